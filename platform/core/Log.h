@@ -1,0 +1,73 @@
+// The debug log: plain text lines at one level, written to the sinks chosen at start.
+// Registered secrets are masked before any sink sees a line.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(std::string_view line) = 0;
+};
+
+// Writes each line to stderr.
+class StderrLogSink : public LogSink {
+ public:
+  void Write(std::string_view line) override;
+};
+
+// Appends each line to a file, flushed per line so a crash keeps what was logged.
+class FileLogSink : public LogSink {
+ public:
+  explicit FileLogSink(const std::string& path);
+  ~FileLogSink() override;
+  bool IsOpen() const { return file_ != nullptr; }
+  void Write(std::string_view line) override;
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// Keeps the most recent lines in memory, numbered from 0 since the sink was made, so a
+// reader can ask for everything after a mark. Old lines fall off past the capacity.
+class MemoryLogSink : public LogSink {
+ public:
+  explicit MemoryLogSink(std::size_t capacity = 200000) : capacity_(capacity) {}
+  void Write(std::string_view line) override;
+  // Number of lines ever written; a mark for LinesSince.
+  std::uint64_t Count() const { return first_ + lines_.size(); }
+  std::vector<std::string> LinesSince(std::uint64_t mark) const;
+  std::vector<std::string> Lines() const { return LinesSince(0); }
+  bool Contains(std::string_view text) const;
+  void Clear();
+
+ private:
+  std::size_t capacity_;
+  std::uint64_t first_ = 0;
+  std::deque<std::string> lines_;
+};
+
+class Log {
+ public:
+  void AddSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+  void ClearSinks() { sinks_.clear(); }
+  // Any later line containing the secret has it replaced by "***" before it is written.
+  void AddSecret(std::string secret);
+  void Write(std::string_view line);
+  bool HasSinks() const { return !sinks_.empty(); }
+
+ private:
+  std::vector<std::shared_ptr<LogSink>> sinks_;
+  std::vector<std::string> secrets_;
+  std::string scratch_;
+};
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+// The screen and the application, as the scripts see them, and headless versions that record
+// what they were asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Types.h"
+
+namespace platform {
+
+// Screen-sleep timeouts: never sleep, or follow the system setting.
+enum class SleepTimeout { NeverSleep = -1, SystemSetting = -2 };
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // The part of the screen not covered by notches and rounded corners, in pixels from the
+  // bottom left.
+  virtual Rect SafeArea() const = 0;
+  virtual float Dpi() const { return 160.0f; }
+  virtual SleepTimeout GetSleepTimeout() const = 0;
+  virtual void SetSleepTimeout(SleepTimeout timeout) = 0;
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+  virtual void Quit() = 0;
+  virtual bool QuitRequested() const = 0;
+  virtual void OpenURL(const std::string& url) = 0;
+  virtual int TargetFrameRate() const = 0;
+  virtual void SetTargetFrameRate(int fps) = 0;
+  virtual bool FullScreen() const = 0;
+  virtual void SetFullScreen(bool fullScreen) = 0;
+};
+
+class HeadlessScreen : public Screen {
+ public:
+  int width = 1080;
+  int height = 1920;
+  Rect safeArea{0, 0, 1080, 1920};
+  SleepTimeout sleepTimeout = SleepTimeout::SystemSetting;
+  std::vector<SleepTimeout> sleepTimeoutRequests;
+
+  int Width() const override { return width; }
+  int Height() const override { return height; }
+  Rect SafeArea() const override { return safeArea; }
+  SleepTimeout GetSleepTimeout() const override { return sleepTimeout; }
+  void SetSleepTimeout(SleepTimeout t) override {
+    sleepTimeout = t;
+    sleepTimeoutRequests.push_back(t);
+  }
+};
+
+class HeadlessApplication : public Application {
+ public:
+  bool quitRequested = false;
+  std::vector<std::string> openedURLs;
+  int targetFrameRate = -1;
+  bool fullScreen = false;
+
+  void Quit() override { quitRequested = true; }
+  bool QuitRequested() const override { return quitRequested; }
+  void OpenURL(const std::string& url) override { openedURLs.push_back(url); }
+  int TargetFrameRate() const override { return targetFrameRate; }
+  void SetTargetFrameRate(int fps) override { targetFrameRate = fps; }
+  bool FullScreen() const override { return fullScreen; }
+  void SetFullScreen(bool f) override { fullScreen = f; }
+};
+
+}  // namespace platform

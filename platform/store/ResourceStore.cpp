@@ -1,0 +1,73 @@
+// The resource store over assets/.
+#include "platform/store/ResourceStore.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+void ResourceStore::Report(const std::string& line) {
+  if (log_ != nullptr) log_->Write(line);
+}
+
+std::shared_ptr<void> ResourceStore::LoadFile(const fs::path& file, std::type_index type) {
+  auto key = std::make_pair(file.string(), type);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  auto lit = loaders_.find(type);
+  if (lit == loaders_.end()) return nullptr;
+  for (const auto& loader : lit->second) {
+    if (file.extension() != loader.extension) continue;
+    std::string error;
+    auto asset = loader.load(file, error);
+    if (!asset) {
+      Report("could not load asset " + file.filename().string() + ": " + (error.empty() ? "unreadable" : error));
+      return nullptr;
+    }
+    cache_[key] = asset;
+    return asset;
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(const std::string& folder, std::type_index type) {
+  std::vector<std::shared_ptr<void>> out;
+  std::error_code ec;
+  fs::path dir = root_ / folder;
+  if (!fs::is_directory(dir, ec)) return out;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file(ec)) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  for (const auto& f : files) {
+    if (auto asset = LoadFile(f, type)) out.push_back(std::move(asset));
+  }
+  return out;
+}
+
+std::shared_ptr<void> ResourceStore::LoadErased(const std::string& name, std::type_index type) {
+  if (auto it = named_.find(name); it != named_.end()) {
+    return it->second.type == type ? it->second.asset : nullptr;
+  }
+  auto lit = loaders_.find(type);
+  if (lit == loaders_.end()) return nullptr;
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) return nullptr;
+  std::vector<fs::path> matches;
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec) && it->path().stem() == name) matches.push_back(it->path());
+  }
+  std::sort(matches.begin(), matches.end());
+  for (const auto& f : matches) {
+    if (auto asset = LoadFile(f, type)) return asset;
+  }
+  return nullptr;
+}
+
+}  // namespace platform
