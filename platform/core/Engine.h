@@ -203,10 +203,12 @@ class Engine {
 
   // Hook plumbing
   void ComponentAttached(GameObject* object, Component* component);
+  // Recomputes "active in the hierarchy" below an object whose own flag or parent changed, and
+  // runs the activation or deactivation hooks of what changed.
   void ActivateTree(GameObject* object);
-  void DeactivateTree(GameObject* object);
   void RefreshHierarchyState(GameObject* object, bool parentActive, std::vector<Component*>& activated,
                              std::vector<Component*>& deactivated);
+  void RunActivations(std::vector<Component*>& components);
   void RunActivation(Component* c);
   void RunDeactivation(Component* c);
   void EnableChanged(Component* c);
@@ -222,6 +224,9 @@ class Engine {
   void EndOfFrame();
   void ApplyRemovals();
   void DestroyTree(GameObject* object);
+  void ForgetComponent(Component* c);
+  void CompactAfterRemovals();
+  void CompactSequences();
   void PerformSceneLoad(int index);
 
   std::shared_ptr<PreferenceStore> prefs_;
@@ -246,6 +251,9 @@ class Engine {
   std::vector<SequenceEntry> sequences_;
   std::vector<TimedRemoval> timedRemovals_;
   std::vector<GameObject*> removals_;
+  std::vector<Component*> componentRemovals_;
+  int sequencePass_ = 0;
+  bool sequencesDirty_ = false;
 
   std::vector<SceneEntry> scenes_;
   int activeScene_ = -1;

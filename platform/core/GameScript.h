@@ -52,10 +52,7 @@ class GameScript : public Component {
  private:
   friend class Engine;
   void ScheduleRaw(void (GameScript::*method)(), float delay);
-  int order_ = 0;
-  std::uint64_t serial_ = 0;
   bool started_ = false;
-  bool inList_ = false;
   bool queuedForFirstFrame_ = false;
 };
 

@@ -19,6 +19,7 @@ namespace platform {
 
 class Engine;
 class GameObject;
+struct HookOrder;
 
 // Position, z rotation in degrees and scale, relative to the parent.
 class Transform {
@@ -76,10 +77,16 @@ class Component {
  private:
   friend class Engine;
   friend class GameObject;
+  friend struct HookOrder;
   LifeHandle life_;
+  std::uint64_t serial_ = 0;  // attach order, the tie-break of every hook pass
+  int order_ = 0;             // execution order (scripts)
+  bool isScript_ = false;
   bool enabled_ = true;
   bool created_ = false;
   bool hookActive_ = false;  // OnActivated ran and OnDeactivated has not yet
+  bool removed_ = false;
+  bool pendingBuild_ = false;  // attached while a tree is built; hooks wait for the build's end
 };
 
 class GameObject {

@@ -21,7 +21,7 @@ std::uint32_t Random::NextU32() {
 
 float Random::Range(float a, float b) {
   // 24 random bits over 2^24 - 1 steps reach both 0 and 1 exactly.
-  double u = static_cast<double>(NextU32() >> 8) / static_cast<double>((1u << 24) - 1u);
+  double u = UnitInterval(NextU32());
   return static_cast<float>(a + (static_cast<double>(b) - a) * u);
 }
 

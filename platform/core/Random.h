@@ -15,6 +15,10 @@ class Random {
   float Range(float a, float b);
   // Uniform integer in [a, b); b itself never comes out. Gives a when b <= a.
   int Range(int a, int b);
+  // Maps a raw draw onto [0, 1] so that the lowest draw gives 0 and the highest gives 1.
+  static double UnitInterval(std::uint32_t raw) {
+    return static_cast<double>(raw >> 8) / static_cast<double>((1u << 24) - 1u);
+  }
 
  private:
   std::uint64_t state_ = 0;
