@@ -1,0 +1,317 @@
+// The scenario driver.
+#include "app/Driver.h"
+
+#include <cxxabi.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+namespace sparkbot {
+
+using nlohmann::json;
+
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(v);
+}
+
+bool IsInteger(const std::string& text) {
+  long long v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+namespace {
+
+std::string Demangle(const char* name) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string out = (status == 0 && d != nullptr) ? d : name;
+  std::free(d);
+  // Namespaces say nothing to a reader of the tree.
+  auto colon = out.rfind("::");
+  return colon == std::string::npos ? out : out.substr(colon + 2);
+}
+
+bool SplitLine(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size() || line[i] == '#') break;
+    std::string w;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          w += line[i++];
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          w += c;
+        }
+      }
+      if (!closed) {
+        error = "unclosed quote";
+        return false;
+      }
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+    }
+    words.push_back(std::move(w));
+  }
+  return true;
+}
+
+json PrefValue(const platform::PreferenceStore::Value& v) {
+  if (const int* i = std::get_if<int>(&v)) return {{"type", "int"}, {"value", *i}};
+  if (const float* f = std::get_if<float>(&v)) return {{"type", "float"}, {"value", *f}};
+  return {{"type", "string"}, {"value", std::get<std::string>(v)}};
+}
+
+std::string CheckType(const std::string& t) {
+  return (t == "int" || t == "float" || t == "string") ? "" : "type must be int, float or string, not \"" + t + "\"";
+}
+
+}  // namespace
+
+json DescribeTree(const platform::GameObject& o) {
+  json j;
+  j["name"] = o.name;
+  if (o.tag != "Untagged") j["tag"] = o.tag;
+  j["active"] = o.ActiveInHierarchy();
+  if (o.ActiveSelf() != o.ActiveInHierarchy()) j["activeSelf"] = o.ActiveSelf();
+  platform::Vec2 p = o.transform.Position();
+  j["position"] = {std::round(p.x * 1000.0f) / 1000.0f, std::round(p.y * 1000.0f) / 1000.0f};
+  json comps = json::array();
+  for (const auto& c : o.Components()) {
+    json cj;
+    cj["type"] = Demangle(typeid(*c).name());
+    if (!c->Enabled()) cj["enabled"] = false;
+    c->Describe(cj);
+    comps.push_back(std::move(cj));
+  }
+  if (!comps.empty()) j["components"] = std::move(comps);
+  if (!o.Children().empty()) {
+    json kids = json::array();
+    for (const platform::GameObject* c : o.Children()) kids.push_back(DescribeTree(*c));
+    j["children"] = std::move(kids);
+  }
+  return j;
+}
+
+void AddCoreCommands(DriverCommands& commands) {
+  commands.Add("load", {1, 1, "load SCENE", nullptr,
+                        [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                          if (!c.engine.LoadSceneNow(a[0])) return err = "no scene named \"" + a[0] + "\"", false;
+                          out["scene"] = c.engine.ActiveSceneName();
+                          return true;
+                        }});
+  commands.Add("advance",
+               {1, 1, "advance SECONDS",
+                [](const std::vector<std::string>& a) {
+                  return IsNumber(a[0]) && std::stod(a[0]) >= 0 ? "" : "seconds must be a number >= 0";
+                },
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                  c.engine.Advance(std::stod(a[0]), c.fps);
+                  out["time"] = c.engine.time.time;
+                  out["realTime"] = c.engine.time.unscaledTime;
+                  out["frame"] = c.engine.time.frameCount;
+                  return true;
+                }});
+  commands.Add("frames",
+               {1, 1, "frames N",
+                [](const std::vector<std::string>& a) {
+                  return IsInteger(a[0]) && std::stoi(a[0]) >= 0 ? "" : "frames must be a whole number >= 0";
+                },
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                  c.engine.Frames(std::stoi(a[0]), 1.0 / c.fps);
+                  out["time"] = c.engine.time.time;
+                  out["frame"] = c.engine.time.frameCount;
+                  return true;
+                }});
+  commands.Add("set", {3, 3, "set KEY int|float|string VALUE",
+                       [](const std::vector<std::string>& a) {
+                         std::string e = CheckType(a[1]);
+                         if (!e.empty()) return e;
+                         if (a[1] == "int" && !IsInteger(a[2])) return std::string("value is not a whole number");
+                         if (a[1] == "float" && !IsNumber(a[2])) return std::string("value is not a number");
+                         return std::string();
+                       },
+                       [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                         auto& p = c.engine.prefs();
+                         if (a[1] == "int") p.WriteInt(a[0], std::stoi(a[2]));
+                         if (a[1] == "float") p.WriteFloat(a[0], std::stof(a[2]));
+                         if (a[1] == "string") p.WriteString(a[0], a[2]);
+                         out["key"] = a[0];
+                         return true;
+                       }});
+  commands.Add("get", {1, 2, "get KEY [int|float|string]",
+                       [](const std::vector<std::string>& a) { return a.size() == 2 ? CheckType(a[1]) : ""; },
+                       [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                         auto& p = c.engine.prefs();
+                         out["key"] = a[0];
+                         auto snap = p.Snapshot();
+                         auto it = snap.find(a[0]);
+                         if (a.size() == 2) {
+                           if (a[1] == "int") out["value"] = p.ReadInt(a[0], 0);
+                           if (a[1] == "float") out["value"] = p.ReadFloat(a[0], 0.0f);
+                           if (a[1] == "string") out["value"] = p.ReadString(a[0], "");
+                           out["present"] = it != snap.end();
+                         } else if (it == snap.end()) {
+                           out["value"] = nullptr;
+                         } else {
+                           out.update(PrefValue(it->second));
+                         }
+                         return true;
+                       }});
+  commands.Add("delete", {1, 1, "delete KEY", nullptr,
+                          [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                            c.engine.prefs().DeleteKey(a[0]);
+                            out["key"] = a[0];
+                            return true;
+                          }});
+  commands.Add("prefs", {0, 0, "prefs", nullptr,
+                         [](DriverContext& c, const std::vector<std::string>&, json& out, std::string&) {
+                           json all = json::object();
+                           for (const auto& [k, v] : c.engine.prefs().Snapshot()) all[k] = PrefValue(v)["value"];
+                           out["prefs"] = std::move(all);
+                           return true;
+                         }});
+  commands.Add("mark", {0, 0, "mark", nullptr,
+                        [](DriverContext& c, const std::vector<std::string>&, json& out, std::string&) {
+                          out["mark"] = c.log->Count();
+                          return true;
+                        }});
+  commands.Add("log",
+               {0, 3, "log [since MARK] [grep TEXT]",
+                [](const std::vector<std::string>& a) {
+                  for (std::size_t i = 0; i < a.size(); i += 2) {
+                    if (i + 1 >= a.size()) return std::string("\"") + a[i] + "\" needs a value";
+                    if (a[i] == "since" && !IsNumber(a[i + 1])) return std::string("since wants a mark number");
+                    if (a[i] != "since" && a[i] != "grep") return "unknown word \"" + a[i] + "\"";
+                  }
+                  return std::string();
+                },
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                  std::uint64_t since = 0;
+                  std::string grep;
+                  for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+                    if (a[i] == "since") since = std::stoull(a[i + 1]);
+                    if (a[i] == "grep") grep = a[i + 1];
+                  }
+                  json lines = json::array();
+                  for (auto& l : c.log->LinesSince(since)) {
+                    if (grep.empty() || l.find(grep) != std::string::npos) lines.push_back(l);
+                  }
+                  out["lines"] = std::move(lines);
+                  out["mark"] = c.log->Count();
+                  return true;
+                }});
+  commands.Add("tree", {0, 1, "tree [PATH]", nullptr,
+                        [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                          if (a.empty()) {
+                            json roots = json::array();
+                            for (auto* r : c.engine.Roots()) roots.push_back(DescribeTree(*r));
+                            out["tree"] = std::move(roots);
+                            return true;
+                          }
+                          const platform::GameObject* o = c.engine.FindByPath(a[0]);
+                          if (o == nullptr) return err = "no object at \"" + a[0] + "\"", false;
+                          out["tree"] = DescribeTree(*o);
+                          return true;
+                        }});
+  commands.Add("console", {1, -1, "console COMMAND [ARGS...]", nullptr,
+                           [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                             std::vector<std::string> rest(a.begin() + 1, a.end());
+                             auto r = c.engine.console.Run(a[0], rest);
+                             if (!r.ok) return err = r.text, false;
+                             out["result"] = r.text;
+                             return true;
+                           }});
+  commands.Add("timescale",
+               {0, 1, "timescale [VALUE]",
+                [](const std::vector<std::string>& a) {
+                  return a.empty() || (IsNumber(a[0]) && std::stod(a[0]) >= 0) ? "" : "time scale must be a number >= 0";
+                },
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                  if (!a.empty()) c.engine.time.timeScale = std::stof(a[0]);
+                  out["timeScale"] = c.engine.time.timeScale;
+                  out["fixedDeltaTime"] = c.engine.time.fixedDeltaTime;
+                  return true;
+                }});
+  commands.Add("echo", {0, -1, "echo TEXT...", nullptr,
+                        [](DriverContext&, const std::vector<std::string>& a, json& out, std::string&) {
+                          std::string t;
+                          for (const auto& w : a) t += (t.empty() ? "" : " ") + w;
+                          out["text"] = t;
+                          return true;
+                        }});
+}
+
+bool ParseScript(const std::string& text, const DriverCommands& commands, std::vector<ScriptLine>& out,
+                 std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    std::vector<std::string> words;
+    std::string e;
+    if (!SplitLine(line, words, e)) {
+      error = "line " + std::to_string(number) + ": " + e;
+      return false;
+    }
+    if (words.empty()) continue;
+    const DriverCommand* cmd = commands.Find(words[0]);
+    if (cmd == nullptr) {
+      error = "line " + std::to_string(number) + ": unknown command \"" + words[0] + "\"";
+      return false;
+    }
+    std::vector<std::string> args(words.begin() + 1, words.end());
+    auto n = static_cast<int>(args.size());
+    if (n < cmd->minArgs || (cmd->maxArgs >= 0 && n > cmd->maxArgs)) {
+      error = "line " + std::to_string(number) + ": usage: " + cmd->usage;
+      return false;
+    }
+    if (cmd->check) {
+      std::string problem = cmd->check(args);
+      if (!problem.empty()) {
+        error = "line " + std::to_string(number) + ": " + words[0] + ": " + problem;
+        return false;
+      }
+    }
+    out.push_back({number, words[0], std::move(args)});
+  }
+  return true;
+}
+
+int RunScript(DriverContext& context, const DriverCommands& commands, const std::vector<ScriptLine>& lines,
+              std::ostream& out) {
+  for (const auto& line : lines) {
+    const DriverCommand* cmd = commands.Find(line.command);
+    json j;
+    j["line"] = line.number;
+    j["cmd"] = line.command;
+    std::string error;
+    if (!cmd->run(context, line.args, j, error)) {
+      json e;
+      e["line"] = line.number;
+      e["cmd"] = line.command;
+      e["error"] = error;
+      out << e.dump() << '\n' << std::flush;
+      return 1;
+    }
+    out << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+  }
+  return 0;
+}
+
+}  // namespace sparkbot

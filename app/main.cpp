@@ -1,0 +1,132 @@
+// sparkbot: the game. With --headless it runs without a window at a fixed frame step, driven
+// by a scenario script or for a number of seconds.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "app/Driver.h"
+#include "app/Options.h"
+#include "platform/store/SqlitePreferenceStore.h"
+#include "scenes/Game.h"
+
+namespace sparkbot {
+
+namespace {
+
+bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return true;
+  }
+  std::ifstream in(source, std::ios::binary);
+  if (!in) {
+    error = "cannot read script \"" + source + "\"";
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+DriverCommands MakeCommands() {
+  DriverCommands commands;
+  AddCoreCommands(commands);
+  return commands;
+}
+
+void SetUpLog(platform::Engine& engine, const Options& o, const std::shared_ptr<platform::MemoryLogSink>& memory) {
+  engine.log.AddSink(memory);
+  std::string where = o.log.empty() ? (o.headless ? "none" : "stderr") : o.log;
+  if (where == "stderr") {
+    engine.log.AddSink(std::make_shared<platform::StderrLogSink>());
+  } else if (where != "none") {
+    auto file = std::make_shared<platform::FileLogSink>(where);
+    if (file->IsOpen()) {
+      engine.log.AddSink(file);
+    } else {
+      std::fprintf(stderr, "sparkbot: cannot write the log to \"%s\"; logging to stderr instead\n", where.c_str());
+      engine.log.AddSink(std::make_shared<platform::StderrLogSink>());
+    }
+  }
+}
+
+// Opens the saved data; says on stderr and in the log when a damaged store was moved aside.
+std::shared_ptr<platform::PreferenceStore> OpenStore(platform::Engine& engine, const Options& o) {
+  std::optional<std::filesystem::path> dir;
+  if (o.dataDir) dir = *o.dataDir;
+  auto path = platform::SqlitePreferenceStore::DefaultPath(dir);
+  std::string notice;
+  auto store = platform::SqlitePreferenceStore::Open(path, &notice);
+  if (!notice.empty()) {
+    std::fprintf(stderr, "sparkbot: %s\n", notice.c_str());
+    engine.log.Write(notice);
+  }
+  if (store) store->SetLog(&engine.log);
+  return std::shared_ptr<platform::PreferenceStore>(std::move(store));
+}
+
+int RunHeadless(const Options& o) {
+  DriverCommands commands = MakeCommands();
+  std::vector<ScriptLine> lines;
+  if (o.script) {
+    std::string text, error;
+    if (!ReadScript(*o.script, text, error)) {
+      std::fprintf(stderr, "sparkbot: %s\n", error.c_str());
+      return 2;
+    }
+    // The whole script is checked before the store is opened: a bad line changes nothing.
+    if (!ParseScript(text, commands, lines, error)) {
+      std::fprintf(stderr, "sparkbot: script %s\n", error.c_str());
+      return 2;
+    }
+  }
+
+  platform::Engine engine;
+  auto memory = std::make_shared<platform::MemoryLogSink>();
+  SetUpLog(engine, o, memory);
+  engine.random.Seed(o.seed);
+  if (o.assets) engine.resources.SetRoot(*o.assets);
+  auto store = OpenStore(engine, o);
+  if (!store) return 1;
+  engine.SetPreferenceStore(store);
+
+  InstallGame(engine, GameOptions{.headless = true});
+  std::string first = o.scene.empty() ? kFirstScene : o.scene;
+  if (!engine.LoadSceneNow(first)) {
+    std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
+    return 2;
+  }
+
+  if (o.script) {
+    DriverContext context{engine, o.fps, memory};
+    return RunScript(context, commands, lines, std::cout);
+  }
+  if (o.seconds > 0) engine.Advance(o.seconds, o.fps);
+  return 0;
+}
+
+}  // namespace
+
+}  // namespace sparkbot
+
+int main(int argc, char** argv) {
+  using namespace sparkbot;
+  Options o;
+  std::string error;
+  if (!ParseOptions(argc, argv, o, error)) {
+    std::fprintf(stderr, "sparkbot: %s\n", error.c_str());
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("sparkbot %s\n", SPARKBOT_VERSION);
+    return 0;
+  }
+  if (o.headless) return RunHeadless(o);
+  std::fprintf(stderr, "sparkbot: the desktop front end is not built yet; run with --headless\n");
+  return 1;
+}

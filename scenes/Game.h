@@ -1,0 +1,19 @@
+// Wiring of a whole game on an engine: the modules it needs as services and systems, the asset
+// loaders, the three scenes in build order, and the debug console's commands.
+#pragma once
+
+#include "platform/core/Engine.h"
+
+namespace sparkbot {
+
+struct GameOptions {
+  bool headless = true;
+};
+
+// Installs everything on the engine; the caller then loads the first scene.
+void InstallGame(platform::Engine& engine, const GameOptions& options = {});
+
+// The scene a launch starts on.
+inline constexpr const char* kFirstScene = "MainMenuScreen";
+
+}  // namespace sparkbot

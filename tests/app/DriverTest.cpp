@@ -1,0 +1,137 @@
+// The scenario driver: script checking, and the program run end to end on a scratch data folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<json> lines;
+  std::string raw;
+};
+
+// Runs the built program headless on a script, in a fresh data folder.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    dataDir = fs::temp_directory_path() / ("sparkbot-driver-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dataDir);
+  }
+  ~ProgramTest() override { fs::remove_all(dataDir); }
+
+  RunResult Run(const std::string& script, const std::string& extra = "") {
+    std::string program = SPARKBOT_PROGRAM;
+    fs::create_directories(dataDir.parent_path());
+    fs::path scriptFile = dataDir.string() + ".script";
+    std::ofstream(scriptFile) << script;
+    std::string cmd = program + " --headless --data-dir " + dataDir.string() + " --script " + scriptFile.string() +
+                      " " + extra + " 2>/dev/null";
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    while (p != nullptr && std::fgets(buf.data(), buf.size(), p) != nullptr) r.raw += buf.data();
+    int status = p != nullptr ? pclose(p) : -1;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(r.raw);
+    std::string line;
+    while (std::getline(in, line)) r.lines.push_back(json::parse(line, nullptr, false));
+    fs::remove(scriptFile);
+    return r;
+  }
+
+  fs::path dataDir;
+};
+
+TEST(DriverParse, BadLinesNameTheirLineNumber) {
+  sparkbot::DriverCommands commands;
+  sparkbot::AddCoreCommands(commands);
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"load Endless\nfly away\n", "line 2: unknown command \"fly\""},
+      {"\n# comment\nadvance\n", "line 3: usage: advance SECONDS"},
+      {"advance -1\n", "line 1: advance: seconds must be a number >= 0"},
+      {"set money int lots\n", "line 1: set: value is not a whole number"},
+      {"set money double 1\n", "line 1: set: type must be int, float or string, not \"double\""},
+      {"echo \"unclosed\n", "line 1: unclosed quote"},
+      {"log since\n", "line 1: log: \"since\" needs a value"},
+  };
+  for (const auto& c : cases) {
+    std::vector<sparkbot::ScriptLine> lines;
+    std::string error;
+    EXPECT_FALSE(sparkbot::ParseScript(c.script, commands, lines, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+  std::vector<sparkbot::ScriptLine> lines;
+  std::string error;
+  ASSERT_TRUE(sparkbot::ParseScript("echo \"two words\" # note\n\nframes 3\n", commands, lines, error)) << error;
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].args, (std::vector<std::string>{"two words"}));
+  EXPECT_EQ(lines[1].number, 3);
+}
+
+TEST_F(ProgramTest, PreferencesWrittenByOneRunAreReadByTheNext) {
+  RunResult first = Run("set money int 42\nset name string \"Ada L\"\n");
+  ASSERT_EQ(first.exitCode, 0) << first.raw;
+  RunResult second = Run("get money\nget name\nget money float\n");
+  ASSERT_EQ(second.exitCode, 0) << second.raw;
+  ASSERT_EQ(second.lines.size(), 3u);
+  EXPECT_EQ(second.lines[0]["value"], 42);
+  EXPECT_EQ(second.lines[1]["value"], "Ada L");
+  EXPECT_EQ(second.lines[2]["value"], 0.0) << "another type reads as the default";
+}
+
+TEST_F(ProgramTest, BadLineExitsTwoAndTouchesNoStore) {
+  RunResult r = Run("set money int 5\nadvance soon\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.lines.empty()) << "nothing ran: " << r.raw;
+  EXPECT_FALSE(fs::exists(dataDir)) << "the store was not even opened";
+}
+
+TEST_F(ProgramTest, FailingCommandStopsTheScriptWithItsError) {
+  RunResult r = Run("echo before\nload Nowhere\necho after\n");
+  EXPECT_EQ(r.exitCode, 1);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[1]["line"], 2);
+  EXPECT_EQ(r.lines[1]["error"], "no scene named \"Nowhere\"");
+}
+
+TEST_F(ProgramTest, AdvanceMovesTheClocksAndTimeScaleFreezesTheScaledOne) {
+  RunResult r = Run("advance 0.5\ntimescale 0\nadvance 0.5\n", "--fps 60");
+  ASSERT_EQ(r.exitCode, 0) << r.raw;
+  EXPECT_EQ(r.lines[0]["frame"], 30);
+  EXPECT_NEAR(r.lines[2]["time"].get<double>(), 0.5, 1e-6);
+  EXPECT_NEAR(r.lines[2]["realTime"].get<double>(), 1.0, 1e-6);
+}
+
+TEST_F(ProgramTest, DamagedStoreIsMovedAsideAndTheRunGoesOn) {
+  fs::create_directories(dataDir);
+  std::ofstream(dataDir / "prefs.sqlite") << "this is not a database, it is a shopping list";
+  RunResult r = Run("set money int 3\nget money\n");
+  ASSERT_EQ(r.exitCode, 0) << r.raw;
+  EXPECT_EQ(r.lines[1]["value"], 3);
+  int moved = 0;
+  for (const auto& e : fs::directory_iterator(dataDir)) {
+    if (e.path().filename().string().find("damaged") != std::string::npos) ++moved;
+  }
+  EXPECT_EQ(moved, 1);
+}
+
+}  // namespace
