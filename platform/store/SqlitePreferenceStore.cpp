@@ -249,9 +249,13 @@ struct ResetOnExit {
   ~ResetOnExit() { sqlite3_reset(stmt); }
 };
 
-void BindKey(sqlite3_stmt* stmt, const std::string& key) {
-  sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+// The 64-bit length keeps a huge string from wrapping to a negative one, which SQLite would read
+// as "up to the first NUL"; SQLite refuses what is over its limit and the caller logs it.
+void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+  sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
+
+void BindKey(sqlite3_stmt* stmt, const std::string& key) { BindText(stmt, 1, key); }
 
 }  // namespace
 
@@ -336,11 +340,13 @@ void SqlitePreferenceStore::ReportWriteFailure(const std::string& what, const st
 }
 
 std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt* row, int typeColumn, const std::string& key) const {
+  // Storage classes are read before any value: a read that converts makes them meaningless.
   const int base = typeColumn;
-  const sqlite3_int64 type = sqlite3_column_int64(row, base);
+  const bool typeIsInteger = sqlite3_column_type(row, base) == SQLITE_INTEGER;
   const int storage = sqlite3_column_type(row, base + 1);
+  const sqlite3_int64 type = typeIsInteger ? sqlite3_column_int64(row, base) : -1;
   std::optional<Value> value;
-  if (sqlite3_column_type(row, base) == SQLITE_INTEGER) {
+  if (typeIsInteger) {
     if (type == kIntType && storage == SQLITE_INTEGER) {
       const sqlite3_int64 v = sqlite3_column_int64(row, base + 1);
       if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) value = static_cast<int>(v);
@@ -412,7 +418,7 @@ void SqlitePreferenceStore::WriteString(const std::string& key, const std::strin
   ResetOnExit reset{upsert_};
   BindKey(upsert_, key);
   sqlite3_bind_int(upsert_, 2, kStringType);
-  sqlite3_bind_text(upsert_, 3, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+  BindText(upsert_, 3, value);
   if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure("save", key);
   reportedKeys_.erase(key);
 }

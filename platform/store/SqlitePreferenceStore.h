@@ -18,6 +18,7 @@ namespace platform {
 
 class Log;
 
+// Used from the main loop only, like every engine service: the connection has no SQLite mutexes.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
   // Opens (or creates, with its parent folders) the store at `file`. A file that is not a
