@@ -5,7 +5,8 @@
 //
 // scripts/run-bench.sh collects these lines from every program. A goal whose benchmarks did not
 // run (filtered out, or failed) prints "not measured" in place of the figure. A missed goal does
-// not change the exit status; a noisy machine should not fail a build.
+// not change the exit status; a noisy machine should not fail a build. Goal lines go to stdout
+// whatever --benchmark_format says; for clean machine-readable results use --benchmark_out=FILE.
 //
 // Usage, in a program's own .cpp, in place of BENCHMARK_MAIN():
 //
