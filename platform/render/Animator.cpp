@@ -1,0 +1,293 @@
+// Playing animation controllers.
+#include "platform/render/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace platform {
+
+float AnimatorState::Length() const {
+  if (frames.empty() && offsets.empty()) return 0.0f;
+  std::size_t n = std::max(frames.size(), offsets.size());
+  return fps > 0.0f ? static_cast<float>(n) / fps : 0.0f;
+}
+
+int AnimatorState::FrameAt(float seconds) const {
+  int n = static_cast<int>(std::max(frames.size(), offsets.size()));
+  if (n == 0) return 0;
+  if (!(fps > 0.0f) || !std::isfinite(seconds) || seconds <= 0.0f) return 0;
+  // A hair of slack so that time 1.0 × length lands on the next frame despite float rounding.
+  auto index = static_cast<long long>(std::floor(seconds * fps + 1e-4f));
+  if (loop) return static_cast<int>(index % n);
+  return static_cast<int>(std::min<long long>(index, n - 1));
+}
+
+AnimatorState* AnimatorController::Find(const std::string& stateName) {
+  for (auto& s : states) {
+    if (s.name == stateName) return &s;
+  }
+  return nullptr;
+}
+
+const AnimatorState* AnimatorController::Find(const std::string& stateName) const {
+  return const_cast<AnimatorController*>(this)->Find(stateName);
+}
+
+namespace {
+
+bool ReadTransitions(const nlohmann::json& j, std::vector<AnimatorTransition>& out, std::string& error) {
+  if (!j.is_array()) {
+    error = "transitions must be a list";
+    return false;
+  }
+  for (const auto& t : j) {
+    if (!t.is_object() || !t.contains("trigger") || !t["trigger"].is_string() || !t.contains("to") ||
+        !t["to"].is_string()) {
+      error = "a transition needs a \"trigger\" and a \"to\" text";
+      return false;
+    }
+    out.push_back({t["trigger"].get<std::string>(), t["to"].get<std::string>()});
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& name, const std::string& text,
+                                                            std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "not a JSON object";
+    return nullptr;
+  }
+  if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
+    error = "an animator controller needs a non-empty \"states\" list";
+    return nullptr;
+  }
+  auto c = std::make_shared<AnimatorController>();
+  c->name = name;
+  for (const auto& s : j["states"]) {
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
+      error = "every state needs a \"name\"";
+      return nullptr;
+    }
+    AnimatorState st;
+    st.name = s["name"].get<std::string>();
+    if (c->Find(st.name) != nullptr) {
+      error = "state \"" + st.name + "\" is defined twice";
+      return nullptr;
+    }
+    if (s.contains("frames")) {
+      if (!s["frames"].is_array()) {
+        error = "state \"" + st.name + "\": frames must be a list of sprite names";
+        return nullptr;
+      }
+      for (const auto& f : s["frames"]) {
+        if (!f.is_string()) {
+          error = "state \"" + st.name + "\": frames must be a list of sprite names";
+          return nullptr;
+        }
+        st.frames.push_back(f.get<std::string>());
+      }
+    }
+    if (s.contains("fps")) {
+      if (!s["fps"].is_number() || !(s["fps"].get<double>() > 0.0) || !std::isfinite(s["fps"].get<double>())) {
+        error = "state \"" + st.name + "\": fps must be a positive number";
+        return nullptr;
+      }
+      st.fps = s["fps"].get<float>();
+    }
+    if (s.contains("loop")) st.loop = s["loop"].is_boolean() && s["loop"].get<bool>();
+    if (s.contains("next") && s["next"].is_string()) st.next = s["next"].get<std::string>();
+    if (s.contains("transitions") && !ReadTransitions(s["transitions"], st.transitions, error)) {
+      error = "state \"" + st.name + "\": " + error;
+      return nullptr;
+    }
+    if (s.contains("offsets") && s["offsets"].is_array()) {
+      for (const auto& o : s["offsets"]) {
+        if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
+          error = "state \"" + st.name + "\": offsets must be [x, y] pairs";
+          return nullptr;
+        }
+        st.offsets.push_back({o[0].get<float>(), o[1].get<float>()});
+      }
+    }
+    c->states.push_back(std::move(st));
+  }
+  if (j.contains("anyState") && !ReadTransitions(j["anyState"], c->anyState, error)) return nullptr;
+  if (j.contains("default") && j["default"].is_string()) c->defaultState = j["default"].get<std::string>();
+  // Every name a controller points at must exist, or a trigger would lead nowhere at run time.
+  auto check = [&](const std::string& target, const std::string& where) {
+    if (!target.empty() && c->Find(target) == nullptr) {
+      error = where + " names the unknown state \"" + target + "\"";
+      return false;
+    }
+    return true;
+  };
+  if (!check(c->defaultState, "\"default\"")) return nullptr;
+  for (const auto& t : c->anyState) {
+    if (!check(t.to, "an anyState transition")) return nullptr;
+  }
+  for (const auto& st : c->states) {
+    if (!check(st.next, "state \"" + st.name + "\"'s next")) return nullptr;
+    for (const auto& t : st.transitions) {
+      if (!check(t.to, "a transition of \"" + st.name + "\"")) return nullptr;
+    }
+  }
+  return c;
+}
+
+std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseAnimatorController(file.stem().string(), ss.str(), error);
+}
+
+void Animator::SetTrigger(const std::string& trigger) {
+  if (!IsTriggerSet(trigger)) triggers_.push_back(trigger);
+}
+
+void Animator::ResetTrigger(const std::string& trigger) { std::erase(triggers_, trigger); }
+
+bool Animator::IsTriggerSet(const std::string& trigger) const {
+  return std::find(triggers_.begin(), triggers_.end(), trigger) != triggers_.end();
+}
+
+void Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
+  if (layer != 0 && layer != -1) {
+    engine().log.Write("Animator on " + gameObject->name + ": no layer " + std::to_string(layer));
+    return;
+  }
+  AnimatorState* target = controller ? controller->Find(stateName) : nullptr;
+  if (target == nullptr) {
+    engine().log.Write("Animator on " + gameObject->name + ": no state \"" + stateName + "\"" +
+                       (controller ? " in " + controller->name : std::string(" (no controller)")));
+    return;
+  }
+  float t = std::isfinite(normalizedTime) ? std::max(0.0f, normalizedTime) * target->Length() : 0.0f;
+  Enter(target, t);
+  Apply();
+}
+
+bool Animator::HasState(const std::string& stateName) const {
+  return controller && controller->Find(stateName) != nullptr;
+}
+
+const std::string& Animator::CurrentStateName() const {
+  static const std::string none;
+  return (state_ != nullptr && playing_ == controller.get()) ? state_->name : none;
+}
+
+float Animator::NormalizedTime() const {
+  if (state_ == nullptr) return 0.0f;
+  float len = state_->Length();
+  return len > 0.0f ? time_ / len : 0.0f;
+}
+
+int Animator::CurrentFrame() const { return state_ != nullptr ? state_->FrameAt(time_) : 0; }
+
+void Animator::Enter(AnimatorState* state, float seconds) {
+  if (hasBase_ && (state == nullptr || state->offsets.empty())) {
+    transform().localPosition = base_;
+    hasBase_ = false;
+  }
+  if (state != nullptr && !state->offsets.empty() && !hasBase_) {
+    base_ = transform().localPosition;
+    hasBase_ = true;
+  }
+  playing_ = controller.get();
+  state_ = state;
+  time_ = seconds;
+}
+
+bool Animator::TakeTransition(const std::vector<AnimatorTransition>& transitions) {
+  for (const auto& t : transitions) {
+    auto it = std::find(triggers_.begin(), triggers_.end(), t.trigger);
+    if (it == triggers_.end()) continue;
+    AnimatorState* target = controller->Find(t.to);
+    if (target == nullptr) continue;
+    triggers_.erase(it);
+    Enter(target, 0.0f);
+    return true;
+  }
+  return false;
+}
+
+void Animator::EnsureState() {
+  // A controller swapped in code restarts from its default state.
+  if (playing_ == controller.get() && state_ != nullptr) return;
+  state_ = nullptr;
+  if (!controller || controller->states.empty()) return;
+  AnimatorState* first = controller->defaultState.empty() ? nullptr : controller->Find(controller->defaultState);
+  Enter(first != nullptr ? first : &controller->states.front(), 0.0f);
+}
+
+void Animator::Advance(float deltaTime) {
+  EnsureState();
+  if (state_ == nullptr) return;
+  if (!TakeTransition(controller->anyState) && !TakeTransition(state_->transitions)) {
+    if (std::isfinite(deltaTime) && deltaTime > 0.0f && std::isfinite(speed)) time_ += deltaTime * speed;
+    time_ = std::max(time_, 0.0f);
+    float len = state_->Length();
+    if (!state_->loop && len > 0.0f && time_ >= len && !state_->next.empty()) {
+      if (AnimatorState* next = controller->Find(state_->next)) Enter(next, 0.0f);
+    } else if (state_->loop && len > 0.0f && time_ >= 1e6f * len) {
+      time_ = std::fmod(time_, len);  // keeps float precision over a long run
+    }
+  }
+  Apply();
+}
+
+void Animator::Apply() {
+  if (state_ == nullptr) return;
+  AnimatorState& st = *state_;
+  int frame = st.FrameAt(time_);
+  if (!st.offsets.empty() && hasBase_) {
+    transform().localPosition = base_ + st.offsets[static_cast<std::size_t>(frame) % st.offsets.size()];
+  }
+  if (st.frames.empty()) return;
+  if (!st.spritesResolved) {
+    st.spritesResolved = true;
+    if (st.sprites.size() != st.frames.size()) {
+      st.sprites.assign(st.frames.size(), nullptr);
+      for (std::size_t i = 0; i < st.frames.size(); ++i) {
+        st.sprites[i] = engine().resources.Load<Sprite>(st.frames[i]);
+        if (!st.sprites[i]) {
+          engine().log.Write("Animator: state \"" + st.name + "\" shows the unknown sprite \"" + st.frames[i] + "\"");
+        }
+      }
+    }
+  }
+  auto index = static_cast<std::size_t>(frame) % st.frames.size();
+  if (!st.sprites[index]) return;
+  if (auto* renderer = GetComponent<SpriteRenderer>()) renderer->sprite = st.sprites[index];
+}
+
+void Animator::OnCreated() {
+  EnsureState();
+  Apply();
+}
+
+void Animator::OnFrame() {
+  const Time& t = engine().time;
+  Advance(useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+}
+
+void Animator::Describe(nlohmann::json& out) const {
+  out["state"] = CurrentStateName();
+  if (!Enabled()) out["enabled"] = false;
+}
+
+}  // namespace platform

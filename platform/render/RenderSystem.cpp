@@ -1,0 +1,111 @@
+// Gathering the world for the backend, the render settings, and the render asset loaders.
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PostProcess.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Video.h"
+
+namespace platform {
+
+void RenderSettings::SetRenderScale(float scale) {
+  if (std::isnan(scale)) {
+    if (Engine::HasCurrent()) {
+      Engine::Current().log.Write("render scale: not a number, keeping " + std::to_string(renderScale_));
+    }
+    return;
+  }
+  renderScale_ = std::clamp(scale, kMinRenderScale, kMaxRenderScale);
+}
+
+void RegisterRenderLoaders(ResourceStore& store) {
+  store.RegisterLoader<Sprite>(".svg", [](const std::filesystem::path& f, std::string& err) {
+    return LoadSpriteFile(f, err);
+  });
+  store.RegisterLoader<AnimatorController>(".json", [](const std::filesystem::path& f, std::string& err) {
+    return LoadAnimatorControllerFile(f, err);
+  });
+  store.RegisterLoader<VideoClip>(".json", [](const std::filesystem::path& f, std::string& err) {
+    return LoadVideoClipFile(f, err);
+  });
+}
+
+RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
+    : engine_(engine), backend_(std::move(backend)), settings_(std::make_shared<RenderSettings>()) {
+  if (!backend_) backend_ = std::make_unique<NullRenderBackend>();
+}
+
+RenderSystem::~RenderSystem() = default;
+
+std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, std::unique_ptr<RenderBackend> backend) {
+  auto system = std::make_shared<RenderSystem>(engine, std::move(backend));
+  RegisterRenderLoaders(engine.resources);
+  engine.SetService<RenderSettings>(system->settings_);
+  engine.SetService<RenderSystem>(system);
+  engine.AddSystem(system.get());
+  return system;
+}
+
+void RenderSystem::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
+
+PostProcessVolume* RenderSystem::ActiveVolume() const {
+  PostProcessVolume* best = nullptr;
+  for (const auto& o : engine_.Objects()) {
+    if (!o->ActiveInHierarchy() || o->IsPendingRemoval()) continue;
+    for (const auto& c : o->Components()) {
+      auto* v = dynamic_cast<PostProcessVolume*>(c.get());
+      if (v == nullptr || !v->isGlobal || !v->IsActiveAndEnabled()) continue;
+      if (best == nullptr || v->priority > best->priority) best = v;
+    }
+  }
+  return best;
+}
+
+void RenderSystem::BuildFrame(RenderFrame& frame) {
+  frame.masks.clear();
+  frame.sprites.clear();
+  frame.hasCamera = false;
+  if (Camera* cam = Camera::Main()) {
+    frame.hasCamera = true;
+    frame.camera.position = cam->transform().Position();
+    frame.camera.rotation = cam->transform().Rotation();
+    frame.camera.orthographicSize = cam->orthographicSize;
+    frame.camera.background = cam->backgroundColor;
+  }
+  for (const auto& o : engine_.Objects()) {
+    if (!o->ActiveInHierarchy() || o->IsPendingRemoval()) continue;
+    for (const auto& c : o->Components()) {
+      Component* comp = c.get();
+      if (!comp->Enabled()) continue;
+      if (auto* r = dynamic_cast<SpriteRenderer*>(comp)) {
+        if (!r->sprite || r->color.a <= 0.0f) continue;
+        frame.sprites.push_back({r->sprite.get(), ComputeSpriteQuad(*r->sprite, o->transform, r->flipX, r->flipY),
+                                 r->color, r->sortingOrder, r->maskInteraction});
+      } else if (auto* m = dynamic_cast<SpriteMask*>(comp)) {
+        if (!m->sprite) continue;
+        frame.masks.push_back({m->sprite.get(), ComputeSpriteQuad(*m->sprite, o->transform, false, false),
+                               m->alphaCutoff});
+      }
+    }
+  }
+  // Stable, so renderers of one sorting order keep the order they have in the scene.
+  std::stable_sort(frame.sprites.begin(), frame.sprites.end(),
+                   [](const SpriteDraw& a, const SpriteDraw& b) { return a.sortingOrder < b.sortingOrder; });
+  PostProcessVolume* volume = ActiveVolume();
+  frame.post = volume != nullptr ? volume->Resolve() : PostProcessSettings{};
+  frame.renderScale = settings_->RenderScale();
+}
+
+void RenderSystem::OnRender() {
+  BuildFrame(frame_);
+  backend_->DrawWorld(frame_);
+  for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
+  backend_->EndFrame();
+}
+
+}  // namespace platform
