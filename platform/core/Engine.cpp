@@ -29,6 +29,15 @@ namespace {
 bool HookBefore(const Component* a, const Component* b) { return HookOrder::Before(a, b); }
 }  // namespace
 
+// Keeps the one flag the frame and step passes read in step with the three it stands for.
+struct TickState {
+  static void Refresh(Component* c) {
+    if (!c->isScript_) return;
+    auto* s = static_cast<GameScript*>(c);
+    s->ticking_ = s->started_ && c->hookActive_ && !c->removed_;
+  }
+};
+
 double SequenceScaledClock() { return Engine::Current().time.time; }
 double SequenceRealClock() { return Engine::Current().time.unscaledTime; }
 std::uint64_t SequenceFrameNumber() { return Engine::Current().time.frameCount; }
@@ -139,6 +148,7 @@ void Engine::RunActivation(Component* c) {
   }
   if (!c->enabled_ || c->hookActive_ || c->removed_ || !c->gameObject->activeInHierarchy_) return;
   c->hookActive_ = true;
+  TickState::Refresh(c);
   c->OnActivated();
   if (c->isScript_ && c->hookActive_) QueueFirstFrame(static_cast<GameScript*>(c));
 }
@@ -146,6 +156,7 @@ void Engine::RunActivation(Component* c) {
 void Engine::RunDeactivation(Component* c) {
   if (!c->hookActive_) return;
   c->hookActive_ = false;
+  TickState::Refresh(c);
   c->OnDeactivated();
   if (c->isScript_) StopSequences(static_cast<GameScript*>(c));
 }
@@ -312,8 +323,8 @@ void Engine::RunScheduled() {
   while (!schedule_.empty()) {
     const Scheduled& top = schedule_.front();
     if (top.due > time.time || top.seq >= limit) break;
-    Scheduled call = top;
     std::pop_heap(schedule_.begin(), schedule_.end(), ScheduleLater{});
+    Scheduled call = std::move(schedule_.back());
     schedule_.pop_back();
     if (call.life.expired()) continue;
     (call.script->*call.method)();
@@ -410,6 +421,7 @@ void Engine::RunFirstFrames() {
       s->queuedForFirstFrame_ = false;
       if (s->removed_ || s->started_ || !s->hookActive_) continue;
       s->started_ = true;
+      TickState::Refresh(s);
       s->OnFirstFrame();
     }
   }
@@ -427,9 +439,11 @@ void Engine::RunFixedSteps() {
     float step = time.fixedDeltaTime;
     time.fixedTime += step;
     MergeNewScripts();
-    for (std::size_t i = 0; i < scripts_.size(); ++i) {
-      GameScript* s = scripts_[i];
-      if (s->started_ && s->hookActive_ && !s->removed_) s->OnPhysicsStep();
+    // The list cannot change during the pass: new scripts wait in newScripts_, removals for the
+    // end of the frame.
+    GameScript* const* list = scripts_.data();
+    for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
+      if (list[i]->ticking_) list[i]->OnPhysicsStep();
     }
     for (EngineSystem* sys : systems_) sys->OnFixedStep(step);
   }
@@ -448,9 +462,9 @@ void Engine::Frame(double realDelta) {
   RunFixedSteps();
 
   MergeNewScripts();
-  for (std::size_t i = 0; i < scripts_.size(); ++i) {
-    GameScript* s = scripts_[i];
-    if (s->started_ && s->hookActive_ && !s->removed_) s->OnFrame();
+  GameScript* const* list = scripts_.data();
+  for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
+    if (list[i]->ticking_) list[i]->OnFrame();
   }
 
   RunScheduled();
@@ -490,6 +504,7 @@ void Engine::EndOfFrame() {
 
 void Engine::ForgetComponent(Component* c) {
   c->removed_ = true;
+  TickState::Refresh(c);
   c->life_.reset();
   if (c->isScript_) StopSequences(static_cast<GameScript*>(c));
 }

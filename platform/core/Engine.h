@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Console.h"
+#include "platform/core/Event.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"

@@ -51,9 +51,11 @@ class GameScript : public Component {
 
  private:
   friend class Engine;
+  friend struct TickState;
   void ScheduleRaw(void (GameScript::*method)(), float delay);
   bool started_ = false;
   bool queuedForFirstFrame_ = false;
+  bool ticking_ = false;  // started, activated and not removed: receives frame and step hooks
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@ namespace platform {
 class Engine;
 class GameObject;
 struct HookOrder;
+struct TickState;
 
 // Position, z rotation in degrees and scale, relative to the parent.
 class Transform {
@@ -78,6 +79,7 @@ class Component {
   friend class Engine;
   friend class GameObject;
   friend struct HookOrder;
+  friend struct TickState;
   LifeHandle life_;
   std::uint64_t serial_ = 0;  // attach order, the tie-break of every hook pass
   int order_ = 0;             // execution order (scripts)
