@@ -110,6 +110,7 @@ const HeadlessAudioDevice::VoiceView* HeadlessAudioDevice::Voice(VoiceId voice) 
 
 void HeadlessAudioDevice::DropAllVoices() {
   voices_.clear();
+  mixSet_ = false;
   ++epoch_;
 }
 
