@@ -1,0 +1,95 @@
+// The hub of a run of the endless mode: score, run timer, speed factor, the run's health and
+// its events, the two time-scale ramps, slow motion, the highscore, and the end of the run
+// with its statistics, feat-skin grants, achievements and play time. One per loaded scene,
+// reached through Instance().
+#pragma once
+
+#include <string>
+
+#include "platform/core/Event.h"
+#include "platform/core/GameScript.h"
+#include "platform/core/Ref.h"
+#include "run/HealthSystem.h"
+
+class GameManager : public platform::GameScript {
+ public:
+  GameManager() = default;
+
+  // The scene's manager: the cached one while it lives, else the script on the object tagged
+  // "GameManager", made (with its creation hook) when there is none. Null only when such an
+  // object carries no GameManager.
+  static GameManager* Instance();
+
+ private:
+  static inline platform::Ref<GameManager> _gameManager;
+  int score_ = 0;
+  ::HealthSystem healthSystem_{3};
+
+ public:
+  int Score() const { return score_; }
+  ::HealthSystem& HealthSystem() { return healthSystem_; }
+
+  bool DoubleRGB = false;
+  bool tutorial = false;
+  float gameSpeed = 2.5f;
+  int jumps = 0;
+
+ private:
+  bool gameOver_ = false;
+
+ public:
+  bool GameOver() const { return gameOver_; }
+
+  float Timer = 0.0f;
+
+  platform::Event<> ScoreChanged;
+  platform::Event<> GameEnded;
+  platform::Event<> SpeedChanging;
+  platform::Event<> SetTheHighscore;
+  platform::Event<> TookDamage;
+
+  int wipes = 3;
+
+ private:
+  int startMoney_ = 0;
+
+ public:
+  int startMoney() const { return startMoney_; }
+
+  bool invicibilityFrame = false;
+
+  // --- hooks ---
+  void OnCreated() override;
+  void OnFrame() override;
+
+  // --- operations ---
+  void AddScore(int score);
+  void SetHighscore();
+  void HitSlowMO();
+  // One step of each ramp; each step schedules the next 0.01 scaled seconds later.
+  void SlowDown();
+  void BackToNormalSpeed();
+  void InvokeSpeedChanging() { SpeedChanging.Raise(); }
+  void SaveThePlaytime();
+
+  const char* TypeName() const override { return "GameManager"; }
+  void Describe(nlohmann::json& out) const override;
+
+  // The time-scale ramps' bounds and step, and the physics step at time scale 1.
+  static constexpr float kRampStep = 0.001f;
+  static constexpr double kSlowest = 0.65;
+  static constexpr float kStepDelay = 0.01f;
+  static constexpr float kPhysicsStepAtScale1 = 0.02f;
+
+ private:
+  void HealthDepletedFunction();
+  void TookDamageFunction();
+  void HealthRegained();
+  void OnGameEnded();
+  void AddPlays();
+
+  // Grants a skin earned by a feat; `achievement` may be null.
+  void GrantSkin(const char* ownershipKey, const char* noticeKey, const std::string* achievement);
+  void QueueAchievement(const std::string& id);
+  void SetPhysicsStep();
+};

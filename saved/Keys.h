@@ -1,0 +1,68 @@
+// Every preference-store key the game reads or writes, in one place, so no script misspells
+// one. Defaults are not here: each reader passes its own, and some readers of the same key
+// deliberately pass different ones.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace saved {
+
+// Coins, records and statistics
+inline constexpr const char* kMoney = "money";
+inline constexpr const char* kTotalMoney = "totalMoney";
+inline constexpr const char* kHighScore = "HighScore";  // float
+inline constexpr const char* kDeaths = "deaths";
+inline constexpr const char* kTotalJumps = "totalJumps";
+inline constexpr const char* kPlays = "plays";
+inline constexpr const char* kStarts = "starts";
+inline constexpr const char* kPlaytime = "playtime";  // float, seconds
+
+// Cosmetics: the two catalogue type names the composed keys are built from
+inline constexpr const char* kSkinType = "Skin";
+inline constexpr const char* kBackgroundType = "Background";
+
+// Ownership flags named directly by scripts (type name + animation name)
+inline constexpr const char* kSkinIdle = "Skinidle";
+inline constexpr const char* kSkinRobot = "Skinrobot";
+inline constexpr const char* kBackgroundBg = "Backgroundbg";
+inline constexpr const char* kBackgroundLab = "Backgroundlab";
+inline constexpr const char* kSkinTrol = "Skintrol";
+inline constexpr const char* kSkinCrown = "Skincrown";
+inline constexpr const char* kSkinEvilRobot = "Skinevilrobot";
+inline constexpr const char* kSkinTiredRobot = "Skintiredrobot";
+
+inline constexpr const char* kEquippedSkin = "equippedSkin";
+inline constexpr const char* kEquippedBackground = "equippedBackground";
+inline constexpr const char* kTotalPurchasedSkin = "totalPurchasedSkin";
+inline constexpr const char* kTotalPurchasedBackground = "totalPurchasedBackground";
+
+// Notice states of the skins earned by feats: absent/0 due, 1 shown, 2 held back by a reset
+inline constexpr const char* kShowed200PointUnlockScreen = "Showed200PointUnlockScreen";
+inline constexpr const char* kShowed400PointUnlockScreen = "Showed400PointUnlockScreen";
+inline constexpr const char* kShowedEvilRobotUnlockScreen = "ShowedEvilRobotUnlockScreen";
+inline constexpr const char* kShowedTiredRobotUnlockScreen = "ShowedTiredRobotUnlockScreen";
+
+// Settings
+inline constexpr const char* kMusicVolume = "MusicVolume";  // float, decibels
+inline constexpr const char* kSFXVolume = "SFXVolume";      // float, decibels
+inline constexpr const char* kPostProcessing = "PostProcessing";
+inline constexpr const char* kRenderScale = "RenderScale";
+inline constexpr const char* kUISize = "UISize";
+inline constexpr const char* kUIOpacity = "UIOpacity";
+inline constexpr const char* kControlMethod = "controlMethod";
+inline constexpr const char* kControls = "controls";
+inline constexpr const char* kCalibratedTilt = "CalibratedTilt";
+inline constexpr const char* kTiltSensitivity = "tiltSensitivity";
+inline constexpr const char* kTiltDeadzone = "tiltDeadzone";
+
+// Player and first run
+inline constexpr const char* kUsername = "username";  // string, always lower case
+inline constexpr const char* kHasPlayedTutorial = "hasPlayedTutorial";
+
+// The three composed families: plain concatenation, no separator, case kept.
+std::string OwnershipKey(std::string_view typeName, std::string_view animationName);  // "Skin" + "trol"
+std::string EquippedKey(std::string_view typeName);                                 // "equippedSkin"
+std::string TotalPurchasedKey(std::string_view typeName);                           // "totalPurchasedSkin"
+
+}  // namespace saved
