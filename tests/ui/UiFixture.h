@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,13 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+
+namespace platform {
+// Readable failures for the value types the cases compare.
+inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}"; }
+inline void PrintTo(const Color& c, std::ostream* os) { *os << "{" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << "}"; }
+inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "{" << v.x << ", " << v.y << "}"; }
+}  // namespace platform
 
 namespace sparkbot::test {
 
