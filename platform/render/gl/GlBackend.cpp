@@ -1,0 +1,947 @@
+// The GL ES 3.0 backend: the texture atlas, the sprite batcher, masks through the stencil, the
+// world target at the render scale, the post pass, the UI layer with its glyph atlas, and
+// screenshots.
+#include "platform/render/gl/GlBackend.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/gl/GlShaders.h"
+#include "platform/store/ResourceStore.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kPageSize = 2048;
+constexpr int kMaxPages = 6;
+constexpr int kMaxQuadsPerDraw = 16384;  // 65536 vertices: the reach of 16-bit indices
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct Vertex {
+  float x, y, u, v;
+  std::uint32_t rgba;
+};
+
+std::uint32_t PackPremultiplied(const Color& c) {
+  auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  float a = std::clamp(c.a, 0.0f, 1.0f);
+  return byte(c.r * a) | (byte(c.g * a) << 8) | (byte(c.b * a) << 16) | (byte(a) << 24);
+}
+
+// Raster sizes come in steps of √2 so that small changes of size reuse the cached picture.
+int BucketSize(float pixels, int maxSize) {
+  int size = 8;
+  while (size < maxSize) {
+    if (static_cast<float>(size) >= pixels) return size;
+    int mid = size + size / 2;
+    if (static_cast<float>(mid) >= pixels) return std::min(mid, maxSize);
+    size *= 2;
+  }
+  return maxSize;
+}
+
+struct Region {
+  GLuint texture = 0;  // 0: nothing to draw (a picture that failed to load)
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+// Pages of RGBA textures filled shelf by shelf. Pictures too big for a page get a texture each.
+class Atlas {
+ public:
+  ~Atlas() { Clear(); }
+
+  void Clear() {
+    for (Page& p : pages_) glDeleteTextures(1, &p.texture);
+    pages_.clear();
+    for (GLuint t : singles_) glDeleteTextures(1, &t);
+    singles_.clear();
+  }
+
+  // Stores premultiplied pixels (w × h, rows from the top); false when the atlas is full.
+  bool Add(int w, int h, const std::uint8_t* rgba, Region& out) {
+    ++uploads;
+    if (w > kPageSize / 2 || h > kPageSize / 2) return AddSingle(w, h, rgba, out);
+    int pw = w + 2;  // one pixel of edge repeated around each picture keeps filtering clean
+    int ph = h + 2;
+    for (Page& p : pages_) {
+      if (Place(p, pw, ph, out, w, h, rgba)) return true;
+    }
+    if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
+    pages_.push_back(NewPage());
+    return Place(pages_.back(), pw, ph, out, w, h, rgba);
+  }
+
+  int uploads = 0;
+
+ private:
+  struct Page {
+    GLuint texture = 0;
+    int x = 0, y = 0, shelf = 0;
+  };
+
+  static Page NewPage() {
+    Page p;
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    SetFilter();
+    return p;
+  }
+
+  static void SetFilter() {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+
+  bool Place(Page& p, int pw, int ph, Region& out, int w, int h, const std::uint8_t* rgba) {
+    if (p.x + pw > kPageSize) {
+      p.y += p.shelf;
+      p.x = 0;
+      p.shelf = 0;
+    }
+    if (p.y + ph > kPageSize) return false;
+    int x = p.x;
+    int y = p.y;
+    p.x += pw;
+    p.shelf = std::max(p.shelf, ph);
+    padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
+    for (int row = 0; row < ph; ++row) {
+      int sy = std::clamp(row - 1, 0, h - 1);
+      for (int col = 0; col < pw; ++col) {
+        int sx = std::clamp(col - 1, 0, w - 1);
+        std::memcpy(&padded_[(static_cast<std::size_t>(row) * pw + col) * 4],
+                    &rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4);
+      }
+    }
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    const float inv = 1.0f / kPageSize;
+    // Texture rows go from the top of the picture down, so v0 (the top) is the smaller v.
+    out = {p.texture, (x + 1) * inv, (y + 1) * inv, (x + 1 + w) * inv, (y + 1 + h) * inv};
+    return true;
+  }
+
+  bool AddSingle(int w, int h, const std::uint8_t* rgba, Region& out) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    SetFilter();
+    singles_.push_back(t);
+    out = {t, 0.0f, 0.0f, 1.0f, 1.0f};
+    return true;
+  }
+
+  std::vector<Page> pages_;
+  std::vector<GLuint> singles_;
+  std::vector<std::uint8_t> padded_;
+};
+
+struct Program {
+  GLuint id = 0;
+  GLint Uniform(const char* name) const { return glGetUniformLocation(id, name); }
+};
+
+// A texture (and optionally a depth-stencil buffer) to draw into.
+struct Target {
+  GLuint fbo = 0, texture = 0, depthStencil = 0;
+  int width = 0, height = 0;
+
+  void Release() {
+    if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+    if (texture != 0) glDeleteTextures(1, &texture);
+    if (depthStencil != 0) glDeleteRenderbuffers(1, &depthStencil);
+    *this = {};
+  }
+
+  bool Ensure(int w, int h, bool withStencil) {
+    if (w == width && h == height && fbo != 0) return true;
+    Release();
+    width = w;
+    height = h;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (withStencil) {
+      glGenRenderbuffers(1, &depthStencil);
+      glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil);
+    }
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+};
+
+class GlBackendImpl final : public GlRenderBackend {
+ public:
+  GlBackendImpl(SDL_Window* window, int w, int h, Log* log, ResourceStore* resources)
+      : window_(window), log_(log), resources_(resources) {
+    Resize(w, h);
+  }
+
+  ~GlBackendImpl() override {
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
+    scene_.Release();
+    bloomA_.Release();
+    bloomB_.Release();
+    atlas_.Clear();
+    for (Program* p : {&quad_, &mask_, &bright_, &blur_, &post_}) glDeleteProgram(p->id);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ibo_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+  }
+
+  bool Init() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr || std::strstr(version, "OpenGL ES 3") == nullptr) {
+      Write(std::string("GL backend: needs an OpenGL ES 3 context, got ") + (version ? version : "none"));
+      return false;
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
+    maxTexture_ = std::min(maxTexture_, 4096);
+    if (!Link(quad_, glsl::kQuadVertex, glsl::kQuadFragment, "sprite") ||
+        !Link(mask_, glsl::kQuadVertex, glsl::kMaskFragment, "mask") ||
+        !Link(bright_, glsl::kFullscreenVertex, glsl::kBrightFragment, "bloom threshold") ||
+        !Link(blur_, glsl::kFullscreenVertex, glsl::kBlurFragment, "blur") ||
+        !Link(post_, glsl::kFullscreenVertex, glsl::kPostFragment, "post")) {
+      return false;
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuadsPerDraw, nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
+    for (int q = 0; q < kMaxQuadsPerDraw; ++q) {
+      auto base = static_cast<std::uint16_t>(q * 4);
+      std::uint16_t* i = &indices[static_cast<std::size_t>(q) * 6];
+      i[0] = base;
+      i[1] = static_cast<std::uint16_t>(base + 1);
+      i[2] = static_cast<std::uint16_t>(base + 2);
+      i[3] = static_cast<std::uint16_t>(base + 2);
+      i[4] = static_cast<std::uint16_t>(base + 1);
+      i[5] = static_cast<std::uint16_t>(base + 3);
+    }
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    vertices_.reserve(static_cast<std::size_t>(kMaxQuadsPerDraw) * 4);
+    ResetAtlas();
+
+    glUseProgram(quad_.id);
+    glUniform1i(quad_.Uniform("uTex"), 0);
+    glUseProgram(mask_.id);
+    glUniform1i(mask_.Uniform("uTex"), 0);
+    glUseProgram(bright_.id);
+    glUniform1i(bright_.Uniform("uTex"), 0);
+    glUseProgram(blur_.id);
+    glUniform1i(blur_.Uniform("uTex"), 0);
+    glUseProgram(post_.id);
+    glUniform1i(post_.Uniform("uScene"), 0);
+    glUniform1i(post_.Uniform("uBloom"), 1);
+
+    if (TTF_WasInit() == 0) {
+      if (TTF_Init() != 0) {
+        Write(std::string("GL backend: text is not available: ") + TTF_GetError());
+      } else {
+        ttfStarted_ = true;
+      }
+    }
+    return true;
+  }
+
+  // --- RenderBackend ---
+
+  Vec2 ViewportSize() const override { return {viewport_.width, viewport_.height}; }
+  const char* Name() const override { return "gles3"; }
+  const GlFrameStats& LastFrameStats() const override { return lastStats_; }
+
+  void Resize(int w, int h) override {
+    drawableW_ = std::max(1, w);
+    drawableH_ = std::max(1, h);
+    if (!customViewport_) viewport_ = {0, 0, static_cast<float>(drawableW_), static_cast<float>(drawableH_)};
+  }
+
+  void SetViewport(Rect v) override {
+    customViewport_ = true;
+    viewport_ = {std::round(v.x), std::round(v.y), std::max(1.0f, std::round(v.width)),
+                 std::max(1.0f, std::round(v.height))};
+  }
+
+  void DrawWorld(const RenderFrame& frame) override {
+    stats_ = {};
+    if (resetAtlas_) ResetAtlas();
+    const int vw = static_cast<int>(viewport_.width);
+    const int vh = static_cast<int>(viewport_.height);
+    float scale = std::clamp(std::isfinite(frame.renderScale) ? frame.renderScale : 1.0f, 0.1f, 1.0f);
+    int sw = std::max(1, static_cast<int>(std::lround(vw * scale)));
+    int sh = std::max(1, static_cast<int>(std::lround(vh * scale)));
+    if (!scene_.Ensure(sw, sh, true)) {
+      Write("GL backend: the world target is incomplete");
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glViewport(0, 0, sw, sh);
+    Color bg = frame.hasCamera ? frame.camera.background : Color::Black();
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    if (frame.hasCamera) DrawSprites(frame, static_cast<float>(sh), static_cast<float>(sw) / static_cast<float>(sh));
+
+    // The default framebuffer: bars around the viewport are black.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_STENCIL_TEST);
+    glViewport(0, 0, drawableW_, drawableH_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (frame.post.enabled) {
+      DrawPost(frame.post);
+    } else {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, sw, sh, static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+                        static_cast<GLint>(viewport_.x) + vw, static_cast<GLint>(viewport_.y) + vh,
+                        GL_COLOR_BUFFER_BIT, sw == vw && sh == vh ? GL_NEAREST : GL_LINEAR);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    BeginUI();
+  }
+
+  void EndFrame() override {
+    FlushUI();
+    glBindVertexArray(0);
+    lastStats_ = stats_;
+    lastStats_.textureUploads = atlas_.uploads;
+    atlas_.uploads = 0;
+    uiOpen_ = false;
+  }
+
+  bool SaveScreenshot(const std::filesystem::path& file) override {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(drawableW_) * drawableH_ * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, drawableW_, drawableH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run from the bottom up; a PNG's from the top down.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    const std::size_t row = static_cast<std::size_t>(drawableW_) * 4;
+    for (int y = 0; y < drawableH_; ++y) {
+      std::memcpy(&flipped[static_cast<std::size_t>(drawableH_ - 1 - y) * row], &pixels[static_cast<std::size_t>(y) * row], row);
+    }
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), drawableW_, drawableH_, 32,
+                                                              static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+      Write(std::string("screenshot: ") + SDL_GetError());
+      return false;
+    }
+    int rc = IMG_SavePNG(surface, file.string().c_str());
+    SDL_FreeSurface(surface);
+    if (rc != 0) {
+      Write("screenshot: cannot write " + file.string() + ": " + IMG_GetError());
+      return false;
+    }
+    return true;
+  }
+
+  // --- UIPainter ---
+
+  void DrawUIImage(const UIImageDraw& image) override {
+    if (!uiOpen_) BeginUI();
+    Rect r = image.rect;
+    if (!(r.width > 0.0f) || !(r.height > 0.0f) || image.color.a <= 0.0f) return;
+    std::uint32_t rgba = PackPremultiplied(image.color);
+    if (image.sprite == nullptr) {
+      AddUIQuad(white_, r.x, r.y, r.x + r.width, r.y + r.height, white_.u0, white_.v1, white_.u1, white_.v0, rgba);
+      return;
+    }
+    const Sprite& s = *image.sprite;
+    bool sliced = image.sliced && (s.border[0] + s.border[1] + s.border[2] + s.border[3]) > 0.0f;
+    float bs = std::isfinite(image.borderScale) && image.borderScale > 0.0f ? image.borderScale : 1.0f;
+    float wantH = sliced ? s.pixelSize.y * bs : r.height;
+    float wantW = sliced ? s.pixelSize.x * bs : r.width;
+    Region reg = SpriteRegion(s, wantW, wantH);
+    if (reg.texture == 0) return;
+    if (!sliced) {
+      AddUIQuad(reg, r.x, r.y, r.x + r.width, r.y + r.height, reg.u0, reg.v1, reg.u1, reg.v0, rgba);
+      return;
+    }
+    // 9-slice: corners keep their size, edges stretch one way, the middle both.
+    float l = s.border[0] * bs, b = s.border[1] * bs, rt = s.border[2] * bs, t = s.border[3] * bs;
+    float fitX = (l + rt) > r.width ? r.width / (l + rt) : 1.0f;
+    float fitY = (b + t) > r.height ? r.height / (b + t) : 1.0f;
+    l *= fitX;
+    rt *= fitX;
+    b *= fitY;
+    t *= fitY;
+    float xs[4] = {r.x, r.x + l, r.x + r.width - rt, r.x + r.width};
+    float ys[4] = {r.y, r.y + b, r.y + r.height - t, r.y + r.height};
+    float du = reg.u1 - reg.u0, dv = reg.v1 - reg.v0;
+    float us[4] = {reg.u0, reg.u0 + du * s.border[0] / s.pixelSize.x, reg.u1 - du * s.border[2] / s.pixelSize.x,
+                   reg.u1};
+    // v grows downward in the texture while y grows upward on screen.
+    float vs[4] = {reg.v1, reg.v1 - dv * s.border[1] / s.pixelSize.y, reg.v0 + dv * s.border[3] / s.pixelSize.y,
+                   reg.v0};
+    for (int yi = 0; yi < 3; ++yi) {
+      for (int xi = 0; xi < 3; ++xi) {
+        if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
+        AddUIQuad(reg, xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1], rgba);
+      }
+    }
+  }
+
+  void DrawUIText(const UITextDraw& text) override {
+    if (!uiOpen_) BeginUI();
+    if (text.text.empty() || text.color.a <= 0.0f) return;
+    int px = PixelSize(text.pixelSize);
+    TTF_Font* font = Font(text.bold, px);
+    if (font == nullptr) return;
+    std::uint32_t rgba = PackPremultiplied(text.color);
+    Decode(text.text, codepoints_);
+    LayOut(font, text, px);
+    float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
+    float blockH = lineSkip * static_cast<float>(lines_.size());
+    const Rect& r = text.rect;
+    int vertical = static_cast<int>(text.align) / 3;    // 0 top, 1 middle, 2 bottom
+    int horizontal = static_cast<int>(text.align) % 3;  // 0 left, 1 centre, 2 right
+    float top = vertical == 0 ? r.y + r.height : vertical == 1 ? r.y + (r.height + blockH) * 0.5f : r.y + blockH;
+    for (std::size_t li = 0; li < lines_.size(); ++li) {
+      const Line& line = lines_[li];
+      float x = horizontal == 0 ? r.x : horizontal == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+      float lineTop = std::round(top - lineSkip * static_cast<float>(li));
+      x = std::round(x);
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        const Glyph& g = GlyphFor(font, text.bold, px, codepoints_[i]);
+        if (g.region.texture != 0 && g.w > 0) {
+          AddUIQuad(g.region, x, lineTop - static_cast<float>(g.h), x + static_cast<float>(g.w), lineTop, g.region.u0,
+                    g.region.v1, g.region.u1, g.region.v0, rgba);
+        }
+        x += static_cast<float>(g.advance);
+      }
+    }
+  }
+
+  Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) override {
+    int px = PixelSize(pixelSize);
+    TTF_Font* font = Font(bold, px);
+    if (font == nullptr) return {0.55f * px * static_cast<float>(text.size()), 1.17f * px};
+    Decode(text, codepoints_);
+    float w = 0;
+    for (char32_t c : codepoints_) w += static_cast<float>(GlyphFor(font, bold, px, c).advance);
+    return {w, static_cast<float>(TTF_FontLineSkip(font))};
+  }
+
+ private:
+  struct Glyph {
+    Region region;
+    int w = 0, h = 0, advance = 0;
+  };
+  struct Line {
+    std::size_t begin = 0, end = 0;
+    float width = 0;
+  };
+
+  void Write(const std::string& line) {
+    if (log_ != nullptr) log_->Write(line);
+  }
+
+  bool Link(Program& p, const char* vs, const char* fs, const char* what) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, what);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, what);
+    if (v == 0 || f == 0) return false;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+      char info[1024] = {};
+      glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
+      Write(std::string("GL backend: the ") + what + " program does not link: " + info);
+      return false;
+    }
+    return true;
+  }
+
+  GLuint Compile(GLenum type, const char* source, const char* what) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+      char info[1024] = {};
+      glGetShaderInfoLog(s, sizeof info, nullptr, info);
+      Write(std::string("GL backend: the ") + what + " shader does not compile: " + info);
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  }
+
+  void ResetAtlas() {
+    if (resetAtlas_) Write("GL backend: the texture atlas is full; rebuilding it");
+    resetAtlas_ = false;
+    atlas_.Clear();
+    sprites_.clear();
+    glyphs_.clear();
+    std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+    Region r;
+    atlas_.Add(8, 8, white.data(), r);
+    // The middle of the white block, so filtering never reaches a neighbour.
+    float cu = (r.u0 + r.u1) * 0.5f, cv = (r.v0 + r.v1) * 0.5f;
+    white_ = {r.texture, cu, cv, cu, cv};
+  }
+
+  // The cached picture of a sprite rasterised near the given size.
+  Region SpriteRegion(const Sprite& s, float wantW, float wantH) {
+    float aspect = s.pixelSize.x / std::max(s.pixelSize.y, 1e-3f);
+    float h = std::max(wantH, wantW / std::max(aspect, 1e-3f));
+    int rh = BucketSize(std::isfinite(h) ? h : 8.0f, maxTexture_);
+    int rw = std::clamp(static_cast<int>(std::lround(rh * aspect)), 1, maxTexture_);
+    if (rw == maxTexture_) rh = std::max(1, static_cast<int>(std::lround(rw / aspect)));
+    std::uint64_t key = (s.id << 16) ^ static_cast<std::uint64_t>(rh);
+    auto it = sprites_.find(key);
+    if (it != sprites_.end()) return it->second;
+    Region reg = Rasterise(s, rw, rh);
+    sprites_.emplace(key, reg);
+    return reg;
+  }
+
+  Region Rasterise(const Sprite& s, int w, int h) {
+    SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
+                                     : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
+    SDL_Surface* raw = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw != nullptr) SDL_RWclose(rw);
+    if (raw == nullptr) {
+      if (failed_.insert(s.id).second) Write("GL backend: cannot draw sprite " + s.name + ": " + IMG_GetError());
+      return {};
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    if (rgba == nullptr) return {};
+    Region reg = Upload(rgba);
+    SDL_FreeSurface(rgba);
+    return reg;
+  }
+
+  // Premultiplies and stores a RGBA32 surface in the atlas.
+  Region Upload(SDL_Surface* rgba) {
+    pixels_.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y) {
+      const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+      std::uint8_t* dst = &pixels_[static_cast<std::size_t>(y) * rgba->w * 4];
+      for (int x = 0; x < rgba->w; ++x) {
+        unsigned a = src[x * 4 + 3];
+        dst[x * 4 + 0] = static_cast<std::uint8_t>((src[x * 4 + 0] * a + 127) / 255);
+        dst[x * 4 + 1] = static_cast<std::uint8_t>((src[x * 4 + 1] * a + 127) / 255);
+        dst[x * 4 + 2] = static_cast<std::uint8_t>((src[x * 4 + 2] * a + 127) / 255);
+        dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
+      }
+    }
+    Region reg;
+    if (!atlas_.Add(rgba->w, rgba->h, pixels_.data(), reg)) {
+      // Full: draw nothing new this frame and start a fresh atlas with the next one.
+      resetAtlas_ = true;
+      return {};
+    }
+    ++stats_.textureUploads;
+    return reg;
+  }
+
+  void SetRows(const Program& p, const float rowX[3], const float rowY[3]) {
+    glUniform3fv(p.Uniform("uRowX"), 1, rowX);
+    glUniform3fv(p.Uniform("uRowY"), 1, rowY);
+  }
+
+  void Flush(GLuint texture) {
+    if (vertices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    // Orphaning the buffer lets the driver hand over fresh storage instead of waiting on the GPU.
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuadsPerDraw, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++stats_.drawCalls;
+    vertices_.clear();
+  }
+
+  void PushQuad(const SpriteQuad& q, const Region& reg, std::uint32_t rgba) {
+    // Corners (0,0) (1,0) (0,1) (1,1) of the sprite; texture rows start at the picture's top.
+    Vec2 p0 = q.origin, p1 = q.origin + q.axisX, p2 = q.origin + q.axisY, p3 = p1 + q.axisY;
+    vertices_.push_back({p0.x, p0.y, reg.u0, reg.v1, rgba});
+    vertices_.push_back({p1.x, p1.y, reg.u1, reg.v1, rgba});
+    vertices_.push_back({p2.x, p2.y, reg.u0, reg.v0, rgba});
+    vertices_.push_back({p3.x, p3.y, reg.u1, reg.v0, rgba});
+  }
+
+  void SetStencilFor(SpriteMaskInteraction m, bool anyMask) {
+    if (m == SpriteMaskInteraction::None || !anyMask) {
+      // Without any mask, "visible inside" shows nothing and "visible outside" everything.
+      if (m == SpriteMaskInteraction::VisibleInsideMask) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NEVER, 1, 0xFF);
+      } else {
+        glDisable(GL_STENCIL_TEST);
+      }
+      return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0x00);
+    glStencilFunc(m == SpriteMaskInteraction::VisibleInsideMask ? GL_EQUAL : GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  }
+
+  void DrawSprites(const RenderFrame& frame, float targetH, float aspect) {
+    const CameraView& cam = frame.camera;
+    float size = std::isfinite(cam.orthographicSize) && cam.orthographicSize > 1e-4f ? cam.orthographicSize : 5.0f;
+    float r = -cam.rotation * std::numbers::pi_v<float> / 180.0f;
+    float c = std::cos(r), s = std::sin(r);
+    float sx = 1.0f / (size * aspect), sy = 1.0f / size;
+    // clip = S · R(−θ) · (world − camera)
+    float rowX[3] = {c * sx, -s * sx, -(c * cam.position.x - s * cam.position.y) * sx};
+    float rowY[3] = {s * sy, c * sy, -(s * cam.position.x + c * cam.position.y) * sy};
+    float pixelsPerUnit = targetH / (2.0f * size);
+
+    glBindVertexArray(vao_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    bool anyMask = false;
+    if (!frame.masks.empty()) {
+      glUseProgram(mask_.id);
+      SetRows(mask_, rowX, rowY);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glEnable(GL_STENCIL_TEST);
+      glStencilMask(0xFF);
+      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      for (const MaskDraw& m : frame.masks) {
+        Region reg = SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit, m.quad.axisY.Length() * pixelsPerUnit);
+        if (reg.texture == 0) continue;
+        glUniform1f(mask_.Uniform("uCutoff"), std::clamp(m.alphaCutoff, 0.0f, 1.0f));
+        PushQuad(m.quad, reg, 0xFFFFFFFFu);
+        Flush(reg.texture);
+        anyMask = true;
+      }
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    glUseProgram(quad_.id);
+    SetRows(quad_, rowX, rowY);
+    GLuint batchTexture = 0;
+    auto batchMask = SpriteMaskInteraction::None;
+    SetStencilFor(batchMask, anyMask);
+    for (const SpriteDraw& d : frame.sprites) {
+      Region reg = SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit, d.quad.axisY.Length() * pixelsPerUnit);
+      if (reg.texture == 0) continue;
+      bool full = vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
+      if (reg.texture != batchTexture || d.mask != batchMask || full) {
+        Flush(batchTexture);
+        batchTexture = reg.texture;
+        if (d.mask != batchMask) {
+          batchMask = d.mask;
+          SetStencilFor(batchMask, anyMask);
+        }
+      }
+      PushQuad(d.quad, reg, PackPremultiplied(d.color));
+      ++stats_.spritesDrawn;
+    }
+    Flush(batchTexture);
+    glDisable(GL_STENCIL_TEST);
+  }
+
+  void Fullscreen() {
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+  }
+
+  void DrawPost(const PostProcessSettings& post) {
+    stats_.postPass = true;
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    bool bloom = post.bloomIntensity > 0.0f;
+    if (bloom) {
+      // Bloom at a quarter of the world target: cheap, and the blur reaches further.
+      int bw = std::max(1, scene_.width / 4), bh = std::max(1, scene_.height / 4);
+      bloomA_.Ensure(bw, bh, false);
+      bloomB_.Ensure(bw, bh, false);
+      glViewport(0, 0, bw, bh);
+      glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+      glUseProgram(bright_.id);
+      glUniform2f(bright_.Uniform("uTexel"), 1.0f / scene_.width, 1.0f / scene_.height);
+      glUniform1f(bright_.Uniform("uThreshold"), post.bloomThreshold);
+      glBindTexture(GL_TEXTURE_2D, scene_.texture);
+      Fullscreen();
+      glUseProgram(blur_.id);
+      float spread = 0.5f + post.bloomScatter;
+      glBindFramebuffer(GL_FRAMEBUFFER, bloomB_.fbo);
+      glUniform2f(blur_.Uniform("uStep"), spread / bw, 0.0f);
+      glBindTexture(GL_TEXTURE_2D, bloomA_.texture);
+      Fullscreen();
+      glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
+      glUniform2f(blur_.Uniform("uStep"), 0.0f, spread / bh);
+      glBindTexture(GL_TEXTURE_2D, bloomB_.texture);
+      Fullscreen();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
+               static_cast<GLsizei>(viewport_.height));
+    glUseProgram(post_.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene_.texture);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, bloom ? bloomA_.texture : scene_.texture);
+    glUniform1f(post_.Uniform("uBloomIntensity"), bloom ? post.bloomIntensity : 0.0f);
+    glUniform1f(post_.Uniform("uHue"), post.hueShift * std::numbers::pi_v<float> / 180.0f);
+    glUniform1f(post_.Uniform("uSaturation"), 1.0f + post.saturation / 100.0f);
+    glUniform1f(post_.Uniform("uExposure"), std::exp2(post.postExposure));
+    glUniform1f(post_.Uniform("uAberration"), post.chromaticAberration);
+    glUniform1f(post_.Uniform("uDistortion"), post.lensDistortion);
+    glUniform1f(post_.Uniform("uVignette"), post.vignetteIntensity);
+    glUniform1f(post_.Uniform("uVignetteSmooth"), post.vignetteSmoothness);
+    glUniform3f(post_.Uniform("uVignetteColor"), post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b);
+    Fullscreen();
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  // --- UI ---
+
+  void BeginUI() {
+    uiOpen_ = true;
+    uiTexture_ = 0;
+    vertices_.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
+               static_cast<GLsizei>(viewport_.height));
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(quad_.id);
+    // Pixels from the viewport's bottom left to clip space.
+    float rowX[3] = {2.0f / viewport_.width, 0.0f, -1.0f};
+    float rowY[3] = {0.0f, 2.0f / viewport_.height, -1.0f};
+    SetRows(quad_, rowX, rowY);
+    glBindVertexArray(vao_);
+  }
+
+  void FlushUI() {
+    if (!uiOpen_) return;
+    Flush(uiTexture_);
+  }
+
+  void AddUIQuad(const Region& reg, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                 std::uint32_t rgba) {
+    if (reg.texture != uiTexture_ || vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) {
+      Flush(uiTexture_);
+      uiTexture_ = reg.texture;
+    }
+    vertices_.push_back({x0, y0, u0, v0, rgba});
+    vertices_.push_back({x1, y0, u1, v0, rgba});
+    vertices_.push_back({x0, y1, u0, v1, rgba});
+    vertices_.push_back({x1, y1, u1, v1, rgba});
+  }
+
+  // --- text ---
+
+  static int PixelSize(float size) {
+    return std::clamp(static_cast<int>(std::lround(std::isfinite(size) ? size : 16.0f)), 4, 256);
+  }
+
+  TTF_Font* Font(bool bold, int px) {
+    if (!ttfStarted_ && TTF_WasInit() == 0) return nullptr;
+    int key = px * 2 + (bold ? 1 : 0);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
+    if (f == nullptr && fontWarned_.insert(bold).second) {
+      Write(std::string("GL backend: cannot open the font ") + (bold ? kFontBold : kFontRegular) + ": " + TTF_GetError());
+    }
+    if (f != nullptr) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_[key] = f;
+    return f;
+  }
+
+  const Glyph& GlyphFor(TTF_Font* font, bool bold, int px, char32_t cp) {
+    std::uint64_t key = (static_cast<std::uint64_t>(cp) << 10) | (static_cast<std::uint64_t>(px) << 1) | (bold ? 1u : 0u);
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (TTF_GlyphIsProvided32(font, cp) == 0) cp = U'?';
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+    if (cp != U' ' && cp != U'\t') {
+      SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+      if (s != nullptr) {
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (rgba != nullptr) {
+          g.w = rgba->w;
+          g.h = rgba->h;
+          g.region = Upload(rgba);
+          SDL_FreeSurface(rgba);
+        }
+      }
+    }
+    return glyphs_.emplace(key, g).first->second;
+  }
+
+  static void Decode(std::string_view s, std::vector<char32_t>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < s.size();) {
+      auto c = static_cast<unsigned char>(s[i]);
+      int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+      char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+      bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
+      for (int k = 1; ok && k < len; ++k) {
+        auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((cc >> 6) != 2) ok = false;
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+      if (!ok) {
+        out.push_back(U'\uFFFD');  // a broken byte shows as one replacement mark and is skipped
+        ++i;
+        continue;
+      }
+      out.push_back(cp);
+      i += static_cast<std::size_t>(len);
+    }
+  }
+
+  // Lines of codepoints_: hard breaks at '\n', and, with wrapping, soft breaks at the last space
+  // that keeps a line inside the rectangle (a word longer than the line stays whole).
+  void LayOut(TTF_Font* font, const UITextDraw& text, int px) {
+    lines_.clear();
+    const float maxW = text.rect.width;
+    std::size_t start = 0;
+    while (start <= codepoints_.size()) {
+      Line line{start, start, 0};
+      std::size_t lastSpace = std::string::npos;
+      float widthAtSpace = 0;
+      std::size_t i = start;
+      float w = 0;
+      for (; i < codepoints_.size() && codepoints_[i] != U'\n'; ++i) {
+        float adv = static_cast<float>(GlyphFor(font, text.bold, px, codepoints_[i]).advance);
+        if (codepoints_[i] == U' ') {
+          lastSpace = i;
+          widthAtSpace = w;
+        }
+        if (text.wrap && w + adv > maxW && lastSpace != std::string::npos && codepoints_[i] != U' ') {
+          line.end = lastSpace;
+          line.width = widthAtSpace;
+          lines_.push_back(line);
+          start = lastSpace + 1;
+          goto next_line;
+        }
+        w += adv;
+      }
+      line.end = i;
+      line.width = w;
+      lines_.push_back(line);
+      start = i + 1;
+      if (i >= codepoints_.size()) break;
+    next_line:;
+    }
+  }
+
+  SDL_Window* window_;
+  Log* log_;
+  ResourceStore* resources_;
+  int drawableW_ = 1, drawableH_ = 1;
+  Rect viewport_{0, 0, 1, 1};
+  bool customViewport_ = false;
+  GLint maxTexture_ = 2048;
+
+  Program quad_, mask_, bright_, blur_, post_;
+  GLuint vao_ = 0, emptyVao_ = 0, vbo_ = 0, ibo_ = 0;
+  Target scene_, bloomA_, bloomB_;
+  Atlas atlas_;
+  bool resetAtlas_ = false;
+  Region white_;
+  std::unordered_map<std::uint64_t, Region> sprites_;
+  std::unordered_set<std::uint64_t> failed_;
+  std::vector<Vertex> vertices_;
+  std::vector<std::uint8_t> pixels_;
+
+  bool uiOpen_ = false;
+  GLuint uiTexture_ = 0;
+
+  bool ttfStarted_ = false;
+  std::map<int, TTF_Font*> fonts_;
+  std::unordered_set<bool> fontWarned_;
+  std::unordered_map<std::uint64_t, Glyph> glyphs_;
+  std::vector<char32_t> codepoints_;
+  std::vector<Line> lines_;
+
+  GlFrameStats stats_;
+  GlFrameStats lastStats_;
+};
+
+}  // namespace
+
+void PrepareGlAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight, Log* log,
+                                                 ResourceStore* resources) {
+  auto backend = std::make_unique<GlBackendImpl>(window, drawableWidth, drawableHeight, log, resources);
+  if (!backend->Init()) return nullptr;
+  return backend;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The OpenGL ES 3.0 drawing backend, made by the desktop shell on its window's GL context.
+// It keeps no vendor headers in its interface: the shell passes its SDL_Window and the drawable
+// size in pixels, and calls Resize when the window changes.
+//
+//   PrepareGlAttributes();                 // before SDL_CreateWindow: ES 3.0, stencil, double buffer
+//   window = SDL_CreateWindow(..., SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+//   context = SDL_GL_CreateContext(window);
+//   auto backend = CreateGlBackend(window, drawableW, drawableH, &engine.log, &engine.resources);
+//   RenderSystem::Install(engine, std::move(backend));
+//   each frame: engine.Frame(dt); SDL_GL_SwapWindow(window);
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/RenderBackend.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class Log;
+class ResourceStore;
+
+struct GlFrameStats {
+  int drawCalls = 0;
+  int spritesDrawn = 0;
+  int textureUploads = 0;
+  bool postPass = false;
+};
+
+class GlRenderBackend : public RenderBackend {
+ public:
+  // The window's drawable changed size (resize, full screen, a move to another display's DPI).
+  virtual void Resize(int drawableWidth, int drawableHeight) = 0;
+  // The part of the drawable the game is drawn in (letter-boxing), in pixels from the bottom
+  // left; the rest is cleared black. The default is the whole drawable.
+  virtual void SetViewport(Rect viewport) = 0;
+  virtual const GlFrameStats& LastFrameStats() const = 0;
+};
+
+// Sets the SDL GL attributes the backend needs; call before the window is created.
+void PrepareGlAttributes();
+
+// The backend on the window's current GL ES 3 context, or null (with a log line) when the
+// context is not GL ES 3 or a shader does not compile. Fonts come from DejaVu Sans.
+std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight, Log* log,
+                                                 ResourceStore* resources);
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// The backend's shaders, GLSL ES 3.00. Platform-private: only the GL backend includes this.
+#pragma once
+
+namespace platform::glsl {
+
+// Sprites and UI: positions already in the target's space through two rows of an affine map.
+inline constexpr const char* kQuadVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec3 uRowX;
+uniform vec3 uRowY;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec3 p = vec3(aPos, 1.0);
+  gl_Position = vec4(dot(uRowX, p), dot(uRowY, p), 0.0, 1.0);
+  vUv = aUv;
+  vColor = aColor;
+}
+)";
+
+// Textures hold premultiplied alpha; the vertex colour is premultiplied too.
+inline constexpr const char* kQuadFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv) * vColor; }
+)";
+
+// Sprite masks write only the stencil: what is too transparent is not part of the shape.
+inline constexpr const char* kMaskFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+uniform float uCutoff;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+  vec4 c = texture(uTex, vUv);
+  if (c.a <= uCutoff) discard;
+  oColor = c;
+}
+)";
+
+// A triangle that covers the screen, from the vertex index alone.
+inline constexpr const char* kFullscreenVertex = R"(#version 300 es
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Bloom, step 1: a 4-tap downsample keeping what is brighter than the threshold, with a soft knee.
+inline constexpr const char* kBrightFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+uniform vec2 uTexel;
+uniform float uThreshold;
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uTex, vUv + uTexel * vec2(-0.5, -0.5)).rgb;
+  c += texture(uTex, vUv + uTexel * vec2(0.5, -0.5)).rgb;
+  c += texture(uTex, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
+  c += texture(uTex, vUv + uTexel * vec2(0.5, 0.5)).rgb;
+  c *= 0.25;
+  float bright = max(c.r, max(c.g, c.b));
+  float knee = max(uThreshold * 0.5, 1e-4);
+  float soft = clamp(bright - uThreshold + knee, 0.0, 2.0 * knee);
+  soft = soft * soft / (4.0 * knee);
+  float keep = max(soft, bright - uThreshold) / max(bright, 1e-4);
+  oColor = vec4(c * keep, 1.0);
+}
+)";
+
+// Bloom, step 2: a separable Gaussian, 9 taps folded into 5 linear fetches.
+inline constexpr const char* kBlurFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+uniform vec2 uStep;
+in vec2 vUv;
+out vec4 oColor;
+void main() {
+  vec3 c = texture(uTex, vUv).rgb * 0.2270270270;
+  c += texture(uTex, vUv + uStep * 1.3846153846).rgb * 0.3162162162;
+  c += texture(uTex, vUv - uStep * 1.3846153846).rgb * 0.3162162162;
+  c += texture(uTex, vUv + uStep * 3.2307692308).rgb * 0.0702702703;
+  c += texture(uTex, vUv - uStep * 3.2307692308).rgb * 0.0702702703;
+  oColor = vec4(c, 1.0);
+}
+)";
+
+// The post pass: lens distortion, chromatic aberration, bloom, exposure, hue, saturation,
+// vignette, in the order a camera's light would meet them.
+inline constexpr const char* kPostFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uScene;
+uniform sampler2D uBloom;
+uniform float uBloomIntensity;
+uniform float uHue;         // radians
+uniform float uSaturation;  // 1 = unchanged
+uniform float uExposure;    // multiplier
+uniform float uAberration;  // 0..1
+uniform float uDistortion;  // -1..1
+uniform float uVignette;    // 0..1
+uniform float uVignetteSmooth;
+uniform vec3 uVignetteColor;
+in vec2 vUv;
+out vec4 oColor;
+
+vec2 Distort(vec2 uv) {
+  vec2 c = uv - 0.5;
+  // Below 0 the picture bulges (barrel), above 0 it pinches; corners stay on the corners, so
+  // no border shows at any strength.
+  float k = -uDistortion * 0.6;
+  float f = (1.0 + k * dot(c, c)) / (1.0 + k * 0.5);
+  return 0.5 + c * f;
+}
+
+vec3 RotateHue(vec3 col, float a) {
+  const vec3 axis = vec3(0.57735026);
+  float ca = cos(a);
+  return col * ca + cross(axis, col) * sin(a) + axis * dot(axis, col) * (1.0 - ca);
+}
+
+void main() {
+  vec2 uv = Distort(vUv);
+  vec2 shift = (uv - 0.5) * uAberration * 0.04;
+  vec3 col;
+  col.r = texture(uScene, uv - shift).r;
+  col.g = texture(uScene, uv).g;
+  col.b = texture(uScene, uv + shift).b;
+  col += texture(uBloom, uv).rgb * uBloomIntensity;
+  col *= uExposure;
+  col = RotateHue(col, uHue);
+  float luma = dot(col, vec3(0.2126, 0.7152, 0.0722));
+  col = mix(vec3(luma), col, uSaturation);
+  float edge = length(vUv - 0.5) * 1.41421356;
+  float inner = 1.0 - uVignette;
+  float v = smoothstep(inner * 0.8, inner * 0.8 + 0.25 + uVignetteSmooth, edge) * min(1.0, uVignette * 1.6);
+  col = mix(col, uVignetteColor, v);
+  oColor = vec4(clamp(col, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace platform::glsl
