@@ -32,7 +32,8 @@ PhysicsWorld* Rigidbody2D::World() {
 
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   def_.bodyType = type;
-  if (record_ != nullptr) World()->BodySettingsChanged(*this);
+  if (record_ == nullptr) return;
+  if (PhysicsWorld* w = World()) w->BodySettingsChanged(*this);
 }
 
 void Rigidbody2D::SetGravityScale(float scale) {

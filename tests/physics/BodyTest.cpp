@@ -81,6 +81,19 @@ TEST_F(BodyTest, GravityScaleScalesTheFall) {
   EXPECT_NEAR(slowDrop / fullDrop, 0.5f, 1e-3f);
 }
 
+TEST_F(BodyTest, BodyTypeChangesTakeEffectOnALiveBody) {
+  GameObject* o = MakeBody("Switcher", {0.0f, 50.0f});
+  auto* rb = o->GetComponent<Rigidbody2D>();
+  Seconds(0.5);
+  rb->SetBodyType(RigidbodyType2D::Static);
+  float held = o->transform.Position().y;
+  Seconds(0.5);
+  EXPECT_EQ(o->transform.Position().y, held);
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  Seconds(0.5);
+  EXPECT_LT(o->transform.Position().y, held - 0.5f);
+}
+
 TEST_F(BodyTest, MovePositionArrivesAtTheNextStep) {
   struct Case {
     const char* name;
