@@ -1,6 +1,7 @@
 // sparkbot: the game. With --headless it runs without a window at a fixed frame step, driven
 // by a scenario script or for a number of seconds.
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -10,6 +11,10 @@
 #include "app/Options.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
+
+#ifdef HAVE_SPARKBOT_DESKTOP
+#include "platform/desktop/DesktopShell.h"
+#endif
 
 namespace sparkbot {
 
@@ -106,6 +111,37 @@ int RunHeadless(const Options& o) {
   return 0;
 }
 
+#ifdef HAVE_SPARKBOT_DESKTOP
+int RunWindow(const Options& o) {
+  platform::Engine engine;
+  auto memory = std::make_shared<platform::MemoryLogSink>();
+  SetUpLog(engine, o, memory);
+  engine.random.Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::time(nullptr)));
+  if (o.assets) engine.resources.SetRoot(*o.assets);
+  auto store = OpenStore(engine, o);
+  if (!store) return 1;
+  engine.SetPreferenceStore(store);
+
+  platform::DesktopOptions d;
+  d.fullscreen = o.fullscreen;
+  d.windowed = o.windowed;
+  d.runInBackground = o.runInBackground;
+  if (o.screenshot) d.screenshot = *o.screenshot;
+  d.frames = o.frames;
+  std::optional<std::filesystem::path> dir;
+  if (o.dataDir) dir = *o.dataDir;
+  d.dataDir = platform::SqlitePreferenceStore::DefaultPath(dir).parent_path();
+  std::string first = o.scene.empty() ? kFirstScene : o.scene;
+  return platform::RunDesktop(
+      engine, d, [](platform::Engine& e) { InstallGame(e, GameOptions{.headless = false}); },
+      [&](platform::Engine& e) {
+        if (e.LoadSceneNow(first)) return true;
+        std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
+        return false;
+      });
+}
+#endif
+
 }  // namespace
 
 }  // namespace sparkbot
@@ -127,6 +163,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.headless) return RunHeadless(o);
-  std::fprintf(stderr, "sparkbot: the desktop front end is not built yet; run with --headless\n");
+#ifdef HAVE_SPARKBOT_DESKTOP
+  return RunWindow(o);
+#else
+  std::fprintf(stderr, "sparkbot: this build has no desktop front end; run with --headless\n");
   return 1;
+#endif
 }

@@ -1,11 +1,55 @@
-// Wiring of a whole game on an engine.
+// Wiring of a whole game on an engine: each module that is part of the build joins here.
 #include "scenes/Game.h"
+
+#include <memory>
 
 #include "scenes/Scenes.h"
 
+#ifdef HAVE_SPARKBOT_INPUT
+#include "platform/input/InputSystem.h"
+#endif
+#ifdef HAVE_SPARKBOT_UI
+#include "platform/ui/EventSystem.h"
+#endif
+#ifdef HAVE_SPARKBOT_PHYSICS
+#include "platform/physics/PhysicsWorld.h"
+#endif
+#ifdef HAVE_SPARKBOT_RENDER
+#include "platform/render/RenderSystem.h"
+#endif
+#ifdef HAVE_SPARKBOT_AUDIO
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/HeadlessAudioDevice.h"
+#include "platform/audio/OpenALAudioDevice.h"
+#endif
+
 namespace sparkbot {
 
-void InstallGame(platform::Engine& engine, const GameOptions& /*options*/) {
+void InstallGame(platform::Engine& engine, const GameOptions& options) {
+  // Input first: device changes become action phases before the UI and the scripts look.
+#ifdef HAVE_SPARKBOT_INPUT
+  platform::InputSystem::Install(engine)->AddDefaultDevices();
+#endif
+#ifdef HAVE_SPARKBOT_UI
+  platform::EventSystem::Install(engine);
+#endif
+#ifdef HAVE_SPARKBOT_PHYSICS
+  platform::PhysicsWorld::Install(engine);
+#endif
+#ifdef HAVE_SPARKBOT_RENDER
+  // A window brings its own backend; everywhere else the world is gathered and not drawn.
+  if (engine.Service<platform::RenderSystem>() == nullptr) {
+    platform::RenderSystem::Install(engine, std::make_unique<platform::NullRenderBackend>());
+  }
+#endif
+#ifdef HAVE_SPARKBOT_AUDIO
+  if (options.headless) {
+    platform::InstallAudio(engine, std::make_shared<platform::HeadlessAudioDevice>());
+  } else {
+    platform::InstallAudio(engine, std::make_shared<platform::OpenALAudioDevice>(platform::OpenALOptions{.log = &engine.log}));
+  }
+#endif
+  (void)options;
   RegisterScenes(engine);
 }
 

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Runs every test of a build tree. Tests that open a window (label "window") run under a
-# virtual X server, the rest directly; ctest's summary line closes the output.
+# Runs every test of a build tree under a virtual X server (when no display is present).
+# Tests labelled "window" open a GL window; the system's GL driver is unloaded before the leak
+# report and its own allocations would show as leaks of an unknown module, so those tests run
+# with leak detection off (address and undefined-behaviour checks stay on). ctest's summary
+# line closes the output.
 set -euo pipefail
 build="${1:-build/test}"
 jobs="${2:-$(nproc)}"
+here="$(cd "$(dirname "$0")" && pwd)"
 cd "$build"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-if [ -n "${DISPLAY:-}" ]; then
-  exec ctest --output-on-failure -j"$jobs" --timeout 600
+xrun() {
+  if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s '-screen 0 1080x1920x24' "$@"; fi
+}
+status=0
+ctest --output-on-failure -j"$jobs" --timeout 600 -LE window || status=1
+if ctest -N -L window | grep -q 'Total Tests: [1-9]'; then
+  ASAN_OPTIONS=detect_leaks=0 xrun ctest --output-on-failure -j"$jobs" --timeout 600 -L window || status=1
 fi
-exec xvfb-run -a -s '-screen 0 1080x1920x24' ctest --output-on-failure -j"$jobs" --timeout 600
+exit $status

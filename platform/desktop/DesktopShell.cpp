@@ -1,0 +1,706 @@
+// The SDL2 desktop shell.
+#include "platform/desktop/DesktopShell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/input/InputDevice.h"
+#include "platform/input/InputSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlBackend.h"
+#include "platform/ui/EventSystem.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultWidth = 540;
+constexpr int kDefaultHeight = 960;
+constexpr float kArenaAspect = 9.0f / 16.0f;  // the game is drawn in portrait at this shape
+
+// --- the screen and the application as the game sees them on a desktop ---
+
+class DesktopScreen : public Screen {
+ public:
+  int width = kDefaultWidth;
+  int height = kDefaultHeight;
+  float dpi = 96.0f;
+  SleepTimeout sleep = SleepTimeout::SystemSetting;
+
+  int Width() const override { return width; }
+  int Height() const override { return height; }
+  Rect SafeArea() const override { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+  float Dpi() const override { return dpi; }
+  SleepTimeout GetSleepTimeout() const override { return sleep; }
+  void SetSleepTimeout(SleepTimeout t) override {
+    sleep = t;
+    if (t == SleepTimeout::NeverSleep) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  }
+};
+
+class DesktopApplication : public Application {
+ public:
+  explicit DesktopApplication(Log& log) : log_(log) {}
+  bool quit = false;
+  int targetFps = -1;
+  bool fullScreen = false;
+  bool fullScreenChanged = false;
+
+  void Quit() override { quit = true; }
+  bool QuitRequested() const override { return quit; }
+  void OpenURL(const std::string& url) override {
+    // Only web and mail addresses leave the game; anything else could start a local program.
+    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
+    if (!web || SDL_OpenURL(url.c_str()) != 0) log_.Write("could not open the address " + url);
+  }
+  int TargetFrameRate() const override { return targetFps; }
+  void SetTargetFrameRate(int fps) override { targetFps = fps; }
+  bool FullScreen() const override { return fullScreen; }
+  void SetFullScreen(bool f) override {
+    if (f == fullScreen) return;
+    fullScreen = f;
+    fullScreenChanged = true;
+  }
+
+ private:
+  Log& log_;
+};
+
+// --- the window's place, kept between launches ---
+
+struct Placement {
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  int w = kDefaultWidth;
+  int h = kDefaultHeight;
+  bool fullscreen = false;
+};
+
+std::filesystem::path PlacementFile(const std::filesystem::path& dataDir) { return dataDir / "window.json"; }
+
+Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
+  Placement p;
+  std::ifstream in(PlacementFile(dataDir));
+  if (!in) return p;
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object()) {
+    log.Write("the saved window placement is unreadable; using the default");
+    return p;
+  }
+  auto intAt = [&](const char* k, int fallback) {
+    return j.contains(k) && j[k].is_number_integer() ? j[k].get<int>() : fallback;
+  };
+  Placement saved{intAt("x", p.x), intAt("y", p.y), intAt("w", p.w), intAt("h", p.h),
+                  j.contains("fullscreen") && j["fullscreen"].is_boolean() && j["fullscreen"].get<bool>()};
+  if (saved.w < 200 || saved.h < 200 || saved.w > 16384 || saved.h > 16384) return p;
+  // The saved place must still be on a display that is present: at least a 100 px corner of the
+  // window has to be visible, else the window opens centred.
+  SDL_Rect win{saved.x, saved.y, saved.w, saved.h};
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    SDL_Rect overlap;
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&win, &bounds, &overlap) && overlap.w >= 100 &&
+        overlap.h >= 100) {
+      return saved;
+    }
+  }
+  saved.x = SDL_WINDOWPOS_CENTERED;
+  saved.y = SDL_WINDOWPOS_CENTERED;
+  return saved;
+}
+
+void SavePlacement(const std::filesystem::path& dataDir, SDL_Window* window, bool fullscreen) {
+  Placement p;
+  p.fullscreen = fullscreen;
+  if (!fullscreen) {
+    SDL_GetWindowPosition(window, &p.x, &p.y);
+    SDL_GetWindowSize(window, &p.w, &p.h);
+  } else if (std::ifstream in(PlacementFile(dataDir)); in) {
+    // Keep the windowed place from before full screen.
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_object()) {
+      p.x = j.value("x", p.x);
+      p.y = j.value("y", p.y);
+      p.w = j.value("w", p.w);
+      p.h = j.value("h", p.h);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  auto tmp = PlacementFile(dataDir).string() + ".tmp";
+  {
+    std::ofstream out(tmp);
+    out << nlohmann::json{{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}, {"fullscreen", p.fullscreen}}.dump();
+  }
+  std::filesystem::rename(tmp, PlacementFile(dataDir), ec);
+}
+
+// --- keys ---
+
+const char* KeyName(SDL_Scancode sc) {
+  static const std::map<SDL_Scancode, const char*> table = [] {
+    std::map<SDL_Scancode, const char*> t;
+    static const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                                    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    for (int i = 0; i < 26; ++i) t[static_cast<SDL_Scancode>(SDL_SCANCODE_A + i)] = letters[i];
+    static const char* digits[] = {"digit1", "digit2", "digit3", "digit4", "digit5",
+                                   "digit6", "digit7", "digit8", "digit9", "digit0"};
+    for (int i = 0; i < 10; ++i) t[static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i)] = digits[i];
+    static const char* fkeys[] = {"f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", "f11", "f12"};
+    for (int i = 0; i < 12; ++i) t[static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i)] = fkeys[i];
+    t[SDL_SCANCODE_SPACE] = "space";
+    t[SDL_SCANCODE_RETURN] = "enter";
+    t[SDL_SCANCODE_KP_ENTER] = "enter";
+    t[SDL_SCANCODE_TAB] = "tab";
+    t[SDL_SCANCODE_BACKSPACE] = "backspace";
+    t[SDL_SCANCODE_ESCAPE] = "escape";
+    t[SDL_SCANCODE_LSHIFT] = "leftShift";
+    t[SDL_SCANCODE_RSHIFT] = "rightShift";
+    t[SDL_SCANCODE_LCTRL] = "leftCtrl";
+    t[SDL_SCANCODE_RCTRL] = "rightCtrl";
+    t[SDL_SCANCODE_LALT] = "leftAlt";
+    t[SDL_SCANCODE_RALT] = "rightAlt";
+    t[SDL_SCANCODE_UP] = "upArrow";
+    t[SDL_SCANCODE_DOWN] = "downArrow";
+    t[SDL_SCANCODE_LEFT] = "leftArrow";
+    t[SDL_SCANCODE_RIGHT] = "rightArrow";
+    t[SDL_SCANCODE_DELETE] = "delete";
+    t[SDL_SCANCODE_INSERT] = "insert";
+    t[SDL_SCANCODE_HOME] = "home";
+    t[SDL_SCANCODE_END] = "end";
+    t[SDL_SCANCODE_PAGEUP] = "pageUp";
+    t[SDL_SCANCODE_PAGEDOWN] = "pageDown";
+    t[SDL_SCANCODE_MINUS] = "minus";
+    t[SDL_SCANCODE_EQUALS] = "equals";
+    t[SDL_SCANCODE_COMMA] = "comma";
+    t[SDL_SCANCODE_PERIOD] = "period";
+    t[SDL_SCANCODE_SLASH] = "slash";
+    t[SDL_SCANCODE_BACKSLASH] = "backslash";
+    t[SDL_SCANCODE_SEMICOLON] = "semicolon";
+    t[SDL_SCANCODE_APOSTROPHE] = "quote";
+    t[SDL_SCANCODE_GRAVE] = "backquote";
+    t[SDL_SCANCODE_LEFTBRACKET] = "leftBracket";
+    t[SDL_SCANCODE_RIGHTBRACKET] = "rightBracket";
+    return t;
+  }();
+  auto it = table.find(sc);
+  return it == table.end() ? nullptr : it->second;
+}
+
+const char* PadButtonName(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return "buttonSouth";
+    case SDL_CONTROLLER_BUTTON_B: return "buttonEast";
+    case SDL_CONTROLLER_BUTTON_X: return "buttonWest";
+    case SDL_CONTROLLER_BUTTON_Y: return "buttonNorth";
+    case SDL_CONTROLLER_BUTTON_BACK: return "select";
+    case SDL_CONTROLLER_BUTTON_START: return "start";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "leftShoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "rightShoulder";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "leftStickPress";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "rightStickPress";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "dpad/up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "dpad/down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "dpad/left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "dpad/right";
+    default: return nullptr;
+  }
+}
+
+GamepadType PadType(SDL_GameController* c) {
+  switch (SDL_GameControllerGetType(c)) {
+    case SDL_CONTROLLER_TYPE_PS3:
+    case SDL_CONTROLLER_TYPE_PS4:
+    case SDL_CONTROLLER_TYPE_PS5: return GamepadType::DualShock;
+    case SDL_CONTROLLER_TYPE_XBOX360:
+    case SDL_CONTROLLER_TYPE_XBOXONE: return GamepadType::XInput;
+    default: return GamepadType::Other;
+  }
+}
+
+std::string TimeStamp() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// --- the shell ---
+
+class Shell {
+ public:
+  Shell(Engine& engine, const DesktopOptions& options) : engine_(engine), options_(options) {}
+  ~Shell();
+  bool Open();
+  int Run();
+
+ private:
+  void Layout();
+  void PumpEvents();
+  void HandleKey(const SDL_KeyboardEvent& e);
+  void HandleWindow(const SDL_WindowEvent& e);
+  void AddController(int deviceIndex);
+  void RemoveController(SDL_JoystickID id);
+  void ApplyFullScreen(bool on);
+  void SaveScreenshot(const std::filesystem::path& file);
+  // Window points to game pixels: bottom-left origin, inside the letter-boxed viewport.
+  Vec2 ToGame(float windowX, float windowY) const;
+  Vec2 FingerToGame(float nx, float ny) const;
+  void Pointer(int kind, Vec2 pos, int pointerId);
+
+  InputSystem* Input() const { return engine_.Service<InputSystem>(); }
+  EventSystem* Ui() const { return engine_.Service<EventSystem>(); }
+
+  Engine& engine_;
+  DesktopOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  GlRenderBackend* backend_ = nullptr;
+  std::shared_ptr<DesktopScreen> screen_;
+  std::shared_ptr<DesktopApplication> app_;
+  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
+  Rect viewport_{};
+  bool minimized_ = false;
+  bool hidden_ = false;
+  bool quit_ = false;
+  struct Pad {
+    SDL_GameController* controller = nullptr;
+    Gamepad* device = nullptr;
+  };
+  std::map<SDL_JoystickID, Pad> pads_;
+  SDL_Sensor* accel_ = nullptr;
+  bool textInput_ = false;
+  bool mouseDown_ = false;
+};
+
+Shell::~Shell() {
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
+  if (accel_ != nullptr) SDL_SensorClose(accel_);
+  if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool Shell::Open() {
+  SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not a second mouse
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    std::fprintf(stderr, "sparkbot: cannot start the window system: %s\n", SDL_GetError());
+    return false;
+  }
+  // The community controller database, where the player keeps one beside the saved data.
+  auto db = options_.dataDir / "gamecontrollerdb.txt";
+  if (std::filesystem::exists(db)) SDL_GameControllerAddMappingsFromFile(db.string().c_str());
+
+  Placement place = LoadPlacement(options_.dataDir, engine_.log);
+  if (options_.windowed) {
+    place.w = options_.windowed->first;
+    place.h = options_.windowed->second;
+    place.x = place.y = SDL_WINDOWPOS_CENTERED;
+    place.fullscreen = false;
+  }
+  if (options_.fullscreen) place.fullscreen = true;
+
+  PrepareGlAttributes();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "sparkbot: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  context_ = SDL_GL_CreateContext(window_);
+  if (context_ == nullptr) {
+    std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
+
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  auto backend = CreateGlBackend(window_, drawW_, drawH_, &engine_.log, &engine_.resources);
+  if (!backend) {
+    std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
+    return false;
+  }
+  backend_ = backend.get();
+  RenderSystem::Install(engine_, std::move(backend));
+
+  screen_ = std::make_shared<DesktopScreen>();
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
+    screen_->dpi = ddpi;
+  }
+  app_ = std::make_shared<DesktopApplication>(engine_.log);
+  app_->fullScreen = place.fullscreen;
+  engine_.SetScreen(screen_);
+  engine_.SetApplication(app_);
+  Layout();
+  return true;
+}
+
+void Shell::Layout() {
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  SDL_GetWindowSize(window_, &winW_, &winH_);
+  float w = static_cast<float>(drawW_), h = static_cast<float>(drawH_);
+  float vw = w, vh = h;
+  if (w / h > kArenaAspect) {
+    vw = std::floor(h * kArenaAspect);
+  } else {
+    vh = std::floor(w / kArenaAspect);
+  }
+  viewport_ = {std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
+  backend_->Resize(drawW_, drawH_);
+  backend_->SetViewport(viewport_);
+  screen_->width = static_cast<int>(vw);
+  screen_->height = static_cast<int>(vh);
+  if (auto* input = Input()) {
+    if (auto* touch = input->First<Touchscreen>()) touch->screenSize = {vw, vh};
+  }
+}
+
+Vec2 Shell::ToGame(float x, float y) const {
+  float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
+  float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
+  float px = x * sx;
+  float py = static_cast<float>(drawH_) - y * sy;
+  return {px - viewport_.x, py - viewport_.y};
+}
+
+Vec2 Shell::FingerToGame(float nx, float ny) const {
+  return ToGame(nx * static_cast<float>(winW_), ny * static_cast<float>(winH_));
+}
+
+void Shell::Pointer(int kind, Vec2 pos, int pointerId) {
+  EventSystem* ui = Ui();
+  if (ui == nullptr) return;
+  if (kind == 0) ui->PointerDown(pos, pointerId);
+  if (kind == 1) ui->PointerMove(pos, pointerId);
+  if (kind == 2) ui->PointerUp(pos, pointerId);
+}
+
+void Shell::AddController(int index) {
+  if (!SDL_IsGameController(index)) return;
+  SDL_GameController* c = SDL_GameControllerOpen(index);
+  if (c == nullptr) return;
+  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  if (pads_.count(id) != 0) {
+    SDL_GameControllerClose(c);
+    return;
+  }
+  InputSystem* input = Input();
+  if (input == nullptr) {
+    SDL_GameControllerClose(c);
+    return;
+  }
+  const char* name = SDL_GameControllerName(c);
+  Gamepad* pad = input->AddGamepad(PadType(c), name != nullptr ? name : "Gamepad");
+  pad->stickDeadzone = 0.15f;
+  if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+  pads_[id] = {c, pad};
+  engine_.log.Write(std::string("controller connected: ") + (name != nullptr ? name : "unnamed"));
+}
+
+void Shell::RemoveController(SDL_JoystickID id) {
+  auto it = pads_.find(id);
+  if (it == pads_.end()) return;
+  if (InputSystem* input = Input()) input->RemoveDevice(it->second.device);
+  SDL_GameControllerClose(it->second.controller);
+  pads_.erase(it);
+  engine_.log.Write("controller disconnected");
+}
+
+void Shell::ApplyFullScreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  app_->fullScreen = on;
+  app_->fullScreenChanged = false;
+  Layout();
+}
+
+void Shell::SaveScreenshot(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (backend_->SaveScreenshot(file)) engine_.log.Write("screenshot saved: " + file.string());
+}
+
+void Shell::HandleKey(const SDL_KeyboardEvent& e) {
+  bool down = e.type == SDL_KEYDOWN;
+  if (down && e.repeat == 0) {
+    bool alt = (e.keysym.mod & KMOD_ALT) != 0;
+    if (e.keysym.scancode == SDL_SCANCODE_F11 || (alt && e.keysym.scancode == SDL_SCANCODE_RETURN)) {
+      ApplyFullScreen(!app_->fullScreen);
+    }
+    if (e.keysym.scancode == SDL_SCANCODE_F12) {
+      SaveScreenshot(options_.dataDir / "screenshots" / ("sparkbot-" + TimeStamp() + ".png"));
+    }
+  }
+  if (down) {
+    if (EventSystem* ui = Ui()) {
+      switch (e.keysym.scancode) {
+        case SDL_SCANCODE_UP: ui->Navigate(NavDirection::Up); break;
+        case SDL_SCANCODE_DOWN: ui->Navigate(NavDirection::Down); break;
+        case SDL_SCANCODE_LEFT: ui->Navigate(NavDirection::Left); break;
+        case SDL_SCANCODE_RIGHT: ui->Navigate(NavDirection::Right); break;
+        case SDL_SCANCODE_TAB: ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down); break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+          if ((e.keysym.mod & KMOD_ALT) == 0) ui->Submit();
+          break;
+        case SDL_SCANCODE_BACKSPACE:
+          if (ui->WantsTextInput()) ui->Backspace();
+          break;
+        default: break;
+      }
+    }
+  }
+  if (e.repeat != 0) return;
+  InputSystem* input = Input();
+  if (input == nullptr) return;
+  if (e.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+    if (auto* sys = input->First<SystemKeys>()) sys->Set("back", down ? 1.0f : 0.0f);
+    return;
+  }
+  if (const char* name = KeyName(e.keysym.scancode)) {
+    if (auto* kb = input->First<Keyboard>()) kb->Set(name, down ? 1.0f : 0.0f);
+  }
+}
+
+void Shell::HandleWindow(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      Layout();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; Layout(); break;
+    case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+    default: break;
+  }
+}
+
+void Shell::PumpEvents() {
+  SDL_Event e;
+  InputSystem* input = Input();
+  while (SDL_PollEvent(&e) != 0) {
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT: HandleWindow(e.window); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: HandleKey(e.key); break;
+      case SDL_TEXTINPUT:
+        if (EventSystem* ui = Ui()) ui->TypeText(e.text.text);
+        break;
+      case SDL_MOUSEMOTION: {
+        Vec2 p = ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        if (input != nullptr) {
+          if (auto* m = input->First<Mouse>()) m->MoveTo(p);
+        }
+        Pointer(1, p, -1);
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        Vec2 p = ToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        if (input != nullptr) {
+          if (auto* m = input->First<Mouse>()) {
+            m->MoveTo(p);
+            const char* b = e.button.button == SDL_BUTTON_LEFT    ? "leftButton"
+                            : e.button.button == SDL_BUTTON_RIGHT ? "rightButton"
+                                                                  : "middleButton";
+            m->Set(b, down ? 1.0f : 0.0f);
+          }
+          // The mouse's back button stands in for a phone's Back key.
+          if (e.button.button == SDL_BUTTON_X1) {
+            if (auto* sys = input->First<SystemKeys>()) sys->Set("back", down ? 1.0f : 0.0f);
+          }
+        }
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          Pointer(down ? 0 : 2, p, -1);
+          mouseDown_ = down;
+        }
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        Vec2 p = FingerToGame(e.tfinger.x, e.tfinger.y);
+        int id = static_cast<int>(e.tfinger.fingerId % 1000000);
+        if (input != nullptr) {
+          if (auto* t = input->First<Touchscreen>()) {
+            if (e.type == SDL_FINGERDOWN) t->BeginTouch(id, p);
+            if (e.type == SDL_FINGERMOTION) t->MoveTouch(id, p);
+            if (e.type == SDL_FINGERUP) t->EndTouch(id, p);
+          }
+        }
+        Pointer(e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, p, id);
+        break;
+      }
+      case SDL_CONTROLLERDEVICEADDED: AddController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEREMOVED: RemoveController(e.cdevice.which); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        auto it = pads_.find(e.cbutton.which);
+        if (it == pads_.end()) break;
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        if (const char* name = PadButtonName(e.cbutton.button)) it->second.device->Set(name, down ? 1.0f : 0.0f);
+        if (down) {
+          if (EventSystem* ui = Ui()) {
+            switch (e.cbutton.button) {
+              case SDL_CONTROLLER_BUTTON_DPAD_UP: ui->Navigate(NavDirection::Up); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_DOWN: ui->Navigate(NavDirection::Down); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_LEFT: ui->Navigate(NavDirection::Left); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: ui->Navigate(NavDirection::Right); break;
+              case SDL_CONTROLLER_BUTTON_A: ui->Submit(); break;
+              case SDL_CONTROLLER_BUTTON_B: ui->Cancel(); break;
+              default: break;
+            }
+          }
+        }
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        auto it = pads_.find(e.caxis.which);
+        if (it == pads_.end()) break;
+        float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        Gamepad* pad = it->second.device;
+        switch (e.caxis.axis) {
+          case SDL_CONTROLLER_AXIS_LEFTX: pad->Set("leftStick/x", v); break;
+          case SDL_CONTROLLER_AXIS_LEFTY: pad->Set("leftStick/y", -v); break;  // up is positive here
+          case SDL_CONTROLLER_AXIS_RIGHTX: pad->Set("rightStick/x", v); break;
+          case SDL_CONTROLLER_AXIS_RIGHTY: pad->Set("rightStick/y", -v); break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad->Set("leftTrigger", std::max(v, 0.0f)); break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad->Set("rightTrigger", std::max(v, 0.0f)); break;
+          default: break;
+        }
+        break;
+      }
+      case SDL_CONTROLLERSENSORUPDATE: {
+        // A controller's motion sensor tilts the game when the machine has no accelerometer.
+        if (accel_ != nullptr || e.csensor.sensor != SDL_SENSOR_ACCEL || input == nullptr) break;
+        if (auto* a = input->First<Accelerometer>()) {
+          const float g = SDL_STANDARD_GRAVITY;
+          a->emulated = false;
+          input->emulateAccelerometer = false;
+          a->SetAcceleration({e.csensor.data[0] / g, -e.csensor.data[2] / g, -e.csensor.data[1] / g});
+        }
+        break;
+      }
+      case SDL_SENSORUPDATE: {
+        if (accel_ == nullptr || input == nullptr) break;
+        if (auto* a = input->First<Accelerometer>()) {
+          const float g = SDL_STANDARD_GRAVITY;
+          a->SetAcceleration({e.sensor.data[0] / g, e.sensor.data[1] / g, e.sensor.data[2] / g});
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  if (EventSystem* ui = Ui()) {
+    bool want = ui->WantsTextInput();
+    if (want != textInput_) {
+      textInput_ = want;
+      if (want) {
+        SDL_StartTextInput();
+      } else {
+        SDL_StopTextInput();
+      }
+    }
+  }
+}
+
+int Shell::Run() {
+  if (InputSystem* input = Input()) {
+    for (int s = 0; s < SDL_NumSensors(); ++s) {
+      if (SDL_SensorGetDeviceType(s) == SDL_SENSOR_ACCEL) {
+        accel_ = SDL_SensorOpen(s);
+        break;
+      }
+    }
+    if (accel_ == nullptr) {
+      input->emulateAccelerometer = true;
+    } else if (auto* a = input->First<Accelerometer>()) {
+      a->emulated = false;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) AddController(i);
+    Layout();
+  }
+
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  int frame = 0;
+  const bool capture = options_.screenshot.has_value();
+  while (!quit_ && !app_->quit) {
+    PumpEvents();
+    if (app_->fullScreenChanged) ApplyFullScreen(app_->fullScreen);
+    if ((minimized_ || hidden_) && !options_.runInBackground && !capture) {
+      // A phone app in the background stands still; so does the game while nobody can see it.
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();
+      continue;
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - last) / freq;
+    last = now;
+    // A capture steps at the game's own rate, so the picture is the same however slow the
+    // machine draws.
+    if (capture) dt = 1.0 / 120.0;
+    engine_.Frame(dt);
+    ++frame;
+    if (capture && frame >= options_.frames) {
+      bool ok = backend_->SaveScreenshot(*options_.screenshot);
+      SDL_GL_SwapWindow(window_);
+      if (!ok) std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
+      return ok ? 0 : 1;
+    }
+    SDL_GL_SwapWindow(window_);
+    int target = app_->targetFps;
+    if (target > 0 && !capture) {
+      double budget = 1.0 / target;
+      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+      if (spent < budget) {
+        double wait = budget - spent;
+        if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
+        while (static_cast<double>(SDL_GetPerformanceCounter() - now) / freq < budget) {
+        }
+      }
+    }
+  }
+  SavePlacement(options_.dataDir, window_, app_->fullScreen);
+  return 0;
+}
+
+}  // namespace
+
+int RunDesktop(Engine& engine, const DesktopOptions& options, const std::function<void(Engine&)>& install,
+               const std::function<bool(Engine&)>& start) {
+  Shell shell(engine, options);
+  if (!shell.Open()) return 1;
+  install(engine);
+  if (!start(engine)) return 2;
+  return shell.Run();
+}
+
+}  // namespace platform
