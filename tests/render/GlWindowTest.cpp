@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -262,6 +263,120 @@ TEST_F(GlWindowTest, BrokenPicturesAndBadPathsAreLoggedNotFatal) {
   EXPECT_THAT(At({0, 0}), IsColour(255, 0, 0));
   EXPECT_FALSE(gl->SaveScreenshot("/nonexistent-dir/shot.png"));
   EXPECT_TRUE(log->Contains("screenshot: cannot write"));
+}
+
+struct ArenaHud : RenderOverlay {
+  Engine* engine = nullptr;
+  void DrawOverlay(UIPainter& p) override {
+    auto sprite = [&](const char* name) { return engine->resources.Load<Sprite>(name).get(); };
+    // Sizes from the 1080 × 1920 reference canvas, halved for this window.
+    for (int i = 0; i < 5; ++i) {
+      p.DrawUIImage({.sprite = sprite(i < 2 ? "heart_full" : i < 3 ? "heart_empty" : "heart_full"),
+                     .rect = {20.0f + i * 52.0f, 880, 48, 48},
+                     .color = i < 3 ? Color::White() : Color::Clear()});
+    }
+    p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .align = TextAlign::Right,
+                  .bold = true});
+    p.DrawUIText({.text = "Wipes: 3", .rect = {270, 840, 250, 40}, .pixelSize = 24, .align = TextAlign::Right});
+    p.DrawUIImage({.sprite = sprite("button_round"), .rect = {20, 20, 100, 100}});
+    p.DrawUIImage({.sprite = sprite("icon_jump"), .rect = {40, 42, 60, 60}});
+    p.DrawUIImage({.sprite = sprite("button_round"), .rect = {420, 20, 100, 100}});
+    p.DrawUIImage({.sprite = sprite("icon_wipe"), .rect = {440, 42, 60, 60}});
+    p.DrawUIImage({.sprite = sprite("panel"), .rect = {120, 380, 300, 200}, .sliced = true, .borderScale = 0.5f});
+    p.DrawUIText({.text = "Paused — a word that wraps onto a second line", .rect = {140, 400, 260, 160},
+                  .pixelSize = 26, .color = {1, 0.9f, 0.5f, 1}, .align = TextAlign::Center});
+  }
+};
+
+// The game's own art through the whole pipeline; writes render-smoke.png and
+// render-smoke-slowmo.png beside the test binary for a person to look at.
+TEST(GlSmokeTest, ArenaWithArtPostProcessingAndUi) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+  PrepareGlAttributes();
+  SDL_Window* window = SDL_CreateWindow("smoke", 0, 0, 540, 960, SDL_WINDOW_OPENGL);
+  SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+  if (context == nullptr) {
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+    GTEST_SKIP() << "no GL ES 3 context";
+  }
+  {
+    Engine engine;
+    engine.resources.SetRoot(SPARKBOT_ASSET_DIR);
+    auto screen = std::make_shared<HeadlessScreen>();
+    screen->width = 540;
+    screen->height = 960;
+    engine.SetScreen(screen);
+    auto system = RenderSystem::Install(engine, CreateGlBackend(window, 540, 960, &engine.log, &engine.resources));
+    GameObject* camObj = engine.CreateObject("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->AddComponent<Camera>()->orthographicSize = 10;
+
+    auto place = [&](const char* name, Vec2 at, int order) {
+      GameObject* o = engine.CreateObject(name);
+      o->transform.localPosition = at;
+      auto* r = o->AddComponent<SpriteRenderer>();
+      r->SetSprite(name);
+      r->sortingOrder = order;
+      return r;
+    };
+    place("bg_backdrop", {0, 0}, -10);
+    place("bg_scenery1", {0, 0}, -9);
+    place("bg_scenery2", {0, 0}, -8);
+    place("bg_scenery3", {0, 0}, -7);
+    place("arena_wall", {-5.225f, 0}, -5);
+    place("arena_wall", {5.225f, 0}, -5)->flipX = true;
+    place("arena_floor", {0, -9.5f}, -4);
+    SpriteRenderer* robot = place("robot", {0.5f, -8.45f}, 5);
+    robot->gameObject->AddComponent<SpriteMask>()->sprite = robot->sprite;
+    SpriteRenderer* glow = place("invincible_glow", {0.5f, -8.45f}, 6);
+    glow->maskInteraction = SpriteMaskInteraction::VisibleInsideMask;
+    glow->color = {1, 1, 1, 0.6f};
+    const Vec2 batteries[] = {{-3, 6}, {2, 3}, {-1, -2}, {3.5f, 8}};
+    for (Vec2 b : batteries) place("battery", b, 2);
+    place("meteor", {-2.5f, 1}, 2);
+    place("meteor", {1, 7.5f}, 2)->gameObject->transform.localRotation = 35;
+    place("heal", {4, -4}, 2);
+    place("coin", {-4, -5}, 2);
+    place("catch_spark", {0.5f, -7.4f}, 7);
+
+    GameObject* vo = engine.CreateObject("Global Volume");
+    auto* volume = vo->AddComponent<PostProcessVolume>();
+    volume->profile->Add<Bloom>()->intensity.Override(1.0f);
+    ChromaticAberration* ca = volume->profile->Add<ChromaticAberration>();
+    Vignette* vignette = volume->profile->Add<Vignette>();
+    LensDistortion* lens = volume->profile->Add<LensDistortion>();
+    // The slow-motion effects at normal speed with "PostProcessing" 1: 0.2, -0.25, 0.
+    ca->intensity.Override(0.2f);
+    vignette->intensity.Override(-0.25f);
+    lens->intensity.Override(0.0f);
+    engine.Service<RenderSettings>()->SetRenderScale(0.5f);
+
+    ArenaHud hud;
+    hud.engine = &engine;
+    system->AddOverlay(&hud);
+    auto& gl = static_cast<GlRenderBackend&>(system->Backend());
+    const char* binDir = std::getenv("SPARKBOT_TEST_BIN_DIR");
+    std::filesystem::path dir = binDir != nullptr ? std::filesystem::path(binDir) : std::filesystem::current_path();
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(gl.SaveScreenshot(dir / "render-smoke.png"));
+    SDL_GL_SwapWindow(window);
+    EXPECT_TRUE(gl.LastFrameStats().postPass);
+    EXPECT_EQ(gl.LastFrameStats().spritesDrawn, 18);
+
+    // At the slow-motion floor of 0.65: 0.55, 0.1, -0.35.
+    ca->intensity.Override(0.55f);
+    vignette->intensity.Override(0.1f);
+    lens->intensity.Override(-0.35f);
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(gl.SaveScreenshot(dir / "render-smoke-slowmo.png"));
+    SDL_GL_SwapWindow(window);
+    system->RemoveOverlay(&hud);
+    engine.RemoveSystem(system.get());
+  }
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
 }
 
 }  // namespace
