@@ -24,8 +24,9 @@ class Canvas;
 class Dropdown;
 class InputField;
 
-// The mouse keeps its hover after a release; fingers (any other id) leave when lifted.
-inline constexpr int kMousePointerId = 0;
+// The mouse's pointer id. The mouse keeps its hover after a release; fingers (any other id)
+// leave when lifted.
+inline constexpr int kMousePointerId = -1;
 
 class EventSystem : public EngineSystem {
  public:

@@ -18,9 +18,10 @@ bool ToLocal(const GameObject* self, Vec2 screen, Vec2& local) {
 }  // namespace
 
 void OnScreenJoystick::OnPointerDown(const PointerEvent& e) {
-  if (pointerId_ >= 0) return;
+  if (held_) return;
   Vec2 local;
   if (!ToLocal(gameObject, e.position, local)) return;
+  held_ = true;
   pointerId_ = e.pointerId;
   pressLocal_ = local;
   if (RectTransform* k = knob.Get()) knobStart_ = k->anchoredPosition;
@@ -28,7 +29,7 @@ void OnScreenJoystick::OnPointerDown(const PointerEvent& e) {
 }
 
 void OnScreenJoystick::OnDrag(const PointerEvent& e) {
-  if (e.pointerId != pointerId_) return;
+  if (!held_ || e.pointerId != pointerId_) return;
   Vec2 local;
   if (!ToLocal(gameObject, e.position, local)) return;
   Vec2 delta = local - pressLocal_;
@@ -40,21 +41,21 @@ void OnScreenJoystick::OnDrag(const PointerEvent& e) {
 }
 
 void OnScreenJoystick::OnPointerUp(const PointerEvent& e) {
-  if (e.pointerId == pointerId_) Release();
+  if (held_ && e.pointerId == pointerId_) Release();
 }
 
 void OnScreenJoystick::OnDeactivated() { Release(); }
 
 void OnScreenJoystick::Release() {
-  if (pointerId_ < 0) return;
-  pointerId_ = -1;
+  if (!held_) return;
+  held_ = false;
   value_ = {};
   if (RectTransform* k = knob.Get()) k->anchoredPosition = knobStart_;
 }
 
 void OnScreenJoystick::Describe(nlohmann::json& out) const {
   out["value"] = nlohmann::json::array({value_.x, value_.y});
-  out["held"] = pointerId_ >= 0;
+  out["held"] = held_;
 }
 
 }  // namespace platform

@@ -20,7 +20,7 @@ class OnScreenJoystick : public Component, public PointerTarget {
   Vec2 Value() const { return value_; }
   float Horizontal() const { return value_.x; }
   float Vertical() const { return value_.y; }
-  bool IsHeld() const { return pointerId_ >= 0; }
+  bool IsHeld() const { return held_; }
 
   void OnPointerDown(const PointerEvent& e) override;
   void OnDrag(const PointerEvent& e) override;
@@ -33,7 +33,8 @@ class OnScreenJoystick : public Component, public PointerTarget {
  private:
   void Release();
 
-  int pointerId_ = -1;  // the finger holding it; others are ignored meanwhile
+  bool held_ = false;
+  int pointerId_ = 0;  // the pointer holding it; others are ignored meanwhile
   Vec2 pressLocal_;
   Vec2 knobStart_;
   Vec2 value_;

@@ -136,6 +136,29 @@ TEST_F(PointerTest, ClickNeedsPressAndReleaseOnTheSameButton) {
   EXPECT_EQ(1, a);
 }
 
+TEST_F(PointerTest, MouseHoverHighlightsAndALiftedFingerLeavesNoHoverBehind) {
+  int clicks = 0;
+  Button* b = CountingButton(*this, "B", canvas, {0, 0, 200, 200}, clicks);
+  events->PointerMove({100, 100});
+  Frame();
+  EXPECT_EQ(platform::SelectionState::Highlighted, b->State());
+  events->PointerDown({100, 100});
+  Frame();
+  EXPECT_EQ(platform::SelectionState::Pressed, b->State());
+  events->PointerMove({500, 500});  // held, but off the button: not drawn pressed
+  Frame();
+  EXPECT_FALSE(b->IsPointerInside());
+  EXPECT_NE(platform::SelectionState::Pressed, b->State());
+  events->PointerUp({500, 500});
+  Frame();
+  EXPECT_EQ(0, clicks);
+
+  Tap(b->gameObject, 0);  // finger 0 is a finger, not the mouse
+  EXPECT_EQ(1, clicks);
+  EXPECT_FALSE(b->IsPointerInside());
+  EXPECT_FALSE(b->IsPointerDown());
+}
+
 TEST_F(PointerTest, DraggingMovesASliderAlongItsArea) {
   auto* slider = MakeBox("Slider", canvas, {100, 500, 500, 40})->AddComponent<platform::Slider>();
   slider->SetMaxValue(10);
