@@ -210,7 +210,9 @@ Touchscreen::Touchscreen() : InputDevice({"Touchscreen", "Pointer"}, "Touchscree
 }
 
 void Touchscreen::QueueTouch(int touchId, TouchPhase phase, Vec2 position) {
-  if (!std::isfinite(position.x) || !std::isfinite(position.y)) return;
+  // A non-finite position keeps where the finger is, except for a new finger.
+  const bool finite = std::isfinite(position.x) && std::isfinite(position.y);
+  if (!finite && phase == TouchPhase::Began) return;
   if (system_ != nullptr) {
     system_->QueueTouch(this, touchId, phase, position);
   } else {
@@ -218,17 +220,15 @@ void Touchscreen::QueueTouch(int touchId, TouchPhase phase, Vec2 position) {
   }
 }
 
-void Touchscreen::EndTouch(int touchId) {
-  for (const Slot& s : slots_) {
-    if (s.used && s.state.touchId == touchId) {
-      EndTouch(touchId, s.state.position);
-      return;
-    }
-  }
-  EndTouch(touchId, Vec2{});
-}
+void Touchscreen::EndTouch(int touchId) { QueueTouch(touchId, TouchPhase::Ended, {std::nanf(""), std::nanf("")}); }
 
 void Touchscreen::ApplyTouch(int touchId, TouchPhase phase, Vec2 position, std::vector<InputControl*>* changed) {
+  if (touchId == kAllTouches) {
+    for (const Slot& s : slots_) {
+      if (s.used && s.press->ReadValue() > 0.5f) ApplyTouch(s.state.touchId, phase, {std::nanf(""), std::nanf("")}, changed);
+    }
+    return;
+  }
   Slot* slot = nullptr;
   for (Slot& s : slots_) {
     if (s.used && s.state.touchId == touchId && s.state.phase != TouchPhase::Ended &&
@@ -250,7 +250,9 @@ void Touchscreen::ApplyTouch(int touchId, TouchPhase phase, Vec2 position, std::
     slot->state = TouchState{touchId, position, position, TouchPhase::Began};
   } else {
     slot->state.phase = phase == TouchPhase::Began ? TouchPhase::Moved : phase;
-    if (phase != TouchPhase::Canceled) slot->state.position = position;
+    if (phase != TouchPhase::Canceled && std::isfinite(position.x) && std::isfinite(position.y)) {
+      slot->state.position = position;
+    }
   }
   Apply(slot->position->children()[0], slot->state.position.x, changed);
   Apply(slot->position->children()[1], slot->state.position.y, changed);

@@ -166,12 +166,16 @@ class Touchscreen : public InputDevice {
   static constexpr int kMaxTouches = 10;
   Touchscreen();
   // Touch ids are chosen by the caller; a Began for an id already down moves it, a Moved or
-  // Ended for an unknown id is ignored, a finger beyond the tenth is dropped.
+  // Ended for an unknown id is ignored, a finger beyond the tenth is dropped. A non-finite
+  // position on a move or end keeps the finger where it is.
   void BeginTouch(int touchId, Vec2 position) { QueueTouch(touchId, TouchPhase::Began, position); }
   void MoveTouch(int touchId, Vec2 position) { QueueTouch(touchId, TouchPhase::Moved, position); }
   void EndTouch(int touchId, Vec2 position) { QueueTouch(touchId, TouchPhase::Ended, position); }
   void EndTouch(int touchId);
   void CancelTouch(int touchId) { QueueTouch(touchId, TouchPhase::Canceled, {}); }
+  // Lifts every finger down when the change is applied, including those queued before it.
+  void EndAllTouches() { QueueTouch(kAllTouches, TouchPhase::Ended, {}); }
+  static constexpr int kAllTouches = -2147483647 - 1;
   void QueueTouch(int touchId, TouchPhase phase, Vec2 position);
 
   InputControl* press() const { return press_; }

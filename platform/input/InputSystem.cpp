@@ -382,12 +382,10 @@ std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std
     ParseInt(args[0], id);
     TouchPhase phase = TouchPhase::None;
     ParsePhase(args[1], phase);
-    Vec2 at = values.size() == 2 ? Vec2{values[0], values[1]} : screen->screenSize * 0.5f;
-    if (values.size() != 2 && phase != TouchPhase::Began) {
-      for (const TouchState& t : screen->Touches()) {
-        if (t.touchId == id) at = t.position;
-      }
-    }
+    // Without coordinates a new finger lands at the centre and a known one stays where it is.
+    Vec2 at = values.size() == 2               ? Vec2{values[0], values[1]}
+              : phase == TouchPhase::Began ? screen->screenSize * 0.5f
+                                           : Vec2{std::nanf(""), std::nanf("")};
     screen->QueueTouch(id, phase, at);
     return {};
   }
@@ -401,7 +399,7 @@ std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std
   if (auto* screen = dynamic_cast<Touchscreen*>(device); screen != nullptr && control == screen->press()) {
     // A touch anywhere: one finger at the centre; a release lifts every finger.
     if (verb == "release" || (!values.empty() && values[0] == 0.0f)) {
-      for (const TouchState& t : screen->Touches()) screen->EndTouch(t.touchId, t.position);
+      screen->EndAllTouches();
     } else {
       int id = 1000;
       for (const TouchState& t : screen->Touches()) id = std::max(id, t.touchId + 1);
