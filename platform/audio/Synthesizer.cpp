@@ -251,6 +251,19 @@ void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
   v.seed = static_cast<std::uint32_t>(o.Num("seed", v.seed, 0.0, 4294967295.0));
 }
 
+// Keeps a phase in cycles within [0, 1).
+inline double Wrap(double x) { return x - std::floor(x); }
+
+// sin(2π·phase) for a phase in [0, 1), from a short odd polynomial: within 4e-6 of the true
+// sine (far below what 16-bit samples hold) and several times cheaper than std::sin.
+inline double FastSin(double phase) {
+  double x = phase - 0.5;  // sin(2πp) = -sin(2πx)
+  if (x > 0.25) x = 0.5 - x;
+  else if (x < -0.25) x = -0.5 - x;
+  const double t = kTwoPi * x, t2 = t * t;
+  return -t * (1.0 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880)))));
+}
+
 // One synthesis of one note: oscillator, sweeps, envelope, filter, written into the mix.
 class NoteRenderer {
  public:
@@ -274,6 +287,7 @@ class NoteRenderer {
     const double sweepTime = v.sweepTime > 0.0 ? v.sweepTime : noteLength;
     const double ratio = v.hasFreq && v.freq > 0.0 ? n.freq / v.freq : 1.0;
     const double toFreq = v.to > 0.0 ? v.to * ratio : 0.0;
+    const double logSweep = toFreq > 0.0 ? std::log(toFreq / n.freq) : 0.0;
     const double gateLevel = HeldLevel(v.env, n.gate);
     const double nyquist = rate_ * 0.5;
     const double detuneRatio = std::pow(2.0, v.detune / 1200.0);
@@ -294,41 +308,49 @@ class NoteRenderer {
     Biquad filter;
     const double amp = n.gain * v.gain;
 
+    // Pitch and tremolo move slowly next to the waveform, so they are worked out once per
+    // block of samples: the costly exp and sine calls then run a fraction as often.
+    constexpr std::size_t kBlock = 8;
+    double dt = 0.0, trem = 1.0;
+    const double invRate = 1.0 / rate_;
+    const double invSweep = 1.0 / sweepTime;
     for (std::size_t i = 0; i < frames; ++i) {
-      const double t = static_cast<double>(i) / rate_;
+      const double t = static_cast<double>(i) * invRate;
       const double absolute = n.start + t;
-      double f = n.freq;
-      if (toFreq > 0.0) {
-        double u = std::min(t / sweepTime, 1.0);
-        f = v.expSweep ? n.freq * std::pow(toFreq / n.freq, u) : n.freq + (toFreq - n.freq) * u;
+      if (i % kBlock == 0) {
+        double f = n.freq;
+        double u = std::min(t * invSweep, 1.0);
+        if (toFreq > 0.0) f = v.expSweep ? n.freq * std::exp(logSweep * u) : n.freq + (toFreq - n.freq) * u;
+        if (v.bend != 0.0) f *= std::exp2(v.bend / 12.0 * u);
+        if (v.vibDepth > 0.0) f *= std::exp2(v.vibDepth / 12.0 * FastSin(Wrap(v.vibRate * t)));
+        dt = std::min(f / rate_, 0.5);
+        if (v.tremDepth > 0.0) trem = 1.0 - v.tremDepth * 0.5 * (1.0 - FastSin(Wrap(v.tremRate * absolute + 0.25)));
       }
-      if (v.bend != 0.0) f *= std::pow(2.0, v.bend / 12.0 * std::min(t / sweepTime, 1.0));
-      if (v.vibDepth > 0.0) f *= std::pow(2.0, v.vibDepth / 12.0 * std::sin(kTwoPi * v.vibRate * t));
-      const double dt = std::min(f / rate_, 0.5);
 
       double s = 0.0;
       if (v.wave == Wave::Noise) {
         // With a frequency, noise is held between steps at that rate: the grainy 8-bit kind.
         if (!v.hasFreq || phase + dt >= 1.0 || i == 0) held = NextNoise(rng);
-        if (v.hasFreq) phase = std::fmod(phase + dt, 1.0);
+        if (v.hasFreq) phase = Wrap(phase + dt);
         s = held;
       } else {
         s = Oscillate(v, phase, dt, harmonicsNorm);
         if (v.detune != 0.0) {
-          s = 0.5 * (s + Oscillate(v, phase2, std::min(dt * detuneRatio, 0.5), harmonicsNorm));
-          phase2 = std::fmod(phase2 + dt * detuneRatio, 1.0);
+          const double dt2 = std::min(dt * detuneRatio, 0.5);
+          s = 0.5 * (s + Oscillate(v, phase2, dt2, harmonicsNorm));
+          phase2 = Wrap(phase2 + dt2);
         }
-        phase = std::fmod(phase + dt, 1.0);
+        phase = Wrap(phase + dt);
       }
 
       double e = t < n.gate ? HeldLevel(v.env, t) : ReleaseLevel(gateLevel, (t - n.gate) / release);
-      if (v.tremDepth > 0.0) e *= 1.0 - v.tremDepth * 0.5 * (1.0 - std::cos(kTwoPi * v.tremRate * absolute));
+      e *= trem;
 
       if (v.filter.type != FilterType::None) {
         if (i % 16 == 0) {
           double c = v.filter.cutoff;
           if (v.filter.to > 0.0) c *= std::pow(v.filter.to / v.filter.cutoff, std::min(t / noteLength, 1.0));
-          if (v.filter.lfoDepth > 0.0) c *= std::pow(2.0, v.filter.lfoDepth * std::sin(kTwoPi * v.filter.lfoRate * absolute));
+          if (v.filter.lfoDepth > 0.0) c *= std::exp2(v.filter.lfoDepth * FastSin(Wrap(v.filter.lfoRate * absolute)));
           filter.Set(v.filter.type, std::clamp(c, 20.0, nyquist * 0.9), v.filter.q, rate_);
         }
         s = filter.Process(s);
@@ -401,18 +423,23 @@ class NoteRenderer {
   static double Oscillate(const Voice& v, double phase, double dt, double harmonicsNorm) {
     switch (v.wave) {
       case Wave::Sine: {
-        if (v.harmonics.empty()) return std::sin(kTwoPi * phase);
-        double s = 0.0;
-        for (std::size_t k = 0; k < v.harmonics.size(); ++k) {
-          if ((k + 1) * dt >= 0.5) break;  // partials above the Nyquist frequency would fold back
-          s += v.harmonics[k] * std::sin(kTwoPi * phase * static_cast<double>(k + 1));
+        if (v.harmonics.empty()) return FastSin(phase);
+        // sin((k+1)θ) = 2cosθ·sin(kθ) − sin((k−1)θ): every partial from one sine and one cosine.
+        const double s1 = FastSin(phase), twoCos = 2.0 * FastSin(Wrap(phase + 0.25));
+        double prev = 0.0, cur = s1, s = 0.0;
+        const std::size_t audible = std::min(v.harmonics.size(), static_cast<std::size_t>(0.5 / std::max(dt, 1e-9)));
+        for (std::size_t k = 0; k < audible; ++k) {  // partials above the Nyquist frequency would fold back
+          s += v.harmonics[k] * cur;
+          const double next = twoCos * cur - prev;
+          prev = cur;
+          cur = next;
         }
         return harmonicsNorm > 0.0 ? s / harmonicsNorm : 0.0;
       }
       case Wave::Square: {
         double s = phase < v.duty ? 1.0 : -1.0;
         s += PolyBlep(phase, dt);
-        s -= PolyBlep(std::fmod(phase + 1.0 - v.duty, 1.0), dt);
+        s -= PolyBlep(Wrap(phase + 1.0 - v.duty), dt);
         return s * 0.7;  // a square is louder than a sine of the same peak
       }
       case Wave::Saw:
