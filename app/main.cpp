@@ -15,6 +15,12 @@
 #ifdef HAVE_SPARKBOT_DESKTOP
 #include "platform/desktop/DesktopShell.h"
 #endif
+#ifdef HAVE_SPARKBOT_INPUT
+#include "platform/input/InputSystem.h"
+#endif
+#ifdef HAVE_SPARKBOT_UI
+#include "platform/ui/UiCommands.h"
+#endif
 
 namespace sparkbot {
 
@@ -34,9 +40,55 @@ bool ReadScript(const std::string& source, std::string& text, std::string& error
   return true;
 }
 
+// Driver commands of a module: the module checks the words and runs them under its own verb.
+template <class Check, class Run>
+void AddModuleCommand(DriverCommands& commands, const std::string& name, const std::string& verb,
+                      const std::string& usage, Check check, Run run) {
+  commands.Add(name, {0, -1, usage, [verb, check](const std::vector<std::string>& a) { return check(verb, a); },
+                      [verb, run](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
+                                  std::string& err) {
+                        err = run(c.engine, verb, a);
+                        if (!err.empty()) return false;
+                        out["ok"] = true;
+                        return true;
+                      }});
+}
+
 DriverCommands MakeCommands() {
   DriverCommands commands;
   AddCoreCommands(commands);
+#ifdef HAVE_SPARKBOT_INPUT
+  auto check = [](const std::string& verb, const std::vector<std::string>& a) {
+    return platform::InputSystem::CheckCommand(verb, a);
+  };
+  auto run = [](platform::Engine& e, const std::string& verb, const std::vector<std::string>& a) {
+    auto* input = e.Service<platform::InputSystem>();
+    return input == nullptr ? std::string("this build has no input system") : input->RunCommand(verb, a);
+  };
+  AddModuleCommand(commands, "press", "press", "press PATH [VALUE]", check, run);
+  AddModuleCommand(commands, "release", "release", "release PATH", check, run);
+  AddModuleCommand(commands, "control", "set", "control PATH VALUE [VALUE [VALUE]]", check, run);
+  AddModuleCommand(commands, "touch", "touch", "touch ID began|moved|ended|canceled [X Y]", check, run);
+  AddModuleCommand(commands, "tilt", "tilt", "tilt X [Y [Z]]", check, run);
+  AddModuleCommand(commands, "connect", "connect", "connect DualShock|XInput|Other [NAME]", check, run);
+  AddModuleCommand(commands, "disconnect", "disconnect", "disconnect NAME", check, run);
+#endif
+#ifdef HAVE_SPARKBOT_UI
+  commands.Add("click", {1, 1, "click PATH", nullptr,
+                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out, std::string& err) {
+                           auto r = platform::ClickByPath(c.engine, a[0]);
+                           if (!r) return err = r.error, false;
+                           out["path"] = a[0];
+                           return true;
+                         }});
+  commands.Add("value", {2, 2, "value PATH VALUE", nullptr,
+                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out, std::string& err) {
+                           auto r = platform::SetValueByPath(c.engine, a[0], a[1]);
+                           if (!r) return err = r.error, false;
+                           out["path"] = a[0];
+                           return true;
+                         }});
+#endif
   return commands;
 }
 

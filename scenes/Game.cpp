@@ -17,6 +17,9 @@
 #ifdef HAVE_SPARKBOT_RENDER
 #include "platform/render/RenderSystem.h"
 #endif
+#if defined(HAVE_SPARKBOT_RENDER) && defined(HAVE_SPARKBOT_UI)
+#include "scenes/UiOverlay.h"
+#endif
 #ifdef HAVE_SPARKBOT_AUDIO
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/HeadlessAudioDevice.h"
@@ -41,6 +44,9 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   if (engine.Service<platform::RenderSystem>() == nullptr) {
     platform::RenderSystem::Install(engine, std::make_unique<platform::NullRenderBackend>());
   }
+#endif
+#if defined(HAVE_SPARKBOT_RENDER) && defined(HAVE_SPARKBOT_UI)
+  InstallUiOverlay(engine);
 #endif
 #ifdef HAVE_SPARKBOT_AUDIO
   if (options.headless) {

@@ -80,6 +80,9 @@ Engine::~Engine() {
   }
   sequences_.clear();
   objects_.clear();
+  // Services go while the system list still exists: one may take itself off it as it goes.
+  services_.clear();
+  systems_.clear();
   g_current = previous_;
 }
 

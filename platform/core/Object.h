@@ -74,6 +74,8 @@ class Component {
 
   const LifeHandle& Life() const { return life_; }
   bool WasCreated() const { return created_; }
+  // Removed with its object (or alone); its hooks have run their last.
+  bool IsRemoved() const { return removed_; }
 
  private:
   friend class Engine;

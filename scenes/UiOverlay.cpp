@@ -1,0 +1,103 @@
+// The UI overlay.
+#include "scenes/UiOverlay.h"
+
+#include <memory>
+
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
+
+namespace sparkbot {
+
+namespace {
+
+platform::TextAlign Align(platform::TextAlignment a) {
+  using A = platform::TextAlignment;
+  using T = platform::TextAlign;
+  switch (a) {
+    case A::UpperLeft: return T::TopLeft;
+    case A::UpperCenter: return T::Top;
+    case A::UpperRight: return T::TopRight;
+    case A::MiddleLeft: return T::Left;
+    case A::MiddleCenter: return T::Center;
+    case A::MiddleRight: return T::Right;
+    case A::LowerLeft: return T::BottomLeft;
+    case A::LowerCenter: return T::Bottom;
+    case A::LowerRight: return T::BottomRight;
+  }
+  return T::Center;
+}
+
+}  // namespace
+
+const platform::Sprite* UiOverlay::SpriteNamed(std::string_view name) {
+  if (name.empty()) return nullptr;
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  // Resolved once per name; the store keeps the sprite alive.
+  auto sprite = engine_.resources.Load<platform::Sprite>(std::string(name));
+  const platform::Sprite* raw = sprite.get();
+  sprites_.emplace(std::string(name), raw);
+  return raw;
+}
+
+void UiOverlay::DrawOverlay(platform::UIPainter& painter) {
+  list_.Build(engine_);
+  for (const platform::UiDrawCommand& c : list_.commands) {
+    switch (c.kind) {
+      case platform::UiDrawKind::Image: {
+        platform::UIImageDraw d;
+        d.sprite = SpriteNamed(c.sprite);
+        if (!c.sprite.empty() && d.sprite == nullptr) break;  // a missing picture draws nothing
+        d.rect = c.rect;
+        if (c.imageType == platform::ImageType::Filled && c.fillAmount < 1.0f) {
+          // Filled images shrink along their fill direction.
+          float f = std::max(0.0f, c.fillAmount);
+          if (c.fillMethod == platform::FillMethod::Vertical) {
+            d.rect.height *= f;
+          } else {
+            d.rect.width *= f;
+          }
+        }
+        d.color = c.color;
+        d.sliced = c.imageType == platform::ImageType::Sliced;
+        painter.DrawUIImage(d);
+        break;
+      }
+      case platform::UiDrawKind::Text: {
+        platform::UITextDraw t;
+        t.text = c.text;
+        t.rect = c.rect;
+        t.pixelSize = c.fontSize;
+        t.color = c.color;
+        t.align = Align(c.alignment);
+        t.bold = c.bold;
+        painter.DrawUIText(t);
+        break;
+      }
+      case platform::UiDrawKind::Highlight: {
+        // The keyboard and controller focus: a bright frame around the selected control.
+        const float w = 6.0f;
+        platform::Rect r = c.rect;
+        platform::Color col = c.color;
+        platform::UIImageDraw edge;
+        edge.color = col;
+        for (platform::Rect e : {platform::Rect{r.x - w, r.y - w, r.width + 2 * w, w},
+                                 platform::Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+                                 platform::Rect{r.x - w, r.y, w, r.height}, platform::Rect{r.x + r.width, r.y, w, r.height}}) {
+          edge.rect = e;
+          painter.DrawUIImage(edge);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void InstallUiOverlay(platform::Engine& engine) {
+  auto* render = engine.Service<platform::RenderSystem>();
+  if (render == nullptr) return;
+  auto overlay = std::make_shared<UiOverlay>(engine);
+  render->AddOverlay(overlay.get());
+  engine.SetService<UiOverlay>(overlay);
+}
+
+}  // namespace sparkbot
