@@ -95,3 +95,36 @@ TEST_F(OpenALLoopback, ALostDeviceGoesSilentThenComesBackWithTheSound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OpenALDevice, WithoutADeviceStaysSilentKeepsTryingAndNeverCrashes) {
+  platform::Log log;
+  auto sink = std::make_shared<platform::MemoryLogSink>();
+  log.AddSink(sink);
+  OpenALAudioDevice device(
+      platform::OpenALOptions{.deviceName = "no such sound device", .reopenInterval = 0.01, .log = &log});
+  ASSERT_FALSE(device.IsOpen());
+  EXPECT_TRUE(sink->Contains("no sound device could be opened"));
+
+  auto clip = std::make_shared<platform::AudioClip>("blip", 1, 8000, std::vector<float>(800, 0.5f));
+  const platform::VoiceParams params{.loop = true, .group = AudioGroup::Music};
+  for (int i = 0; i < 5; ++i) {
+    device.Play(1, clip, params, 0.05);
+    device.PlayOneShot(1, clip, 0.5f, params);
+    device.Pause(1);
+    device.Resume(1);
+    device.SetParams(1, params);
+    device.SetMix(platform::MixState{.pitch = 0.65f, .reverbMillibels = -1050.0f});
+    device.Update(0.02);  // tries the missing device again
+    device.Stop(1);
+    device.Release(1);
+  }
+  EXPECT_FALSE(device.IsOpen());
+  EXPECT_EQ(device.Epoch(), 0u);
+  std::vector<float> out(2 * 64, 1.0f);
+  EXPECT_FALSE(device.Render(out.data(), 64));
+  EXPECT_EQ(Rms(out), 0.0);
+}
+
+}  // namespace
