@@ -147,8 +147,17 @@ void InputDevice::Apply(InputControl* control, float value, std::vector<InputCon
 
 Keyboard::Keyboard() : InputDevice({"Keyboard"}, "Keyboard") {
   for (char c = 'a'; c <= 'z'; ++c) AddControl(std::string(1, c), ControlType::Button);
-  for (char c = '0'; c <= '9'; ++c) AddControl(std::string("digit") + c, ControlType::Button, nullptr, {std::string(1, c)});
-  for (int f = 1; f <= 12; ++f) AddControl("f" + std::to_string(f), ControlType::Button);
+  // Names are appended rather than built with operator+, which g++ 12 warns about wrongly.
+  for (char c = '0'; c <= '9'; ++c) {
+    std::string name = "digit";
+    name.push_back(c);
+    AddControl(std::move(name), ControlType::Button, nullptr, {std::string(1, c)});
+  }
+  for (int f = 1; f <= 12; ++f) {
+    std::string name = "f";
+    name.append(std::to_string(f));
+    AddControl(std::move(name), ControlType::Button);
+  }
   struct Named {
     const char* name;
     std::vector<std::string> aliases;
@@ -203,7 +212,9 @@ Touchscreen::Touchscreen() : InputDevice({"Touchscreen", "Pointer"}, "Touchscree
   position_ = AddVector("position", ControlType::Vector2, -1e6f, 1e6f);
   for (int i = 0; i < kMaxTouches; ++i) {
     Slot& s = slots_[static_cast<std::size_t>(i)];
-    s.control = AddControl("touch" + std::to_string(i), ControlType::Touch);
+    std::string name = "touch";
+    name.append(std::to_string(i));
+    s.control = AddControl(std::move(name), ControlType::Touch);
     s.press = AddControl("press", ControlType::Button, s.control);
     s.position = AddVector("position", ControlType::Vector2, -1e6f, 1e6f, s.control);
   }
