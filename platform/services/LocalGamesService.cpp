@@ -295,4 +295,12 @@ std::vector<std::int64_t> LocalGamesService::Scores(const std::string& boardId) 
   return out;
 }
 
+std::shared_ptr<LocalGamesService> InstallLocalGamesService(Engine& engine, const fs::path& file) {
+  std::shared_ptr<LocalGamesService> service =
+      file.empty() ? LocalGamesService::InMemory(&engine.log) : LocalGamesService::Open(file, &engine.log);
+  engine.SetService<GamesService>(service);
+  engine.AddSystem(service.get());
+  return service;
+}
+
 }  // namespace platform

@@ -47,14 +47,15 @@ TEST_F(LocalGamesServiceTest, AnswersArriveAtTheNextDeliveryInOrder) {
   EXPECT_EQ(s->PendingCompletions(), 0u);
 }
 
-TEST_F(LocalGamesServiceTest, AnswersComeAtTheFramesInputStepAsAnEngineSystem) {
+TEST_F(LocalGamesServiceTest, InstalledServiceAnswersAtTheFramesInputStep) {
   platform::Engine engine;
-  auto s = LocalGamesService::InMemory(&engine.log);
-  engine.AddSystem(s.get());
-  s->ReportProgress("SBA010000000000001", 100.0, Record());
+  auto s = platform::InstallLocalGamesService(engine, folder / "games.sqlite");
+  ASSERT_EQ(engine.Service<platform::GamesService>(), s.get());
+  engine.Service<platform::GamesService>()->ReportProgress("SBA010000000000001", 100.0, Record());
+  EXPECT_TRUE(answers.empty());
   engine.Frame(1.0 / 120);
   EXPECT_EQ(answers, (std::vector<int>{1}));
-  engine.RemoveSystem(s.get());
+  EXPECT_EQ(s->Progress("SBA010000000000001"), 100.0);
 }
 
 TEST_F(LocalGamesServiceTest, ProgressOnlyRisesAndStaysWithinAHundred) {
