@@ -54,10 +54,13 @@ void CanvasGroup::Describe(nlohmann::json& out) const {
   out["blocksRaycasts"] = blocksRaycasts;
 }
 
+// These run for every control drawn in a frame, so they walk the components in place
+// rather than collecting them.
 bool GroupsAllowInteraction(const GameObject* object) {
   for (const GameObject* o = object; o != nullptr; o = o->Parent()) {
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (g->Enabled() && !g->interactable) return false;
+    for (const auto& c : o->Components()) {
+      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (g != nullptr && g->Enabled() && !g->interactable) return false;
     }
   }
   return true;
@@ -65,8 +68,9 @@ bool GroupsAllowInteraction(const GameObject* object) {
 
 bool GroupsBlockRaycasts(const GameObject* object) {
   for (const GameObject* o = object; o != nullptr; o = o->Parent()) {
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (g->Enabled() && !g->blocksRaycasts) return false;
+    for (const auto& c : o->Components()) {
+      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (g != nullptr && g->Enabled() && !g->blocksRaycasts) return false;
     }
   }
   return true;
@@ -79,7 +83,14 @@ void CollectRootCanvases(const Engine& engine, std::vector<Canvas*>& out) {
     Canvas* c = o->GetComponent<Canvas>();
     if (c != nullptr && c->Enabled() && c->IsRootCanvas()) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // A stable insertion sort: a handful of canvases, and unlike std::stable_sort it needs no
+  // scratch buffer, so a frame's draw list allocates nothing.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    std::size_t j = i;
+    for (; j > 0 && out[j - 1]->sortingOrder > c->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
 }
 
 Canvas* RootCanvasOf(const GameObject* object) {

@@ -59,8 +59,9 @@ void Selectable::SetTargetGraphic(Graphic* graphic) {
 
 Selectable* TintSourceOf(const Graphic* graphic) {
   if (Selectable* s = graphic->TintedBy(); s != nullptr && s->TargetGraphic() == graphic) return s;
-  for (Selectable* s : graphic->gameObject->GetComponents<Selectable>()) {
-    if (s->TargetGraphic() == graphic) return s;
+  for (const auto& c : graphic->gameObject->Components()) {  // per drawn graphic: no collecting
+    auto* s = dynamic_cast<Selectable*>(c.get());
+    if (s != nullptr && s->TargetGraphic() == graphic) return s;
   }
   return nullptr;
 }

@@ -17,6 +17,11 @@ namespace {
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// Scripts may set channels far outside 0..1 (a "100" meant as white); a renderer packing them
+// into bytes would wrap, so they leave here clamped, with NaN as 0.
+float Channel(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
+Color Clamped(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+
 float OwnGroupAlpha(const GameObject* o) {
   float a = 1.0f;
   for (const auto& c : o->Components()) {
@@ -33,7 +38,8 @@ struct Walker {
     Color c = g->color;
     if (const Selectable* s = TintSourceOf(g)) c = Multiply(c, s->TintColor());
     c.a *= alpha;
-    if (!(c.a > 0.0f)) return;  // nothing to see (and never NaN)
+    c = Clamped(c);
+    if (c.a <= 0.0f) return;  // nothing to see
     UiDrawCommand cmd;
     cmd.rect = n.PixelRect();
     cmd.color = c;

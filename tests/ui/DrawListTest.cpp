@@ -1,5 +1,6 @@
 // The draw list the renderer consumes: order, pixel rectangles, final colours, the focus and
 // the open list on top.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,13 @@ TEST_F(DrawListTest, ColoursCarryTheStateTintAndTheGroupsAlpha) {
   EXPECT_EQ((Color{1, 1, 1, 0.5f}), list.commands[0].color);  // the panel itself
   EXPECT_EQ((Color{disabled.r, disabled.g, disabled.b, disabled.a * 0.5f}), list.commands[1].color);
   EXPECT_FLOAT_EQ(label->color.a * 0.5f, list.commands[2].color.a);  // labels are not tinted
+
+  // Channels out of range leave clamped: a script's "100" is white, a negative alpha unseen.
+  play->interactable = true;
+  play->gameObject->GetComponent<platform::Image>()->color = {100, 100, 100, 1};
+  label->color = {0.5f, -3, std::nanf(""), -0.5f};
+  EXPECT_EQ((std::vector<std::string>{"image 0 panel", "image 0 button", "image 1 toast"}), Build());
+  EXPECT_EQ((Color{1, 1, 1, 0.5f}), list.commands[1].color);
 
   panel->GetComponent<platform::CanvasGroup>()->alpha = 0;
   EXPECT_EQ(std::vector<std::string>{"image 1 toast"}, Build());
