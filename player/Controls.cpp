@@ -65,7 +65,8 @@ Controls::Controls() {
   m_Platformer_MoveHorizontal = m_Platformer->FindAction("MoveHorizontal", true);
 }
 
-Controls::~Controls() = default;
+// Through Dispose, so a wrapper destroyed from one of its own handlers is as safe as a disposed one.
+Controls::~Controls() { Dispose(); }
 
 void Controls::Dispose() {
   if (!asset_) return;

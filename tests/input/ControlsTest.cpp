@@ -366,6 +366,15 @@ TEST_F(ControlsTest, DisposingFromItsOwnHandlerIsSafe) {
   EXPECT_EQ(controls.asset(), nullptr);
   keyboard().Release("escape");
   Step();
+
+  // A script that drops its whole wrapper from a handler.
+  auto owned = std::make_unique<Controls>();
+  owned->Enable();
+  owned->Treatfall().Jump()->started.Subscribe([&](CallbackContext&) { owned.reset(); });
+  keyboard().Press("space");
+  Step();
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(input.EnabledActionCount(), 0u);
 }
 
 // In the game: a script with its own Controls, the system installed in the engine.
