@@ -79,6 +79,24 @@ TEST_F(OpenALLoopback, PausedSourcesFallSilentAndResume) {
   EXPECT_GT(Rms(Listen(0.2)), 0.05);
 }
 
+TEST_F(OpenALLoopback, AJumpInTimeIsHeardFromThere) {
+  // Half a second at 500 Hz, then half a second at 1500 Hz: the pitch tells where playback is.
+  std::string error;
+  auto steps = platform::SynthesizeClip(R"({"length":1,"layers":[
+      {"freq":500,"duration":0.5,"envelope":{"attack":0,"release":0.002}},
+      {"freq":1500,"start":0.5,"duration":0.5,"envelope":{"attack":0,"release":0.002}}]})", "steps", error);
+  ASSERT_TRUE(steps) << error;
+  source->SetClip(steps);
+  source->loop = false;
+  source->Play();
+  Frame();
+  source->SetTime(0.6);
+  Frame();
+  std::vector<float> out(2 * 4410);
+  device->Render(out.data(), 4410);
+  EXPECT_NEAR(ZeroCrossingFrequency(out, kRate, 2), 1500.0, 15.0);
+}
+
 TEST_F(OpenALLoopback, ALostDeviceGoesSilentThenComesBackWithTheSound) {
   source->Play();
   Listen(0.1);
