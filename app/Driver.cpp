@@ -191,7 +191,7 @@ void AddCoreCommands(DriverCommands& commands) {
                           return true;
                         }});
   commands.Add("log",
-               {0, 3, "log [since MARK] [grep TEXT]",
+               {0, 4, "log [since MARK] [grep TEXT]",
                 [](const std::vector<std::string>& a) {
                   for (std::size_t i = 0; i < a.size(); i += 2) {
                     if (i + 1 >= a.size()) return std::string("\"") + a[i] + "\" needs a value";

@@ -1,0 +1,65 @@
+// A run of the endless mode through the driver: three spaced hits end it, and the statistics and
+// the play time land in the saved data.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/ProgramRunner.h"
+
+namespace {
+
+TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
+  sparkbot::test::ProgramRunner runner("three-hits");
+  auto r = runner.Run(
+      "load Endless\n"          // 1
+      "advance 1\n"             // 2
+      "console runjumps 4\n"    // 3
+      "console damage\n"        // 4
+      "advance 3.5\n"           // 5
+      "console damage\n"        // 6
+      "advance 3.5\n"           // 7
+      "mark\n"                  // 8
+      "console damage\n"        // 9
+      "advance 0.5\n"           // 10
+      "console run\n"           // 11
+      "get deaths\n"            // 12
+      "get totalJumps\n"        // 13
+      "get playtime\n"          // 14
+      "get plays\n"             // 15
+      "log since 0\n");         // 16
+  ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
+  EXPECT_EQ(r.Line(4)["result"], "health=2");
+  EXPECT_EQ(r.Line(6)["result"], "health=1");
+  EXPECT_EQ(r.Line(9)["result"], "health=0");
+  std::string run = r.Line(11)["result"];
+  EXPECT_NE(run.find("gameOver=1"), std::string::npos) << run;
+  EXPECT_EQ(r.Line(12)["value"], 1);
+  EXPECT_EQ(r.Line(13)["value"], 4);
+  // The run's timer when it ended: 8 s of frames, less nothing (time ran at 1 until then).
+  EXPECT_NEAR(r.Line(14)["value"].get<double>(), 8.0, 0.02);
+  EXPECT_EQ(r.Line(15)["value"], 1) << "counted 3 s into the run";
+
+  // The manager logs its timer every frame, as a plain number that only grows.
+  const auto& lines = r.Line(16)["lines"];
+  ASSERT_TRUE(lines.is_array());
+  double last = -1.0;
+  int numbers = 0;
+  for (const auto& l : lines) {
+    std::string s = l;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() && *end == '\0') {
+      EXPECT_GE(v, last);
+      last = v;
+      ++numbers;
+    }
+  }
+  EXPECT_GE(numbers, 1000);
+}
+
+TEST(RunEndToEnd, ASceneLeftWithinThreeSecondsCountsNoPlay) {
+  sparkbot::test::ProgramRunner runner("short-visit");
+  auto r = runner.Run("load Endless\nadvance 2.9\nload MainMenuScreen\nadvance 1\nget plays\n");
+  ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
+  EXPECT_EQ(r.Line(5)["value"], nullptr);
+}
+
+}  // namespace
