@@ -80,6 +80,7 @@ struct OpenALAudioDevice::Impl {
   std::uint64_t epoch = 0;
   std::uint64_t starts = 0;
   double sinceTry = 0.0;
+  double retryInterval = 2.0;
   double sinceSweep = 0.0;
   bool everOpened = false;
   bool reportedNoDevice = false;
@@ -232,6 +233,7 @@ struct OpenALAudioDevice::Impl {
     Say(why + "; sound is off until a device can be opened again");
     Close();
     sinceTry = 0.0;
+    retryInterval = options.reopenInterval;
   }
 
   ALuint BufferFor(const std::shared_ptr<const AudioClip>& clip) {
@@ -351,6 +353,8 @@ struct OpenALAudioDevice::Impl {
 OpenALAudioDevice::OpenALAudioDevice(OpenALOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->options.maxSources = std::clamp(impl_->options.maxSources, 4, 255);
+  impl_->options.reopenInterval = std::max(impl_->options.reopenInterval, 0.001);
+  impl_->retryInterval = impl_->options.reopenInterval;
   if (impl_->Open()) {
     impl_->everOpened = true;
   } else {
@@ -447,9 +451,15 @@ void OpenALAudioDevice::Update(double realDelta) {
   Impl& m = *impl_;
   if (m.context == nullptr) {
     m.sinceTry += realDelta;
-    if (m.sinceTry < m.options.reopenInterval) return;
+    if (m.sinceTry < m.retryInterval) return;
     m.sinceTry = 0.0;
-    if (!m.Open()) return;
+    if (!m.Open()) {
+      // A machine without sound stays without it for a while; each failed try makes the
+      // sound library complain on stderr, so the tries thin out to one every half minute.
+      m.retryInterval = std::min(m.retryInterval * 2.0, std::max(30.0, m.options.reopenInterval));
+      return;
+    }
+    m.retryInterval = m.options.reopenInterval;
     m.Say(m.everOpened ? "a sound device is back; sound is on again" : "a sound device appeared; sound is on");
     m.everOpened = true;
     ++m.epoch;  // the audio system starts again what should be playing

@@ -1,8 +1,8 @@
-// The sound device over OpenAL Soft: a device and context, a pool of sources shared by the
-// voices and their one-shots, one buffer per clip, and an EFX reverb slot when the device has
-// one. A lost device never crashes the game: the sound goes silent, and the backend tries to
-// open a device again every few seconds; when one comes back the audio system starts again what
-// should be playing. A loopback device (ALC_SOFT_loopback) renders to memory for tests.
+// The sound device over OpenAL Soft: a device and context, a pool of sources shared by the voices
+// and their one-shots, one buffer per clip, and an EFX reverb slot when the device has one. A lost
+// device never crashes the game: the sound goes silent, and the backend tries to open a device
+// again, often at first and then every half minute; when one comes back the audio system starts
+// again what should be playing. A loopback device (ALC_SOFT_loopback) renders to memory for tests.
 #pragma once
 
 #include <memory>
@@ -18,7 +18,8 @@ struct OpenALOptions {
   std::string deviceName;        // empty: the system's default output
   bool loopback = false;         // render to memory through Render() instead of a sound card
   int loopbackRate = 44100;      // frames per second of Render()
-  double reopenInterval = 2.0;   // real seconds between tries to open a device while none is open
+  double reopenInterval = 2.0;   // real seconds before the first try to open a device again; the
+                                 // tries then thin out to one every 30 s while none opens
   int maxSources = 64;           // voices and one-shots that sound at once
   Log* log = nullptr;            // where trouble with the device is told
 };
