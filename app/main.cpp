@@ -109,7 +109,7 @@ void SetUpLog(platform::Engine& engine, const Options& o, const std::shared_ptr<
 }
 
 // Opens the saved data; says on stderr and in the log when a damaged store was moved aside.
-std::shared_ptr<platform::PreferenceStore> OpenStore(platform::Engine& engine, const Options& o) {
+std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& engine, const Options& o) {
   std::optional<std::filesystem::path> dir;
   if (o.dataDir) dir = *o.dataDir;
   auto path = platform::SqlitePreferenceStore::DefaultPath(dir);
@@ -120,7 +120,7 @@ std::shared_ptr<platform::PreferenceStore> OpenStore(platform::Engine& engine, c
     engine.log.Write(notice);
   }
   if (store) store->SetLog(&engine.log);
-  return std::shared_ptr<platform::PreferenceStore>(std::move(store));
+  return std::shared_ptr<platform::SqlitePreferenceStore>(std::move(store));
 }
 
 int RunHeadless(const Options& o) {
@@ -148,7 +148,7 @@ int RunHeadless(const Options& o) {
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
-  InstallGame(engine, GameOptions{.headless = true});
+  InstallGame(engine, GameOptions{.headless = true, .preferencesFile = store->File()});
   std::string first = o.scene.empty() ? kFirstScene : o.scene;
   if (!engine.LoadSceneNow(first)) {
     std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
@@ -185,7 +185,8 @@ int RunWindow(const Options& o) {
   d.dataDir = platform::SqlitePreferenceStore::DefaultPath(dir).parent_path();
   std::string first = o.scene.empty() ? kFirstScene : o.scene;
   return platform::RunDesktop(
-      engine, d, [](platform::Engine& e) { InstallGame(e, GameOptions{.headless = false}); },
+      engine, d,
+      [&](platform::Engine& e) { InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()}); },
       [&](platform::Engine& e) {
         if (e.LoadSceneNow(first)) return true;
         std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());

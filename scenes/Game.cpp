@@ -26,12 +26,19 @@
 #include "platform/audio/OpenALAudioDevice.h"
 #endif
 
+#ifdef HAVE_SPARKBOT_SERVICES
+#include "platform/services/LocalGamesService.h"
+#endif
+#ifdef HAVE_SPARKBOT_ONLINE
+#include "online/GPGSIds.h"
+#endif
+
 namespace sparkbot {
 
 void InstallGame(platform::Engine& engine, const GameOptions& options) {
   // Input first: device changes become action phases before the UI and the scripts look.
 #ifdef HAVE_SPARKBOT_INPUT
-  platform::InputSystem::Install(engine)->AddDefaultDevices();
+  platform::InputSystem::Install(engine);  // with the keyboard, mouse, touchscreen, Back key and accelerometer
 #endif
 #ifdef HAVE_SPARKBOT_UI
   platform::EventSystem::Install(engine);
@@ -54,6 +61,16 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   } else {
     platform::InstallAudio(engine, std::make_shared<platform::OpenALAudioDevice>(platform::OpenALOptions{.log = &engine.log}));
   }
+#endif
+#ifdef HAVE_SPARKBOT_ONLINE
+  // The games service's identifiers are settings of the build, read from its configuration.
+  GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
+#endif
+#ifdef HAVE_SPARKBOT_SERVICES
+  platform::InstallLocalGamesService(
+      engine, options.preferencesFile.empty()
+                  ? std::filesystem::path()
+                  : platform::LocalGamesService::BesidePreferences(options.preferencesFile));
 #endif
   (void)options;
   RegisterScenes(engine);

@@ -2,12 +2,16 @@
 // loaders, the three scenes in build order, and the debug console's commands.
 #pragma once
 
+#include <filesystem>
+
 #include "platform/core/Engine.h"
 
 namespace sparkbot {
 
 struct GameOptions {
   bool headless = true;
+  // The preference store's file; the games service keeps its records beside it. Empty: in memory.
+  std::filesystem::path preferencesFile;
 };
 
 // Installs everything on the engine; the caller then loads the first scene.

@@ -27,6 +27,13 @@ struct Vec2 {
   static constexpr Vec2 One() { return {1.0f, 1.0f}; }
 };
 
+struct Vec3 {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  constexpr bool operator==(const Vec3&) const = default;
+};
+
 struct Color {
   float r = 1.0f;
   float g = 1.0f;

@@ -24,12 +24,6 @@ namespace platform {
 class InputSystem;
 class InputDevice;
 
-struct Vec3 {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  constexpr bool operator==(const Vec3&) const = default;
-};
 
 enum class ControlType { Button, Axis, Vector2, Vector3, Touch };
 
