@@ -1,0 +1,74 @@
+// One skin or background as shipped in assets/Skin and assets/Background: its names, price and
+// place in the menu, and the pictures, clips and effect it brings. Loaded from JSON through the
+// resource store; the pictures and clips it names are resolved when the item is loaded.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Template.h"
+
+namespace platform {
+class AudioClip;
+class Engine;
+class Log;
+class ResourceStore;
+struct AnimatorState;
+struct Sprite;
+struct VideoClip;
+}  // namespace platform
+
+class CosmeticItem {
+ public:
+  CosmeticItem() = default;
+  CosmeticItem(std::string cosmeticName, std::string animationName, int price, int menuOrder)
+      : cosmeticName_(std::move(cosmeticName)),
+        animationName_(std::move(animationName)),
+        price_(price),
+        menuOrder_(menuOrder) {}
+
+  const std::string& Name() const { return cosmeticName_; }
+  const std::string& AnimationName() const { return animationName_; }
+  int Price() const { return price_; }
+  int MenuOrder() const { return menuOrder_; }
+
+  std::shared_ptr<platform::Sprite> Icon;
+  // A skin's animation, as the animator state named after the item.
+  std::shared_ptr<platform::AnimatorState> cosmetic;
+  std::shared_ptr<platform::AnimatorState> secondAnimation;
+  std::shared_ptr<platform::AudioClip> audioClip;
+  std::shared_ptr<platform::AudioClip> audioClip2;
+  std::shared_ptr<platform::Sprite> extraSprite1;
+  std::shared_ptr<platform::Sprite> extraSprite2;
+  std::shared_ptr<platform::Sprite> extraSprite3;
+  std::shared_ptr<platform::VideoClip> videoClip;
+  platform::Template effects;
+  bool purchasable = true;
+  std::string unlockReason;
+  std::string longUnlockExplanation;
+  bool flippable = false;
+
+ private:
+  friend std::shared_ptr<CosmeticItem> ParseCosmeticItem(const nlohmann::json&, const std::string&,
+                                                         platform::ResourceStore*, platform::Log*, std::string&);
+  std::string cosmeticName_;
+  std::string animationName_;
+  int price_ = 0;
+  int menuOrder_ = 0;
+};
+
+// Builds an item from its JSON. A wrong or missing field fails the item with a reason; a named
+// picture, clip or template that cannot be found leaves that field empty with a log line, so one
+// missing picture never hides the item from the shop. Without a store nothing is resolved.
+std::shared_ptr<CosmeticItem> ParseCosmeticItem(const nlohmann::json& json, const std::string& itemName,
+                                                platform::ResourceStore* store, platform::Log* log,
+                                                std::string& error);
+std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& file, platform::ResourceStore* store,
+                                                   platform::Log* log, std::string& error);
+
+// Registers the ".json" loader of CosmeticItem with the engine's resource store, and the effect
+// templates the shipped skins name ("sparkle_trail") when nothing else has registered them.
+void RegisterCosmeticLoaders(platform::Engine& engine);
