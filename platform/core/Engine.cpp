@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <climits>
 #include <cmath>
 
@@ -431,6 +432,16 @@ void Engine::RunFirstFrames() {
   firstFrameBatch_.clear();
 }
 
+namespace {
+using ProfileClock = std::chrono::steady_clock;
+double Since(ProfileClock::time_point& mark) {
+  auto now = ProfileClock::now();
+  double s = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return s;
+}
+}  // namespace
+
 void Engine::RunFixedSteps() {
   int guard = 0;
   while (time.fixedDeltaTime > 0.0f && time.fixedTime + time.fixedDeltaTime <= time.time) {
@@ -442,13 +453,17 @@ void Engine::RunFixedSteps() {
     float step = time.fixedDeltaTime;
     time.fixedTime += step;
     MergeNewScripts();
+    ProfileClock::time_point mark;
+    if (profiling) mark = ProfileClock::now();
     // The list cannot change during the pass: new scripts wait in newScripts_, removals for the
     // end of the frame.
     GameScript* const* list = scripts_.data();
     for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
       if (list[i]->ticking_) list[i]->OnPhysicsStep();
     }
+    if (profiling) lastProfile.fixedScripts += Since(mark);
     for (EngineSystem* sys : systems_) sys->OnFixedStep(step);
+    if (profiling) lastProfile.physics += Since(mark);
   }
 }
 
@@ -459,21 +474,47 @@ void Engine::Frame(double realDelta) {
   time.time += time.deltaTime;
   time.unscaledTime += time.unscaledDeltaTime;
   ++time.frameCount;
+  if (profiling) {
+    ProfiledFrame();
+    return;
+  }
 
   for (EngineSystem* sys : systems_) sys->OnInput();
   RunFirstFrames();
   RunFixedSteps();
+  RunFrameHooks();
+  RunScheduled();
+  RunSequences();
+  for (EngineSystem* sys : systems_) sys->OnRender();
+  EndOfFrame();
+}
 
+void Engine::RunFrameHooks() {
   MergeNewScripts();
   GameScript* const* list = scripts_.data();
   for (std::size_t i = 0, n = scripts_.size(); i < n; ++i) {
     if (list[i]->ticking_) list[i]->OnFrame();
   }
+}
 
+void Engine::ProfiledFrame() {
+  lastProfile = {};
+  auto mark = ProfileClock::now();
+  for (EngineSystem* sys : systems_) sys->OnInput();
+  lastProfile.input = Since(mark);
+  RunFirstFrames();
+  lastProfile.firstFrame = Since(mark);
+  RunFixedSteps();
+  mark = ProfileClock::now();
+  RunFrameHooks();
+  lastProfile.frameScripts = Since(mark);
   RunScheduled();
   RunSequences();
+  lastProfile.scheduled = Since(mark);
   for (EngineSystem* sys : systems_) sys->OnRender();
+  lastProfile.render = Since(mark);
   EndOfFrame();
+  lastProfile.endOfFrame = Since(mark);
 }
 
 void Engine::Advance(double seconds, int fps) {

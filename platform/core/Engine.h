@@ -49,6 +49,19 @@ struct Time {
   std::uint64_t frameCount = 0;
 };
 
+// Where the last frame's time went, in seconds; filled only while Engine::profiling is set.
+struct FrameProfile {
+  double input = 0;         // device events, action and UI handlers
+  double firstFrame = 0;    // OnFirstFrame hooks
+  double fixedScripts = 0;  // OnPhysicsStep hooks
+  double physics = 0;       // the systems' fixed steps (the physics world and its trigger calls)
+  double frameScripts = 0;  // OnFrame hooks
+  double scheduled = 0;     // scheduled calls and sequences
+  double render = 0;        // the systems' OnRender (drawing, sound)
+  double endOfFrame = 0;    // removals and scene loads
+  double Scripts() const { return firstFrame + fixedScripts + frameScripts + scheduled; }
+};
+
 // A part of the engine that takes part in the frame: input, physics, rendering, audio.
 class EngineSystem {
  public:
@@ -100,6 +113,9 @@ class Engine {
 
   // --- the frame ---
   void Frame(double realDelta);
+  // When set, each frame measures its steps into lastProfile (costs a few clock reads).
+  bool profiling = false;
+  FrameProfile lastProfile;
   void Frames(int count, double realDelta) {
     for (int i = 0; i < count; ++i) Frame(realDelta);
   }
@@ -219,6 +235,8 @@ class Engine {
   // Frame steps
   void RunFirstFrames();
   void RunFixedSteps();
+  void RunFrameHooks();
+  void ProfiledFrame();
   void RunScheduled();
   void RunSequences();
   bool ResumeSequence(std::size_t index);
