@@ -1,0 +1,25 @@
+// Coin's ends: the coin goes into the saved balance at once; the death screen settles it.
+#include "objects/Coin.h"
+
+#include "platform/core/Engine.h"
+#include "saved/Keys.h"
+
+namespace Scripts::FallingObjects {
+
+void Coin::Collect() {
+  auto& prefs = engine().prefs();
+  prefs.WriteInt(saved::kMoney, prefs.ReadInt(saved::kMoney, 0) + 1);
+  Effect(consumption);
+  Effect(scoreAddText);
+  RemoveSelf();
+}
+
+void Coin::HitPlayer() { Collect(); }
+void Coin::Wiped() { Collect(); }
+
+void Coin::Floor() {
+  Effect(explosion);
+  RemoveSelf();
+}
+
+}  // namespace Scripts::FallingObjects

@@ -1,0 +1,37 @@
+// The arena of the "Endless" scene: floor, walls, the player's body, the wipe's parent, the
+// spawner with the falling objects' templates, the effects, the "Wipe" template and the in-run
+// wipes text.
+#pragma once
+
+#include "platform/core/Engine.h"
+#include "platform/core/Template.h"
+
+namespace sparkbot {
+
+// Object layers of the arena, for casts and masks.
+inline constexpr int kGroundLayer = 8;   // the floor: what the robot stands on
+inline constexpr int kPlayerLayer = 9;
+inline constexpr int kFallingLayer = 10;
+inline constexpr int kWallLayer = 11;
+
+// The arena's measures in world units: 11.25 x 20 centred at 0, floor top at -7.
+inline constexpr float kArenaWidth = 11.25f;
+inline constexpr float kArenaHeight = 20.0f;
+inline constexpr float kFloorTop = -7.0f;
+
+// One template per kind of falling object, with its effects.
+struct FallingObjectTemplates {
+  platform::Template surDodSkalle;
+  platform::Template lakrits;
+  platform::Template coin;
+  platform::Template healBattery;
+  platform::Template slowMotion;
+  platform::Template strangeBattery;
+};
+FallingObjectTemplates MakeFallingObjectTemplates(platform::Engine& engine);
+
+// Adds the arena to the scene being built. Registers "Wipe" (and "Coin", for the rainbow's
+// coin rain) as templates in engine.resources.
+void BuildEndlessArena(platform::Engine& engine);
+
+}  // namespace sparkbot
