@@ -14,8 +14,6 @@ void BuildEmptyEndless(platform::Engine& engine) { engine.CreateObject("Arena");
 }  // namespace
 #endif
 
-void BuildMainMenuScreen(platform::Engine& engine) { engine.CreateObject("Canvas")->tag = "Canvas"; }
-
 void BuildPlatformer(platform::Engine& engine) { engine.CreateObject("Platforms"); }
 
 void RegisterScenes(platform::Engine& engine) {

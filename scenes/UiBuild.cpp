@@ -1,0 +1,66 @@
+// UI building helpers for the scenes.
+#include "scenes/UiBuild.h"
+
+namespace sparkbot::ui {
+
+using platform::GameObject;
+
+GameObject* AddCanvas(platform::Engine& engine, const std::string& name, int sortingOrder) {
+  GameObject* o = engine.CreateObject(name);
+  o->tag = "Canvas";
+  auto* c = o->AddComponent<platform::Canvas>();
+  c->sortingOrder = sortingOrder;
+  o->AddComponent<platform::RectTransform>();
+  return o;
+}
+
+GameObject* AddRect(platform::Engine& engine, GameObject* parent, const std::string& name, const Place& p) {
+  GameObject* o = engine.CreateObject(name, parent);
+  auto* rt = o->AddComponent<platform::RectTransform>();
+  rt->anchorMin = p.anchorMin;
+  rt->anchorMax = p.anchorMax;
+  rt->pivot = p.pivot;
+  rt->anchoredPosition = p.position;
+  rt->sizeDelta = p.size;
+  return o;
+}
+
+platform::Image* AddImage(platform::Engine& engine, GameObject* parent, const std::string& name,
+                          const std::string& sprite, const Place& place, platform::Color color) {
+  GameObject* o = AddRect(engine, parent, name, place);
+  auto* img = o->AddComponent<platform::Image>();
+  img->sprite = sprite;
+  img->color = color;
+  img->raycastTarget = false;
+  return img;
+}
+
+platform::Text* AddText(platform::Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
+                        const Place& place, float fontSize, platform::Color color, platform::TextAlignment alignment,
+                        bool bold) {
+  GameObject* o = AddRect(engine, parent, name, place);
+  auto* t = o->AddComponent<platform::Text>();
+  t->text = text;
+  t->fontSize = fontSize;
+  t->color = color;
+  t->alignment = alignment;
+  t->bold = bold;
+  return t;
+}
+
+platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const std::string& name,
+                            const std::string& sprite, const Place& place, const std::string& label, float fontSize) {
+  GameObject* o = AddRect(engine, parent, name, place);
+  auto* img = o->AddComponent<platform::Image>();
+  img->sprite = sprite;
+  img->raycastTarget = true;
+  auto* b = o->AddComponent<platform::Button>();
+  b->SetTargetGraphic(img);
+  if (!label.empty()) {
+    AddText(engine, o, "Text", label, Stretch(), fontSize, platform::Color{0.12f, 0.1f, 0.2f, 1.0f},
+            platform::TextAlignment::MiddleCenter, true);
+  }
+  return b;
+}
+
+}  // namespace sparkbot::ui

@@ -1,0 +1,40 @@
+// Small helpers that build UI objects for the scenes: a canvas, images, texts and buttons laid
+// out on the 1080 x 1920 reference canvas.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+
+namespace sparkbot::ui {
+
+struct Place {
+  platform::Vec2 anchorMin{0.5f, 0.5f};
+  platform::Vec2 anchorMax{0.5f, 0.5f};
+  platform::Vec2 position{};  // from the anchors, canvas units
+  platform::Vec2 size{100.0f, 100.0f};
+  platform::Vec2 pivot{0.5f, 0.5f};
+};
+
+// A full-screen place.
+inline Place Stretch() { return Place{{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
+
+platform::GameObject* AddCanvas(platform::Engine& engine, const std::string& name = "Canvas", int sortingOrder = 0);
+platform::GameObject* AddRect(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                              const Place& place);
+platform::Image* AddImage(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                          const std::string& sprite, const Place& place, platform::Color color = platform::Color::White());
+platform::Text* AddText(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                        const std::string& text, const Place& place, float fontSize,
+                        platform::Color color = platform::Color::White(),
+                        platform::TextAlignment alignment = platform::TextAlignment::MiddleCenter, bool bold = false);
+// A button with a picture and an optional label child named "Text".
+platform::Button* AddButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                            const std::string& sprite, const Place& place, const std::string& label = "",
+                            float fontSize = 64.0f);
+
+}  // namespace sparkbot::ui
