@@ -24,7 +24,7 @@ void BuildMainMenuScreen(platform::Engine& engine) {
                          "Quit", 60.0f);
   quit->onClick.Subscribe([&engine] { engine.application().Quit(); }, quit);
   AddText(engine, page, "Hint",
-          "Arrows or A/D tilt the robot\nShift wipes, Esc pauses, tap to jump",
+          "Arrows or A/D tilt the robot\nClick the round buttons to jump and wipe",
           Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 200}, {1000, 160}}, 40.0f, platform::Color{0.85f, 0.9f, 1.0f, 0.9f});
 }
 
