@@ -191,9 +191,17 @@ platform::GameObject* BuildSparkleTrail(platform::Engine& engine) {
 
 }  // namespace
 
+namespace {
+// Marks a store whose loader is in place, so the game's setup and the scenes may both ask.
+constexpr const char* kLoaderMarker = "cosmetic_item_loader";
+struct LoaderMarker {};
+}  // namespace
+
 void RegisterCosmeticLoaders(platform::Engine& engine) {
   platform::ResourceStore* store = &engine.resources;
   platform::Log* log = &engine.log;
+  if (store->HasNamed(kLoaderMarker)) return;
+  store->Register<LoaderMarker>(kLoaderMarker, std::make_shared<LoaderMarker>());
   store->RegisterLoader<CosmeticItem>(".json", [store, log](const std::filesystem::path& file, std::string& error) {
     return LoadCosmeticItemFile(file, store, log, error);
   });

@@ -71,4 +71,5 @@ std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& 
 
 // Registers the ".json" loader of CosmeticItem with the engine's resource store, and the effect
 // templates the shipped skins name ("sparkle_trail") when nothing else has registered them.
+// Registering again changes nothing.
 void RegisterCosmeticLoaders(platform::Engine& engine);

@@ -1,0 +1,280 @@
+// The player's part of the "Endless" scene.
+#include "scenes/EndlessPlayer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cosmetics/CosmeticItem.h"
+#include "cosmetics/CosmeticManager.h"
+#include "cosmetics/CosmeticSwitcher.h"
+#include "cosmetics/PlayBGMusic.h"
+#include "cosmetics/PlayBRoll.h"
+#include "cosmetics/PlayEnvironmentEffect.h"
+#include "cosmetics/SwitchToExtraSprite1.h"
+#include "cosmetics/SwitchToExtraSprite2.h"
+#include "cosmetics/SwitchToExtraSprite3.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Video.h"
+#include "platform/ui/OnScreenJoystick.h"
+#include "player/ApplyControlsSizeAndOpacity.h"
+#include "player/ControlsManager.h"
+#include "player/DpadInput.h"
+#include "player/GetPlayer.h"
+#include "player/JoystickInput.h"
+#include "player/MovementScript.h"
+#include "player/TiltInput.h"
+#include "run/HealthCounter.h"
+#include "run/HeartDisplay.h"
+#include "run/InvincibilityFrame.h"
+#include "run/Vignette.h"
+#include "scenes/EndlessArena.h"
+#include "scenes/UiBuild.h"
+
+namespace sparkbot {
+
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+using platform::Vec2;
+using ui::Place;
+
+// Draw order of the backdrop layers, behind the arena (whose floor and walls sit at 0 and up).
+constexpr int kBackdropOrder = -100;
+constexpr int kSceneryOrder = -90;  // scenery 1, 2, 3 at -90, -89, -88
+constexpr int kGlowOrder = 25;      // over the robot's own picture
+
+// Horizontal speed at input 1 and speed factor 1: crossing the arena takes about 1.6 s at the
+// start of a run and a third of a second at full speed.
+constexpr float kRobotSpeed = 2.0f;
+
+constexpr const char* kInvisibleHeart = "heart_invisible";
+
+struct Catalogues {
+  CosmeticManager* skins;
+  CosmeticManager* backgrounds;
+};
+
+Catalogues AddCatalogues(Engine& engine) {
+  auto add = [&](const char* tag, const char* type) {
+    GameObject* o = engine.CreateObject(tag);
+    o->tag = tag;
+    auto* m = o->AddComponent<CosmeticManager>();
+    m->typeOfCosmetic = type;
+    return m;
+  };
+  return {add("SkinManager", "Skin"), add("BackgroundManager", "Background")};
+}
+
+GameObject* FindOrMakeRobot(Engine& engine) {
+  if (GameObject* robot = engine.FindWithTag("Player")) return robot;
+  GameObject* robot = engine.CreateObject("Player");
+  robot->tag = "Player";
+  robot->layer = kPlayerLayer;
+  robot->transform.SetPosition({0.0f, kFloorTop + 0.55f});
+  platform::Rigidbody2DDef def;
+  def.fixedRotation = true;
+  robot->AddComponent<platform::Rigidbody2D>(def);
+  robot->AddComponent<platform::BoxCollider2D>(Vec2{0.9f, 1.1f});
+  return robot;
+}
+
+void DressRobot(Engine& engine, GameObject* robot, CosmeticManager* skins) {
+  auto* renderer = robot->GetComponent<platform::SpriteRenderer>();
+  if (renderer == nullptr) {
+    renderer = robot->AddComponent<platform::SpriteRenderer>();
+    renderer->SetSprite("idle");
+  }
+  if (robot->GetComponent<platform::Animator>() == nullptr) {
+    auto* animator = robot->AddComponent<platform::Animator>();
+    animator->controller = BuildSkinController(engine.resources.LoadAll<CosmeticItem>("Skin"));
+  }
+
+  auto* switcher = robot->AddComponent<CosmeticSwitcher>();
+  switcher->cosmeticManager = skins;
+  switcher->SetCosmeticType("Skin");
+  switcher->effects = true;
+
+  auto* movement = robot->AddComponent<MovementScript>();
+  movement->speed = kRobotSpeed;
+  movement->rb = robot->GetComponent<platform::Rigidbody2D>();
+  movement->_groundCheckLayers = platform::LayerBit(kGroundLayer);
+
+  // The glow is drawn only inside the mask, which takes the skin's picture: a glow in its shape.
+  robot->AddComponent<platform::SpriteMask>()->sprite = renderer->sprite;
+  GameObject* glow = engine.CreateObject("InvincibleGlow", robot);
+  auto* glowRenderer = glow->AddComponent<platform::SpriteRenderer>();
+  glowRenderer->SetSprite("invincible_glow");
+  glowRenderer->sortingOrder = kGlowOrder;
+  glowRenderer->maskInteraction = platform::SpriteMaskInteraction::VisibleInsideMask;
+  glow->SetActive(false);
+  robot->AddComponent<InvincibilityFrame>()->invincibilityEffect = glow;
+}
+
+void AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
+  GameObject* backdrop = engine.CreateObject("Backdrop");
+  auto* renderer = backdrop->AddComponent<platform::SpriteRenderer>();
+  renderer->SetSprite("bg_backdrop");
+  renderer->sortingOrder = kBackdropOrder;
+  backdrop->AddComponent<platform::VideoPlayer>()->isLooping = true;
+  backdrop->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
+
+  using namespace Assets::Scripts::Cosmetics;
+  for (int i = 1; i <= 3; ++i) {
+    GameObject* scenery = engine.CreateObject("Scenery" + std::to_string(i));
+    scenery->AddComponent<platform::SpriteRenderer>()->sortingOrder = kSceneryOrder + i - 1;
+    if (i == 1) scenery->AddComponent<SwitchToExtraSprite1>()->SetCatalogue(backgrounds, "Background");
+    if (i == 2) scenery->AddComponent<SwitchToExtraSprite2>()->SetCatalogue(backgrounds, "Background");
+    if (i == 3) scenery->AddComponent<SwitchToExtraSprite3>()->SetCatalogue(backgrounds, "Background");
+  }
+
+  auto sound = [&](const char* name, platform::AudioGroup group) {
+    GameObject* o = engine.CreateObject(name);
+    auto* source = o->AddComponent<platform::AudioSource>();
+    source->loop = true;
+    source->playOnAwake = false;
+    source->outputAudioMixerGroup = group;
+    return o;
+  };
+  sound("BackgroundMusic", platform::AudioGroup::Music)->AddComponent<PlayBGMusic>()->SetCatalogue(backgrounds);
+  sound("AmbientSound", platform::AudioGroup::SFX)->AddComponent<PlayEnvironmentEffect>()->SetCatalogue(backgrounds);
+}
+
+GameObject* FindOrMakeCanvas(Engine& engine) {
+  if (GameObject* canvas = engine.FindWithTag("Canvas")) return canvas;
+  return ui::AddCanvas(engine);
+}
+
+// A transparent heart for the fourth and fifth slots while they are not filled.
+void RegisterInvisibleHeart(Engine& engine) {
+  if (engine.resources.HasNamed(kInvisibleHeart)) return;
+  std::string error;
+  auto sprite = platform::MakeSprite(
+      kInvisibleHeart, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\"/>",
+      error);
+  if (sprite) engine.resources.Register(kInvisibleHeart, sprite);
+}
+
+void AddHealthDisplay(Engine& engine, GameObject* hud) {
+  RegisterInvisibleHeart(engine);
+  GameObject* row = ui::AddRect(engine, hud, "Hearts", Place{{0, 1}, {0, 1}, {40, -150}, {5 * 104, 96}, {0, 1}});
+  auto* display = row->AddComponent<HeartDisplay>();
+  display->numOfHearts = 5;
+  display->fullHeart = "heart_full";
+  display->emptyHeart = "heart_empty";
+  display->invisible = kInvisibleHeart;
+  for (int i = 0; i < 5; ++i) {
+    display->hearts.emplace_back(
+        ui::AddImage(engine, row, "Heart" + std::to_string(i + 1), i < 3 ? "heart_full" : kInvisibleHeart,
+                     Place{{0, 0.5f}, {0, 0.5f}, {48.0f + 104.0f * static_cast<float>(i), 0}, {96, 96}}));
+  }
+  platform::Text* text = ui::AddText(engine, hud, "HealthText", "Health: 3",
+                                     Place{{0, 1}, {0, 1}, {40, -262}, {520, 64}, {0, 1}}, 44.0f,
+                                     platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
+  text->gameObject->AddComponent<HealthCounter>();
+}
+
+struct OnScreenControls {
+  std::vector<platform::Ref<platform::Image>> images;
+  GameObject* left = nullptr;
+  GameObject* right = nullptr;
+};
+
+platform::Image* IconOn(Engine& engine, GameObject* button, const std::string& icon, OnScreenControls& c) {
+  platform::Image* image = ui::AddImage(engine, button, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {120, 120}});
+  c.images.emplace_back(image);
+  return image;
+}
+
+void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
+  c.right = ui::AddRect(engine, controls, "RightButtons", Place{{1, 0}, {1, 0}, {-40, 60}, {220, 460}, {1, 0}});
+  auto* get = c.right->AddComponent<GetPlayer>();
+  platform::Button* jump = ui::AddButton(engine, c.right, "JumpButton", "button_round", Place{{0.5f, 0}, {0.5f, 0}, {0, 110}, {200, 200}});
+  jump->onClick.Subscribe<&GetPlayer::Jump>(get);
+  c.images.emplace_back(jump->GetComponent<platform::Image>());
+  IconOn(engine, jump->gameObject, "icon_jump", c);
+  platform::Button* wipe = ui::AddButton(engine, c.right, "WipeButton", "button_round", Place{{0.5f, 0}, {0.5f, 0}, {0, 340}, {200, 200}});
+  wipe->onClick.Subscribe<&GetPlayer::Wipe>(get);
+  c.images.emplace_back(wipe->GetComponent<platform::Image>());
+  IconOn(engine, wipe->gameObject, "icon_wipe", c);
+}
+
+std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls, OnScreenControls& c) {
+  c.left = ui::AddRect(engine, controls, "LeftControls", Place{{0, 0}, {0, 0}, {40, 60}, {460, 360}, {0, 0}});
+
+  GameObject* tilt = engine.CreateObject("TiltControl", controls);
+  tilt->AddComponent<TiltInput>();
+
+  GameObject* joystickObject = ui::AddRect(engine, c.left, "JoystickControl", Place{{0, 0}, {0, 0}, {170, 170}, {300, 300}});
+  auto* base = joystickObject->AddComponent<platform::Image>();
+  base->sprite = "joystick_base";
+  c.images.emplace_back(base);
+  auto* joystick = joystickObject->AddComponent<platform::OnScreenJoystick>();
+  joystick->movementRange = 100.0f;
+  platform::Image* knob = ui::AddImage(engine, joystickObject, "Knob", "joystick_knob", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {140, 140}});
+  c.images.emplace_back(knob);
+  joystick->knob = knob->GetComponent<platform::RectTransform>();
+  joystickObject->AddComponent<JoystickInput>()->joystick = joystick;
+
+  GameObject* dpadObject = ui::AddRect(engine, c.left, "DpadControl", Place{{0, 0}, {0, 0}, {0, 0}, {460, 220}, {0, 0}});
+  auto* dpad = dpadObject->AddComponent<DpadInput>();
+  auto pad = [&](const char* name, const char* icon, float x, void (DpadInput::*down)(), void (DpadInput::*up)()) {
+    platform::Image* face = ui::AddImage(engine, dpadObject, name, "button_round", Place{{0, 0}, {0, 0}, {x, 110}, {200, 200}});
+    face->raycastTarget = true;
+    c.images.emplace_back(face);
+    IconOn(engine, face->gameObject, icon, c);
+    auto* events = face->gameObject->AddComponent<platform::PointerEvents>();
+    events->onPointerDown.Subscribe([dpad, down] { (dpad->*down)(); }, dpad);
+    events->onPointerUp.Subscribe([dpad, up] { (dpad->*up)(); }, dpad);
+  };
+  pad("LeftButton", "icon_left", 110, &DpadInput::LeftDown, &DpadInput::LeftUp);
+  pad("RightButton", "icon_right", 350, &DpadInput::RightDown, &DpadInput::RightUp);
+
+  // Index 0 tilt, 1 on-screen joystick, 2 d-pad, as the settings' drop-down lists them.
+  return {tilt, joystickObject, dpadObject};
+}
+
+void AddRunInterface(Engine& engine) {
+  GameObject* canvas = FindOrMakeCanvas(engine);
+  GameObject* hud = ui::AddRect(engine, canvas, "RunInterface", ui::Stretch());
+
+  // Under the controls, so a flash never hides a button.
+  GameObject* flash = ui::AddRect(engine, hud, "DamageVignette", ui::Stretch());
+  flash->AddComponent<Vignette>()->vignette = DamageFlashTemplate();
+
+  AddHealthDisplay(engine, hud);
+
+  GameObject* controls = ui::AddRect(engine, hud, "Controls", ui::Stretch());
+  OnScreenControls c;
+  AddButtons(engine, controls, c);
+  std::vector<GameObject*> methods = AddControlMethods(engine, controls, c);
+
+  auto* look = controls->AddComponent<ApplyControlsSizeAndOpacity>();
+  look->uiElementsToChangeOpacityOf = c.images;
+  look->Lbuttons = c.left;
+  look->Rbuttons = c.right;
+
+  GameObject* managerObject = engine.CreateObject("ControlsManager", hud);
+  auto* manager = managerObject->AddComponent<ControlsManager>();
+  for (GameObject* m : methods) manager->controlMethods.emplace_back(m);
+}
+
+}  // namespace
+
+void BuildEndlessPlayer(Engine& engine) {
+  RegisterCosmeticLoaders(engine);
+  Catalogues catalogues = AddCatalogues(engine);
+  GameObject* robot = FindOrMakeRobot(engine);
+  DressRobot(engine, robot, catalogues.skins);
+  AddBackdrop(engine, catalogues.backgrounds);
+  AddRunInterface(engine);
+}
+
+}  // namespace sparkbot

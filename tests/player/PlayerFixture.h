@@ -1,0 +1,95 @@
+// A headless engine with physics, input and UI, an in-memory store, the run's manager, a floor
+// and the robot standing on it with its movement and an applied skin, for the player's tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cosmetics/CosmeticItem.h"
+#include "cosmetics/CosmeticSwitcher.h"
+#include "online/PlayGamesManager.h"
+#include "online/PlaytimeCounter.h"
+#include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/ui/EventSystem.h"
+#include "player/MovementScript.h"
+#include "run/GameManager.h"
+
+namespace sparkbot::test {
+
+inline constexpr int kGround = 8;
+inline constexpr int kRobot = 9;
+
+class PlayerTest : public ::testing::Test {
+ public:
+  PlayerTest()
+      : prefs(std::make_shared<platform::MemoryPreferenceStore>()), log(std::make_shared<platform::MemoryLogSink>()) {
+    PlayGamesManager::playServices = false;
+    PlaytimeCounter::playtimeThisSession = 0.0f;
+    engine.log.AddSink(log);
+    engine.SetPreferenceStore(prefs);
+    world = platform::PhysicsWorld::Install(engine);
+    input = platform::InputSystem::Install(engine);
+    input->AddDefaultDevices();
+    events = platform::EventSystem::Install(engine);
+    manager = GameManager::Instance();
+  }
+
+  // A floor whose top is at y 0, and the robot (1 x 1) resting on it.
+  MovementScript* MakeRobot(bool flippable = true, bool withSkin = true) {
+    platform::GameObject* floor = engine.CreateObject("Floor");
+    floor->tag = "Floor";
+    floor->layer = kGround;
+    floor->transform.SetPosition({0.0f, -0.5f});
+    floor->AddComponent<platform::BoxCollider2D>(platform::Vec2{40.0f, 1.0f});
+
+    robot = engine.CreateObject("Player");
+    robot->tag = "Player";
+    robot->layer = kRobot;
+    robot->transform.SetPosition({0.0f, 0.5f});
+    platform::Rigidbody2DDef def;
+    def.fixedRotation = true;
+    body = robot->AddComponent<platform::Rigidbody2D>(def);
+    robot->AddComponent<platform::BoxCollider2D>(platform::Vec2{1.0f, 1.0f});
+    auto* switcher = robot->AddComponent<CosmeticSwitcher>();
+    if (withSkin) {
+      switcher->cosmeticItem = std::make_shared<CosmeticItem>("Skin", "skin", 0, 0);
+      switcher->cosmeticItem->flippable = flippable;
+    }
+    auto* m = robot->AddComponent<MovementScript>();
+    m->rb = body;
+    m->speed = 4.0f;
+    m->_groundCheckLayers = platform::LayerBit(kGround);
+    return m;
+  }
+
+  // Three hits of a heart, outside any invincibility.
+  void EndRun() {
+    for (int i = 0; i < 3; ++i) {
+      manager->invicibilityFrame = false;
+      manager->HealthSystem().TakeDamage(1);
+    }
+  }
+
+  void Frame() { engine.Frame(1.0 / 120); }
+  void Seconds(double s) { engine.Advance(s, 120); }
+  bool Logged(const std::string& text) const { return log->Contains(text); }
+
+  platform::Engine engine;
+  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
+  std::shared_ptr<platform::MemoryLogSink> log;
+  std::shared_ptr<platform::PhysicsWorld> world;
+  std::shared_ptr<platform::InputSystem> input;
+  platform::EventSystem* events = nullptr;
+  GameManager* manager = nullptr;
+  platform::GameObject* robot = nullptr;
+  platform::Rigidbody2D* body = nullptr;
+};
+
+}  // namespace sparkbot::test
