@@ -1,0 +1,297 @@
+// A whole frame of the endless mode as a player sees it on a desktop: the game's own wiring on an
+// engine with the GL ES backend in an SDL window (Xvfb where there is no display), the "Endless"
+// scene with 300 falling objects, the world drawn at render scale 0.5 under the post-processing
+// pass, the UI on top, and the swap. Run twice, with the volume on and switched off; the
+// difference is what the post pass costs.
+//
+// The falling objects come from the spawner's own templates, placed at spread heights and
+// topped up to 300 between frames. The run is held in its invincibility frame, so 300 objects
+// hitting the floor do not end it after three of them.
+//
+// Reported, not goals: the median frame and where it goes (scripts, physics, drawing with the
+// swap that waits for it, post-processing), as counters and as one summary line at the end.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/GoalMain.h"
+#include "objects/CandyBehaviour.h"
+#include "objects/FoodSpawner.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PostProcess.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlBackend.h"
+#include "run/GameManager.h"
+#include "scenes/EndlessArena.h"
+#include "scenes/Game.h"
+
+namespace {
+
+using namespace platform;
+namespace fo = Scripts::FallingObjects;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 540;  // the game's default window
+constexpr int kHeight = 960;
+constexpr int kFalling = 300;
+constexpr float kRenderScale = 0.5f;
+constexpr double kFrame = 1.0 / 120.0;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t mid = v.size() / 2;
+  return v.size() % 2 == 1 ? v[mid] : (v[mid - 1] + v[mid]) / 2.0;
+}
+
+// The endless scene on the GL backend, kept for the whole program so that both variants draw
+// the same, warmed-up game.
+class EndlessOnGl {
+ public:
+  bool Open(std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = std::string("no display: ") + SDL_GetError(), false;
+    PrepareGlAttributes();
+    window_ = SDL_CreateWindow("Sparkbot frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) return error = std::string("no window: ") + SDL_GetError(), false;
+    context_ = SDL_GL_CreateContext(window_);
+    if (context_ == nullptr) return error = std::string("no GL ES 3 context: ") + SDL_GetError(), false;
+    SDL_GL_SetSwapInterval(0);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+
+    engine_ = std::make_unique<Engine>();
+    Engine& e = *engine_;
+    e.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
+    auto screen = std::make_shared<HeadlessScreen>();
+    screen->width = w;
+    screen->height = h;
+    screen->safeArea = {0, 0, static_cast<float>(w), static_cast<float>(h)};
+    e.SetScreen(screen);
+    e.SetApplication(std::make_shared<HeadlessApplication>());
+    auto backend = CreateGlBackend(window_, w, h, &e.log, &e.resources);
+    if (!backend) return error = "the GL backend refused the context", false;
+    gl_ = backend.get();
+    RenderSystem::Install(e, std::move(backend));
+    // Sound goes to the null device: this machine may have none, and the frame is about drawing.
+    sparkbot::InstallGame(e, sparkbot::GameOptions{.headless = true});
+    if (!e.LoadSceneNow("Endless")) return error = "no Endless scene", false;
+    e.Frames(2, kFrame);
+
+    FindOrAddCamera();
+    FindTemplates();
+    if (templates_.empty()) return error = "no falling-object templates", false;
+    FindOrAddVolume();
+    if (auto* settings = e.Service<RenderSettings>()) settings->SetRenderScale(kRenderScale);
+    // Fill up and let the first objects reach the floor, so effects and removals are in steady state.
+    for (int i = 0; i < 240; ++i) Step();
+    return true;
+  }
+
+  ~EndlessOnGl() {
+    engine_.reset();
+    if (context_ != nullptr) SDL_GL_DeleteContext(context_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  // One frame: the top-up first (outside the measure), then the game's frame and the swap.
+  struct Sample {
+    double frame = 0, swap = 0;
+    FrameProfile profile;
+  };
+  Sample Step() {
+    TopUp();
+    if (GameManager* m = GameManager::Instance()) m->invicibilityFrame = true;
+    Sample s;
+    const auto t0 = Clock::now();
+    engine_->Frame(kFrame);
+    const auto t1 = Clock::now();
+    SDL_GL_SwapWindow(window_);
+    const auto t2 = Clock::now();
+    s.frame = Seconds(t2 - t0);
+    s.swap = Seconds(t2 - t1);
+    s.profile = engine_->lastProfile;
+    return s;
+  }
+
+  Engine& engine() { return *engine_; }
+  const GlFrameStats& Stats() const { return gl_->LastFrameStats(); }
+  PostProcessVolume* Volume() const { return volume_.Get(); }
+  int Falling() const { return static_cast<int>(falling_.size()); }
+  // What the scene lacked and the benchmark had to add; empty when the scene had it all.
+  const std::string& Additions() const { return additions_; }
+
+ private:
+  void Note(const std::string& what) { additions_ += (additions_.empty() ? "" : ", ") + what; }
+
+  void FindOrAddCamera() {
+    if (Camera::Main() != nullptr) return;
+    GameObject* o = engine_->CreateObject("Main Camera");
+    o->tag = "MainCamera";
+    o->AddComponent<Camera>()->orthographicSize = sparkbot::kArenaHeight * 0.5f;
+    Note("camera");
+  }
+
+  // The spawner's template fields, as the scene set them; else the arena's own set.
+  void FindTemplates() {
+    if (auto* spawner = engine_->FindObjectOfType<fo::FoodSpawner>()) {
+      for (const Template* t : {&spawner->Dodskalle, &spawner->Lakrits, &spawner->slowmo, &spawner->heal, &spawner->rgb}) {
+        if (*t) templates_.push_back(*t);
+      }
+    }
+    if (!templates_.empty()) return;
+    const sparkbot::FallingObjectTemplates t = sparkbot::MakeFallingObjectTemplates(*engine_);
+    templates_ = {t.surDodSkalle, t.lakrits, t.coin, t.healBattery, t.slowMotion, t.strangeBattery};
+    Note("templates");
+  }
+
+  // "On" means every effect the slow motion drives, at the strength it drives them to.
+  void FindOrAddVolume() {
+    auto* render = engine_->Service<RenderSystem>();
+    PostProcessVolume* v = render != nullptr ? render->ActiveVolume() : nullptr;
+    if (v == nullptr) {
+      v = engine_->CreateObject("Global Volume")->AddComponent<PostProcessVolume>();
+      Note("volume");
+    }
+    VolumeProfile& p = *v->profile;
+    p.Add<Bloom>()->intensity.Override(2.0f);
+    p.Add<ColorAdjustments>()->hueShift.Override(40.0f);
+    p.Add<ChromaticAberration>()->intensity.Override(0.6f);
+    p.Add<LensDistortion>()->intensity.Override(-0.3f);
+    p.Add<Vignette>()->intensity.Override(0.4f);
+    volume_ = v;
+  }
+
+  // Forgets what was caught, floored or wiped, drops what fell past a floor-less arena, and
+  // adds new objects at spread places over the arena until there are 300 again.
+  void TopUp() {
+    const float floorLine = sparkbot::kFloorTop - 2.0f;
+    std::erase_if(falling_, [&](const Ref<GameObject>& r) {
+      GameObject* o = r.Get();
+      if (o == nullptr || o->IsPendingRemoval()) return true;
+      if (o->transform.Position().y < floorLine) {
+        engine_->Remove(o);
+        return true;
+      }
+      return false;
+    });
+    const float halfWidth = sparkbot::kArenaWidth * 0.5f - 0.8f;
+    while (static_cast<int>(falling_.size()) < kFalling) {
+      const float x = (Next() * 2.0f - 1.0f) * halfWidth;
+      const float y = sparkbot::kFloorTop + 1.5f + Next() * (sparkbot::kArenaHeight * 0.5f - sparkbot::kFloorTop - 1.5f);
+      const Template& t = templates_[next_ % templates_.size()];
+      falling_.emplace_back(engine_->Instantiate(t, {x, y}));
+    }
+  }
+
+  float Next() {
+    next_ = next_ * 1664525u + 1013904223u;
+    return static_cast<float>(next_ >> 8) / 16777216.0f;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<Engine> engine_;
+  GlRenderBackend* gl_ = nullptr;
+  std::vector<Template> templates_;
+  std::vector<Ref<GameObject>> falling_;
+  Ref<PostProcessVolume> volume_;
+  std::uint32_t next_ = 12345;
+  std::string additions_;
+};
+
+std::unique_ptr<EndlessOnGl> g_game;
+std::string g_openError;
+
+EndlessOnGl* Game() {
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    g_game = std::make_unique<EndlessOnGl>();
+    if (!g_game->Open(g_openError)) g_game.reset();
+  }
+  return g_game.get();
+}
+
+struct Summary {
+  double medianMs = 0, scripts = 0, physics = 0, drawing = 0;
+  bool measured = false;
+};
+Summary g_summary[2];  // [0] volume off, [1] volume on
+
+void BM_EndlessFrame(benchmark::State& state) {
+  EndlessOnGl* game = Game();
+  if (game == nullptr) {
+    state.SkipWithError(g_openError.c_str());
+    return;
+  }
+  const bool post = state.range(0) != 0;
+  game->Volume()->SetEnabled(post);
+  game->engine().profiling = true;
+  for (int i = 0; i < 30; ++i) game->Step();  // the switch settles
+
+  std::vector<double> frames;
+  double total = 0, scripts = 0, physics = 0, render = 0, swap = 0, input = 0, endOfFrame = 0;
+  long sprites = 0, falling = 0, postFrames = 0;
+  for (auto _ : state) {
+    const EndlessOnGl::Sample s = game->Step();
+    state.SetIterationTime(s.frame);
+    frames.push_back(s.frame);
+    total += s.frame;
+    scripts += s.profile.Scripts();
+    physics += s.profile.physics;
+    render += s.profile.render;
+    input += s.profile.input;
+    endOfFrame += s.profile.endOfFrame;
+    swap += s.swap;
+    sprites += game->Stats().spritesDrawn;
+    falling += game->Falling();
+    postFrames += game->Stats().postPass ? 1 : 0;
+  }
+  game->engine().profiling = false;
+  const double n = static_cast<double>(state.iterations());
+  auto pct = [&](double part) { return total > 0 ? 100.0 * part / total : 0.0; };
+  Summary& sum = g_summary[post ? 1 : 0];
+  sum = {Median(frames) * 1e3, pct(scripts), pct(physics), pct(render + swap), true};
+  state.counters["median_ms"] = sum.medianMs;
+  state.counters["scripts_%"] = sum.scripts;
+  state.counters["physics_%"] = sum.physics;
+  state.counters["render_%"] = pct(render);  // the backend's calls; the GPU's work shows in the swap
+  state.counters["swap_%"] = pct(swap);
+  state.counters["input+end_%"] = pct(input + endOfFrame);
+  state.counters["sprites"] = static_cast<double>(sprites) / n;
+  state.counters["falling"] = static_cast<double>(falling) / n;
+  state.counters["post_frames_%"] = 100.0 * static_cast<double>(postFrames) / n;
+  if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
+}
+BENCHMARK(BM_EndlessFrame)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void PrintSummary() {
+  const Summary& on = g_summary[1];
+  const Summary& off = g_summary[0];
+  if (!on.measured || !off.measured) return;
+  // The post pass's share: what switching the volume off saves, of the frame with it on.
+  const double post = on.medianMs > 0 ? std::max(0.0, 100.0 * (on.medianMs - off.medianMs) / on.medianMs) : 0.0;
+  std::printf(
+      "endless frame, 300 falling objects, render scale 0.5, post on: median %.2f ms (%.2f ms with the volume off); "
+      "scripts %.1f%%, physics %.1f%%, drawing %.1f%% (post-processing %.1f%% of the frame, drawing without it %.1f%%)\n",
+      on.medianMs, off.medianMs, on.scripts, on.physics, on.drawing, post, std::max(0.0, on.drawing - post));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rc = RunWithGoals(argc, argv, {});
+  PrintSummary();
+  g_game.reset();
+  return rc;
+}
