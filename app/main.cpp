@@ -7,7 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/Autoplayer.h"
 #include "app/Driver.h"
+#include "app/FallingObjectsCommand.h"
 #include "app/Options.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
@@ -57,6 +59,7 @@ void AddModuleCommand(DriverCommands& commands, const std::string& name, const s
 DriverCommands MakeCommands() {
   DriverCommands commands;
   AddCoreCommands(commands);
+  AddFallingObjectsCommand(commands);
 #ifdef HAVE_SPARKBOT_INPUT
   auto check = [](const std::string& verb, const std::vector<std::string>& a) {
     return platform::InputSystem::CheckCommand(verb, a);
@@ -159,6 +162,7 @@ int RunHeadless(const Options& o) {
     DriverContext context{engine, o.fps, memory};
     return RunScript(context, commands, lines, std::cout);
   }
+  if (o.autoplay) return RunAutoplay(engine, o.seconds > 0 ? o.seconds : 120.0, o.fps, std::cout);
   if (o.seconds > 0) engine.Advance(o.seconds, o.fps);
   return 0;
 }

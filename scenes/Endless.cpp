@@ -8,6 +8,12 @@
 #include "online/PlaytimeCounter.h"
 #include "run/GameManager.h"
 #include "run/RunConsole.h"
+#include "scenes/EndlessArena.h"
+#include "scenes/EndlessPlayer.h"
+#if __has_include("scenes/EndlessMenus.h")
+#include "scenes/EndlessMenus.h"
+#define SPARKBOT_HAVE_ENDLESS_MENUS 1
+#endif
 
 namespace sparkbot {
 
@@ -33,6 +39,11 @@ void BuildEndless(platform::Engine& engine) {
   AddGameManager(engine);
   AddAchievementManager(engine);
   AddPlaytimeCounter(engine);
+  BuildEndlessArena(engine);
+  BuildEndlessPlayer(engine);
+#ifdef SPARKBOT_HAVE_ENDLESS_MENUS
+  BuildEndlessMenus(engine);
+#endif
   RegisterRunCommands(engine.console);
 }
 

@@ -70,7 +70,11 @@ Catalogues AddCatalogues(Engine& engine) {
     m->typeOfCosmetic = type;
     return m;
   };
-  return {add("SkinManager", "Skin"), add("BackgroundManager", "Background")};
+  // The background catalogue announces first, so the video's first announcement is its own and
+  // the equipped background's clip plays (the skin's would start the scene's clip).
+  CosmeticManager* backgrounds = add("BackgroundManager", "Background");
+  CosmeticManager* skins = add("SkinManager", "Skin");
+  return {skins, backgrounds};
 }
 
 GameObject* FindOrMakeRobot(Engine& engine) {
@@ -123,7 +127,9 @@ void AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
   auto* renderer = backdrop->AddComponent<platform::SpriteRenderer>();
   renderer->SetSprite("bg_backdrop");
   renderer->sortingOrder = kBackdropOrder;
-  backdrop->AddComponent<platform::VideoPlayer>()->isLooping = true;
+  auto* video = backdrop->AddComponent<platform::VideoPlayer>();
+  video->isLooping = true;
+  video->SetClip(engine.resources.Load<platform::VideoClip>("bg_video"));
   backdrop->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
 
   using namespace Assets::Scripts::Cosmetics;

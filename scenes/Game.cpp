@@ -32,6 +32,9 @@
 #ifdef HAVE_SPARKBOT_ONLINE
 #include "online/GPGSIds.h"
 #endif
+#ifdef HAVE_SPARKBOT_COSMETICS
+#include "cosmetics/CosmeticItem.h"
+#endif
 
 namespace sparkbot {
 
@@ -71,6 +74,9 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
       engine, options.preferencesFile.empty()
                   ? std::filesystem::path()
                   : platform::LocalGamesService::BesidePreferences(options.preferencesFile));
+#endif
+#ifdef HAVE_SPARKBOT_COSMETICS
+  RegisterCosmeticLoaders(engine);
 #endif
   (void)options;
   RegisterScenes(engine);
