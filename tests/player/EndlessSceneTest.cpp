@@ -1,0 +1,176 @@
+// The player's part of the "Endless" scene on a whole game engine, driven through the same
+// device and pointer input a player gives, and the autoplayer's runs.
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/Autoplayer.h"
+#include "cosmetics/CosmeticManager.h"
+#include "cosmetics/CosmeticSwitcher.h"
+#include "platform/render/Animator.h"
+#include "online/PlayGamesManager.h"
+#include "online/PlaytimeCounter.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/Video.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "player/MovementScript.h"
+#include "run/GameManager.h"
+#include "run/HeartDisplay.h"
+#include "run/InvincibilityFrame.h"
+#include "scenes/Endless.h"
+#include "scenes/EndlessArena.h"
+#include "scenes/EndlessPlayer.h"
+#include "scenes/Game.h"
+
+namespace sparkbot::test {
+namespace {
+
+class EndlessSceneTest : public ::testing::Test {
+ protected:
+  EndlessSceneTest() : log(std::make_shared<platform::MemoryLogSink>()) {
+    PlayGamesManager::playServices = false;
+    PlaytimeCounter::playtimeThisSession = 0.0f;
+    engine.log.AddSink(log);
+    engine.random.Seed(1);
+    InstallGame(engine, GameOptions{.headless = true});
+    engine.RegisterScene("Endless", [](platform::Engine& e) {
+      BuildEndless(e);
+      BuildEndlessArena(e);
+      BuildEndlessPlayer(e);
+    });
+  }
+
+  void Load() {
+    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+    Frame();
+  }
+  void Frame() { engine.Frame(1.0 / 120); }
+  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
+  platform::GameObject* At(const std::string& path) const { return engine.FindByPath(path); }
+  platform::Vec2 CentreOf(const std::string& path) const {
+    platform::Rect r = At(path)->GetComponent<platform::RectTransform>()->PixelRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+  }
+  platform::EventSystem& Events() { return *engine.Service<platform::EventSystem>(); }
+  platform::GameObject* Robot() const { return engine.FindWithTag("Player"); }
+
+  platform::Engine engine;
+  std::shared_ptr<platform::MemoryLogSink> log;
+};
+
+const std::string kControls = "Canvas/RunInterface/Controls/";
+
+TEST_F(EndlessSceneTest, EquippedCosmeticsAreOnTheRobotAndTheBackdrop) {
+  engine.prefs().WriteInt("equippedSkin", 1);
+  engine.prefs().WriteInt("equippedBackground", 1);
+  Load();
+  platform::GameObject* robot = Robot();
+  ASSERT_NE(robot, nullptr);
+  auto* switcher = robot->GetComponent<CosmeticSwitcher>();
+  ASSERT_NE(switcher->cosmeticItem, nullptr);
+  EXPECT_EQ(switcher->cosmeticItem->AnimationName(), "robot");
+  EXPECT_EQ(robot->GetComponent<platform::Animator>()->CurrentStateName(), "robot");
+  EXPECT_EQ(robot->GetComponent<platform::SpriteMask>()->sprite->name, "robot");
+  EXPECT_NE(robot->GetComponent<InvincibilityFrame>(), nullptr);
+
+  auto* skins = engine.FindWithTag("SkinManager")->GetComponent<CosmeticManager>();
+  auto* backgrounds = engine.FindWithTag("BackgroundManager")->GetComponent<CosmeticManager>();
+  EXPECT_EQ(skins->cosmetics.size(), 8u);
+  EXPECT_EQ(backgrounds->cosmetics.size(), 4u);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(engine.Find("Scenery" + std::to_string(i))->GetComponent<platform::SpriteRenderer>()->sprite->name,
+              "lab_scenery" + std::to_string(i));
+  }
+  auto* music = engine.Find("BackgroundMusic")->GetComponent<platform::AudioSource>();
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_EQ(music->Clip()->name, "music_lab");
+  EXPECT_EQ(engine.Find("AmbientSound")->GetComponent<platform::AudioSource>()->Clip()->name, "ambient_lab");
+  auto* video = engine.Find("Backdrop")->GetComponent<platform::VideoPlayer>();
+  EXPECT_TRUE(video->IsPlaying());
+  EXPECT_EQ(video->Clip()->name, "lab_video");
+}
+
+TEST_F(EndlessSceneTest, InterfaceShowsThreeHeartsTheHealthAndTheTiltMethodByDefault) {
+  Load();
+  auto* hearts = At("Canvas/RunInterface/Hearts")->GetComponent<HeartDisplay>();
+  ASSERT_EQ(hearts->hearts.size(), 5u);
+  EXPECT_EQ(hearts->hearts[2]->sprite, "heart_full");
+  EXPECT_EQ(hearts->hearts[3]->sprite, "heart_invisible");
+  EXPECT_EQ(At("Canvas/RunInterface/HealthText")->GetComponent<platform::Text>()->text, "Health: 3");
+  EXPECT_TRUE(At(kControls + "TiltControl")->ActiveSelf());
+  EXPECT_FALSE(At(kControls + "LeftControls/JoystickControl")->ActiveSelf());
+  EXPECT_FALSE(At(kControls + "LeftControls/DpadControl")->ActiveSelf());
+  // The controls take the stored opacity and size.
+  EXPECT_FLOAT_EQ(At(kControls + "RightButtons/JumpButton")->GetComponent<platform::Image>()->color.a, 0.5f);
+}
+
+TEST_F(EndlessSceneTest, TiltingThePhoneMovesTheRobot) {
+  Load();
+  engine.Service<platform::InputSystem>()->First<platform::Accelerometer>()->SetAcceleration({0.3f, 0.0f, -1.0f});
+  const float x0 = Robot()->transform.Position().x;
+  Frames(30);
+  EXPECT_GT(Robot()->transform.Position().x, x0 + 0.2f);
+  EXPECT_EQ(Robot()->transform.localScale.x, 1.0f);
+}
+
+TEST_F(EndlessSceneTest, HeldLeftPadMovesTheRobotLeftUntilReleased) {
+  engine.prefs().WriteInt("controlMethod", 2);
+  Load();
+  const float x0 = Robot()->transform.Position().x;
+  platform::Vec2 pad = CentreOf(kControls + "LeftControls/DpadControl/LeftButton");
+  Events().PointerDown(pad, 3);
+  Frames(30);
+  const float x1 = Robot()->transform.Position().x;
+  EXPECT_LT(x1, x0 - 0.2f);
+  EXPECT_EQ(Robot()->transform.localScale.x, -1.0f);
+  Events().PointerUp(pad, 3);
+  Frames(2);
+  EXPECT_EQ(Robot()->GetComponent<platform::Rigidbody2D>()->Velocity().x, 0.0f);
+}
+
+TEST_F(EndlessSceneTest, DraggingTheJoystickMovesTheRobotRight) {
+  engine.prefs().WriteInt("controlMethod", 1);
+  Load();
+  const float x0 = Robot()->transform.Position().x;
+  platform::Vec2 centre = CentreOf(kControls + "LeftControls/JoystickControl");
+  Events().PointerDown(centre, 4);
+  Events().PointerMove({centre.x + 80.0f, centre.y}, 4);
+  Frames(30);
+  EXPECT_GT(Robot()->transform.Position().x, x0 + 0.2f);
+}
+
+TEST_F(EndlessSceneTest, JumpButtonJumpsAndWipeButtonSpendsAWipe) {
+  Load();
+  Frames(30);  // settle on the floor
+  platform::Vec2 jump = CentreOf(kControls + "RightButtons/JumpButton");
+  Events().PointerDown(jump, 5);
+  Events().PointerUp(jump, 5);
+  Frame();
+  GameManager* m = GameManager::Instance();
+  EXPECT_EQ(m->jumps, 1);
+  EXPECT_GT(Robot()->GetComponent<platform::Rigidbody2D>()->Velocity().y, 0.0f);
+  platform::Vec2 wipe = CentreOf(kControls + "RightButtons/WipeButton");
+  Events().PointerDown(wipe, 5);
+  Events().PointerUp(wipe, 5);
+  Frame();
+  EXPECT_EQ(m->wipes, 2);
+}
+
+TEST_F(EndlessSceneTest, DamageFlashesTheScreenAndShowsTheSkinShapedGlow) {
+  Load();
+  GameManager::Instance()->HealthSystem().TakeDamage(1);
+  EXPECT_TRUE(Robot()->FindChild("InvincibleGlow")->ActiveSelf());
+  EXPECT_EQ(At("Canvas/RunInterface/DamageVignette")->Children().size(), 1u);
+  engine.Advance(3.1, 120);
+  EXPECT_FALSE(Robot()->FindChild("InvincibleGlow")->ActiveSelf());
+  EXPECT_TRUE(At("Canvas/RunInterface/DamageVignette")->Children().empty());
+}
+
+}  // namespace
+}  // namespace sparkbot::test
