@@ -1,0 +1,94 @@
+// The endless run's pause menu: pausing and resuming by ramping the time scale (down to 0 in
+// steps of 0.1, back up to 1 in steps of 0.01, each step announced through the run's
+// SpeedChanging), the pause panel with its settings page and its quit and restart
+// confirmations, stepping back one page with the pause key, and the death screen at the end
+// of the run.
+#pragma once
+
+#include <memory>
+
+#include "platform/core/GameScript.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Sequence.h"
+#include "player/Controls.h"
+
+namespace platform {
+class Slider;
+}
+
+class PauseMenu : public platform::GameScript {
+ public:
+  PauseMenu();
+  ~PauseMenu() override;
+
+  // Shared by every pause menu of the launch; the quit and restart confirmations clear it
+  // before they leave the scene.
+  static inline bool GameIsPaused = false;
+
+  platform::Ref<platform::GameObject> pauseMenuUI;
+  platform::Ref<platform::GameObject> pauseBackground;
+  platform::Ref<platform::GameObject> quitConfirm;
+  platform::Ref<platform::GameObject> restartConfirm;
+  platform::Ref<platform::GameObject> UISettings;
+  platform::Ref<platform::GameObject> deathScreen;
+  platform::Ref<platform::GameObject> TiltConfiguration;
+  platform::Ref<platform::GameObject> TiltCalibration;
+  platform::Ref<platform::Slider> graphicsSlider;
+  platform::Ref<platform::Slider> musicSlider;
+  platform::Ref<platform::Slider> sfxSlider;
+  platform::Ref<platform::Slider> renderScaleSlider;
+  platform::Ref<platform::Slider> UIOpacity;
+  platform::Ref<platform::Slider> UIScale;
+  platform::Ref<platform::GameObject> gameGUI;
+
+  // A ramp is running: pause and resume requests wait for its end.
+  bool changingSpeed = false;
+
+  void OnCreated() override;
+  void OnActivated() override;
+  void OnDeactivated() override;
+
+  // The pause key: pause, resume, or one page back.
+  void PauseGame();
+  void Pause();
+  void Resume();
+  // Closes every pause page and ends the pause, leaving time alone. Inline so that the death
+  // screen, in the run's library, can call it without linking the player's.
+  void ResumeWithoutSpeedChange() {
+    for (auto* page : {&UISettings, &pauseBackground, &quitConfirm, &pauseMenuUI, &restartConfirm}) {
+      if (platform::GameObject* o = page->Get()) o->SetActive(false);
+    }
+    GameIsPaused = false;
+  }
+  // One step of the pause ramp and of the resume ramp.
+  void SlowDown();
+  void IncreaseSpeed();
+  void TimeScale0();
+  void YesQuit();
+  void YesRestart();
+  void SaveSettings();
+  void SaveSliders();
+  void OnGameEnded();
+
+  // The ramps' steps and delays; the arithmetic is in float, the bounds are compared as double.
+  static constexpr float kPauseStep = 0.1f;
+  static constexpr double kPauseFloor = 0.1;
+  static constexpr float kPauseFirstDelay = 0.1f;
+  static constexpr float kPauseStepDelay = 0.01f;
+  static constexpr float kResumeStep = 0.01f;
+  static constexpr double kResumeCeiling = 0.99;
+  static constexpr float kResumeStepDelay = 0.005f;
+  // A volume slider's lowest position, stored as the mix's silence.
+  static constexpr float kSliderSilence = -40.0f;
+  static constexpr float kStoredSilence = -80.0f;
+
+  const char* TypeName() const override { return "PauseMenu"; }
+  void Describe(nlohmann::json& out) const override;
+
+ private:
+  void OnPauseKey(platform::CallbackContext& context);
+  void PausePitchFollower(bool paused);
+  platform::TimedSequence Save();
+
+  std::unique_ptr<Controls> _controls;
+};
