@@ -187,7 +187,18 @@ int RunWindow(const Options& o) {
   std::optional<std::filesystem::path> dir;
   if (o.dataDir) dir = *o.dataDir;
   d.dataDir = platform::SqlitePreferenceStore::DefaultPath(dir).parent_path();
-  std::string first = o.scene.empty() ? kFirstScene : o.scene;
+  std::string first = o.scene.empty() ? (o.autoplay ? "Endless" : kFirstScene) : o.scene;
+  std::unique_ptr<Autoplayer> bot;
+  if (o.autoplay) {
+    d.beforeFrame = [&] {
+      if (!bot) {
+        bot = std::make_unique<Autoplayer>(engine, o.seed);
+        // The bot tilts the accelerometer itself; the keys must not pull it back to level.
+        if (auto* input = engine.Service<platform::InputSystem>()) input->emulateAccelerometer = false;
+      }
+      bot->Step();
+    };
+  }
   return platform::RunDesktop(
       engine, d,
       [&](platform::Engine& e) { InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()}); },

@@ -7,6 +7,9 @@
 #include "online/AchievementManager.h"
 #include "online/PlaytimeCounter.h"
 #include "run/GameManager.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/CameraScript.h"
 #include "run/RunConsole.h"
 #include "scenes/EndlessArena.h"
 #include "scenes/EndlessPlayer.h"
@@ -33,6 +36,19 @@ void AddGameManager(platform::Engine& engine) { AddTagged<GameManager>(engine, "
 void AddAchievementManager(platform::Engine& engine) { AddTagged<AchievementManager>(engine, "AchievementManager"); }
 void AddPlaytimeCounter(platform::Engine& engine) { AddTagged<PlaytimeCounter>(engine, "PlaytimeCounter"); }
 
+// The main camera, fitted to the backdrop picture, which has the arena's shape.
+void AddMainCamera(platform::Engine& engine) {
+  platform::GameObject* cam = engine.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  auto* camera = cam->AddComponent<platform::Camera>();
+  camera->orthographicSize = 10.0f;
+  camera->backgroundColor = {0.04f, 0.04f, 0.1f, 1.0f};
+  auto* fit = cam->AddComponent<CameraScript>();
+  if (platform::GameObject* backdrop = engine.Find("Backdrop")) {
+    fit->arena = backdrop->GetComponent<platform::SpriteRenderer>();
+  }
+}
+
 }  // namespace
 
 void BuildEndless(platform::Engine& engine) {
@@ -41,6 +57,7 @@ void BuildEndless(platform::Engine& engine) {
   AddPlaytimeCounter(engine);
   BuildEndlessArena(engine);
   BuildEndlessPlayer(engine);
+  AddMainCamera(engine);
 #ifdef SPARKBOT_HAVE_ENDLESS_MENUS
   BuildEndlessMenus(engine);
 #endif

@@ -667,6 +667,7 @@ int Shell::Run() {
     // A capture steps at the game's own rate, so the picture is the same however slow the
     // machine draws.
     if (capture) dt = 1.0 / 120.0;
+    if (options_.beforeFrame) options_.beforeFrame();
     engine_.Frame(dt);
     ++frame;
     if (capture && frame >= options_.frames) {

@@ -22,6 +22,8 @@ struct DesktopOptions {
   int frames = 120;
   std::filesystem::path dataDir;  // window placement and F12 screenshots
   std::string title = "Sparkbot";
+  // Called before every frame (the autoplayer queues its input here).
+  std::function<void()> beforeFrame;
 };
 
 // Opens the window, makes the GL backend and the desktop screen and application, then calls
