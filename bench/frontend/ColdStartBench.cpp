@@ -1,12 +1,15 @@
 // Cold start: from exec to the first drawn frame of the main menu, against coldstart_bare, a
 // program that opens the same window with the same GL ES context, clears it and quits. Both run
-// with --screenshot FILE --frames 1: each writes its first frame as a PNG and exits, so the time
-// from the fork to the collected exit covers the same steps on both sides, and the ratio is
-// what the game adds (its libraries, the saved data, the assets, the scene).
+// with --screenshot FILE --frames 1. Each reads its first frame back (which waits for the
+// drawing to finish) and then creates the PNG, so the file's creation, seen through inotify,
+// marks the first drawn frame on both sides. The time to the exit is reported beside it; it adds
+// the PNG's encoding, which costs more for a picture than for a flat clear, and the teardown.
 //
 // The two alternate, so that a machine getting busier or quieter weighs on both alike; the
 // figures are medians. Both get one untimed launch first: the cache is warm and the game's saved
 // data exists, as on any launch after the first.
+//
+// Goal: the game's first frame at most 1.5x the bare program's.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,8 @@ double Median(std::vector<double> v) {
 
 struct Launch {
   std::vector<std::string> args;
-  std::vector<double> times;
+  std::filesystem::path shot;
+  std::vector<double> firstFrame, exit;
 };
 
 void BM_ColdStart(benchmark::State& state) {
@@ -41,12 +45,12 @@ void BM_ColdStart(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   Launch game{{SPARKBOT_PROGRAM, "--data-dir", (dir / "data").string(), "--screenshot", (dir / "game.png").string(),
                "--frames", "1"},
-              {}};
-  Launch bare{{COLDSTART_BARE, "--screenshot", (dir / "bare.png").string(), "--frames", "1"}, {}};
+              dir / "game.png"};
+  Launch bare{{COLDSTART_BARE, "--screenshot", (dir / "bare.png").string(), "--frames", "1"}, dir / "bare.png"};
   for (Launch* l : {&game, &bare}) {
-    const bench::SpawnResult r = bench::RunProgram(l->args);
-    if (r.exitCode != 0) {
-      state.SkipWithError((l->args[0] + " exited with " + std::to_string(r.exitCode)).c_str());
+    const bench::SpawnResult r = bench::RunProgram(l->args, l->shot);
+    if (r.exitCode != 0 || r.fileSeconds < 0) {
+      state.SkipWithError((l->args[0] + " exited with " + std::to_string(r.exitCode) + " or wrote no picture").c_str());
       std::filesystem::remove_all(dir);
       return;
     }
@@ -58,20 +62,25 @@ void BM_ColdStart(benchmark::State& state) {
     Launch* order[2] = {&game, &bare};
     if (pair++ % 2 == 1) std::swap(order[0], order[1]);
     for (Launch* l : order) {
-      const bench::SpawnResult r = bench::RunProgram(l->args);
-      failed = failed || r.exitCode != 0;
-      l->times.push_back(r.seconds);
+      const bench::SpawnResult r = bench::RunProgram(l->args, l->shot);
+      failed = failed || r.exitCode != 0 || r.fileSeconds < 0;
+      l->firstFrame.push_back(r.fileSeconds);
+      l->exit.push_back(r.seconds);
     }
   }
   std::filesystem::remove_all(dir);
   if (failed) {
-    state.SkipWithError("a launch failed");
+    state.SkipWithError("a launch failed or wrote no picture");
     return;
   }
-  const double g = Median(game.times), b = Median(bare.times);
-  state.counters["game_ms"] = g * 1e3;
-  state.counters["bare_ms"] = b * 1e3;
-  state.counters["ratio"] = b > 0 ? g / b : 0.0;
+  const double gf = Median(game.firstFrame), bf = Median(bare.firstFrame);
+  const double ge = Median(game.exit), be = Median(bare.exit);
+  state.counters["game_first_ms"] = gf * 1e3;
+  state.counters["bare_first_ms"] = bf * 1e3;
+  state.counters["ratio"] = bf > 0 ? gf / bf : 0.0;
+  state.counters["game_exit_ms"] = ge * 1e3;
+  state.counters["bare_exit_ms"] = be * 1e3;
+  state.counters["exit_ratio"] = be > 0 ? ge / be : 0.0;
 }
 BENCHMARK(BM_ColdStart)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 

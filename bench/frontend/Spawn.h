@@ -1,15 +1,19 @@
 // Runs a program to its end and says how long it took, from just before the fork to the
-// moment its exit was collected. Its output goes to /dev/null: the terminal is not part of the
-// cost being measured.
+// moment its exit was collected, and, when asked to watch for a file, to the moment that file
+// was created. Its output goes to /dev/null: the terminal is not part of the cost measured.
 #pragma once
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,9 +24,22 @@ namespace bench {
 struct SpawnResult {
   int exitCode = -1;  // -1: it could not start or did not exit normally
   double seconds = 0.0;
+  double fileSeconds = -1.0;  // when the watched file appeared; -1 when it never did
 };
 
-inline SpawnResult RunProgram(const std::vector<std::string>& args) {
+// `watch`: a file the program creates (it is removed first); its creation is timed too.
+inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& watch = {}) {
+  SpawnResult r;
+  int notify = -1;
+  if (!watch.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(watch, ec);
+    notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify >= 0 && inotify_add_watch(notify, watch.parent_path().c_str(), IN_CREATE) < 0) {
+      close(notify);
+      notify = -1;
+    }
+  }
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -30,18 +47,49 @@ inline SpawnResult RunProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  SpawnResult r;
   const auto start = std::chrono::steady_clock::now();
+  auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return r;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return r;
+  if (rc != 0) {
+    if (notify >= 0) close(notify);
+    return r;
   }
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  int status = 0;
+  bool reaped = false;
+  const std::string name = watch.filename().string();
+  for (;;) {
+    if (notify >= 0 && r.fileSeconds < 0) {
+      // The file's creation wakes the poll at once; the timeout only lets the exit be seen.
+      pollfd p{notify, POLLIN, 0};
+      if (poll(&p, 1, 2) > 0) {
+        alignas(inotify_event) char buf[4096];
+        const ssize_t n = read(notify, buf, sizeof buf);
+        const double now = since();
+        for (ssize_t off = 0; off < n;) {
+          const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+          if (e->len > 0 && name == e->name) r.fileSeconds = now;
+          off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+      }
+      const pid_t w = waitpid(pid, &status, WNOHANG);
+      if (w == pid) {
+        reaped = true;
+        break;
+      }
+      if (w < 0 && errno != EINTR) break;
+      continue;
+    }
+    if (waitpid(pid, &status, 0) == pid) {
+      reaped = true;
+      break;
+    }
+    if (errno != EINTR) break;
+  }
+  r.seconds = since();
+  r.exitCode = reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (notify >= 0) close(notify);
   return r;
 }
 

@@ -1,0 +1,190 @@
+// The built program in a real window (Xvfb in CI): it starts on a scene, draws the frames it is
+// asked for, writes the last one as a PNG and exits. The pictures are checked for what a broken
+// front end shows first: no file, the wrong size, a single flat colour, letter-box bars in the
+// wrong place, a picture that changes between two runs of the same seed, or a failed write
+// reported as success. Skips when there is no display.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, rows from the top
+
+  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+bool LoadPng(const fs::path& file, Picture& out) {
+  SDL_Surface* loaded = IMG_Load(file.string().c_str());
+  if (loaded == nullptr) return false;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (s == nullptr) return false;
+  out.width = s->w;
+  out.height = s->h;
+  out.rgb.resize(static_cast<std::size_t>(s->w) * s->h);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
+    for (int x = 0; x < s->w; ++x) {
+      const std::uint8_t* p = row + x * 4;
+      out.rgb[static_cast<std::size_t>(y) * s->w + x] = (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+  }
+  SDL_FreeSurface(s);
+  return true;
+}
+
+// How much of a region is its most common colour, and how many colours it has.
+struct ColourSpread {
+  double dominantShare = 1.0;
+  std::size_t colours = 0;
+};
+
+ColourSpread Spread(const Picture& p, int x0, int y0, int x1, int y1) {
+  std::map<std::uint32_t, std::size_t> counts;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) ++counts[p.At(x, y)];
+  }
+  std::size_t top = 0;
+  for (const auto& [colour, n] : counts) top = std::max(top, n);
+  const double total = static_cast<double>((x1 - x0) * (y1 - y0));
+  return {total > 0 ? static_cast<double>(top) / total : 1.0, counts.size()};
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+class ProgramSmokeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      GTEST_SKIP() << "no display (run under xvfb-run)";
+    }
+    dir_ = fs::temp_directory_path() /
+           ("sparkbot-smoke-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Runs the program with its own data folder; `args` follow, unquoted (no spaces in them).
+  Outcome Start(const std::string& args) const {
+    const std::string cmd = std::string(SPARKBOT_PROGRAM) + " --data-dir " + (dir_ / "data").string() + " " + args + " 2>&1";
+    Outcome r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p) != nullptr) {
+      // The log can be long (a line a frame); the start and the end are what a failure needs.
+      if (r.output.size() < 64 * 1024) r.output += buf.data();
+    }
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  // Runs to a screenshot and loads it; fails the test when any step does.
+  Picture Shoot(const std::string& args, const std::string& name) const {
+    const fs::path shot = dir_ / name;
+    const Outcome r = Start(args + " --screenshot " + shot.string());
+    Picture p;
+    EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.output.substr(0, 4000);
+    EXPECT_TRUE(fs::exists(shot)) << args << ": no picture written";
+    EXPECT_TRUE(!fs::exists(shot) || LoadPng(shot, p)) << args << ": not a PNG: " << IMG_GetError();
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+struct SceneCase {
+  const char* name;
+  const char* args;
+};
+
+// Each scene a player reaches first, drawn in the default 540 x 960 window.
+const SceneCase kScenes[] = {
+    {"MainMenu", "--frames 2"},
+    {"Endless", "--scene Endless --frames 300"},
+    {"EndlessAutoplay", "--scene Endless --autoplay --frames 300"},
+};
+
+TEST_F(ProgramSmokeTest, EachSceneDrawsAWindowSizedPictureThatIsNotFlat) {
+  for (const SceneCase& c : kScenes) {
+    SCOPED_TRACE(c.name);
+    const Picture p = Shoot(c.args, std::string(c.name) + ".png");
+    if (p.rgb.empty()) continue;
+    EXPECT_EQ(p.width, 540);
+    EXPECT_EQ(p.height, 960);
+    const ColourSpread s = Spread(p, 0, 0, p.width, p.height);
+    EXPECT_LT(s.dominantShare, 0.9) << "one colour covers most of the picture: nothing was drawn";
+    EXPECT_GE(s.colours, 64u) << "too few colours for art, text and effects";
+  }
+}
+
+// A wide window keeps the arena's portrait shape: black bars left and right, the game between.
+TEST_F(ProgramSmokeTest, AWideWindowLetterBoxesThePortraitGame) {
+  const Picture p = Shoot("--windowed 800x600 --frames 2", "wide.png");
+  if (p.rgb.empty()) return;
+  ASSERT_EQ(p.width, 800);
+  ASSERT_EQ(p.height, 600);
+  const int gameWidth = 600 * 9 / 16;  // 337
+  const int left = (800 - gameWidth) / 2;
+  const ColourSpread leftBar = Spread(p, 0, 0, left - 2, 600);
+  const ColourSpread rightBar = Spread(p, left + gameWidth + 2, 0, 800, 600);
+  EXPECT_EQ(leftBar.colours, 1u);
+  EXPECT_EQ(rightBar.colours, 1u);
+  EXPECT_EQ(p.At(0, 0), 0u) << "the bars are black";
+  EXPECT_EQ(p.At(799, 599), 0u);
+  const ColourSpread game = Spread(p, left + 2, 0, left + gameWidth - 2, 600);
+  EXPECT_LT(game.dominantShare, 0.9) << "the game itself is drawn between the bars";
+}
+
+// A capture steps at the game's own rate, so the same seed gives the same picture however fast
+// the machine draws; a difference means a frame depends on the wall clock.
+TEST_F(ProgramSmokeTest, TheSameSeedDrawsTheSamePicture) {
+  const Picture a = Shoot("--scene Endless --seed 7 --frames 240", "a.png");
+  const Picture b = Shoot("--scene Endless --seed 7 --frames 240", "b.png");
+  ASSERT_FALSE(a.rgb.empty());
+  ASSERT_FALSE(b.rgb.empty());
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) differing += a.rgb[i] != b.rgb[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u) << "pixels that differ between two runs of seed 7";
+}
+
+// A screenshot that cannot be written is a failed run, said on stderr, not a success.
+TEST_F(ProgramSmokeTest, AnUnwritableScreenshotFailsTheRun) {
+  const fs::path blocker = dir_ / "not-a-folder";
+  std::ofstream(blocker) << "a file where the folder should be";
+  const fs::path shot = blocker / "shot.png";
+  const Outcome r = Start("--frames 1 --screenshot " + shot.string());
+  EXPECT_NE(r.exitCode, 0) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("screenshot"), std::string::npos) << r.output.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(shot));
+}
+
+}  // namespace
