@@ -18,7 +18,9 @@ void CandyBehaviour::OnCreated() {
   body->SetVelocity(platform::Vec2{0.0f, -1.0f} * (_fallSpeed * manager->gameSpeed));
 }
 
-bool CandyBehaviour::HasEnded() const { return gameObject->IsPendingRemoval() || gameObject->IsRemoved(); }
+bool CandyBehaviour::HasEnded() const {
+  return gameObject->IsPendingRemoval() || gameObject->IsRemoved();
+}
 
 void CandyBehaviour::OnTriggerEntered(platform::Collider& other) {
   // Every kind's ends talk to the run's manager; without one nothing is acted on.
@@ -47,8 +49,12 @@ void CandyBehaviour::Effect(const platform::Template& effect, float rotation) co
   engine().Instantiate(effect, transform().Position(), rotation);
 }
 
-void CandyBehaviour::RemoveSelf() { engine().Remove(gameObject); }
+void CandyBehaviour::RemoveSelf() {
+  engine().Remove(gameObject);
+}
 
-void CandyBehaviour::Describe(nlohmann::json& out) const { out["_fallSpeed"] = _fallSpeed; }
+void CandyBehaviour::Describe(nlohmann::json& out) const {
+  out["_fallSpeed"] = _fallSpeed;
+}
 
 }  // namespace Scripts::FallingObjects

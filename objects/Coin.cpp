@@ -14,8 +14,12 @@ void Coin::Collect() {
   RemoveSelf();
 }
 
-void Coin::HitPlayer() { Collect(); }
-void Coin::Wiped() { Collect(); }
+void Coin::HitPlayer() {
+  Collect();
+}
+void Coin::Wiped() {
+  Collect();
+}
 
 void Coin::Floor() {
   Effect(explosion);

@@ -22,9 +22,13 @@ float GoodObjectX(float last, float r) {
   return x;
 }
 
-float LakritsX(float last) { return last > 0.0f ? last - 3.0f : last + 3.0f; }
+float LakritsX(float last) {
+  return last > 0.0f ? last - 3.0f : last + 3.0f;
+}
 
-void FoodSpawner::OnFirstFrame() { Schedule(&FoodSpawner::SpawnRGB, 60.0f); }
+void FoodSpawner::OnFirstFrame() {
+  Schedule(&FoodSpawner::SpawnRGB, 60.0f);
+}
 
 void FoodSpawner::OnFrame() {
   GameManager* manager = GameManager::Instance();
@@ -52,7 +56,9 @@ void FoodSpawner::OnFrame() {
   }
 }
 
-bool FoodSpawner::WipeRunning() const { return engine().FindObjectOfType<Wipe>() != nullptr; }
+bool FoodSpawner::WipeRunning() const {
+  return engine().FindObjectOfType<Wipe>() != nullptr;
+}
 
 void FoodSpawner::SpawnGood(const platform::Template& tmpl, float range) {
   const float r = engine().random.Range(-range, range);

@@ -16,7 +16,9 @@ void HealBattery::Consumed() {
   }
 }
 
-void HealBattery::HitPlayer() { Consumed(); }
+void HealBattery::HitPlayer() {
+  Consumed();
+}
 
 void HealBattery::Wiped() {
   Consumed();

@@ -5,6 +5,8 @@
 
 namespace Scripts::FallingObjects {
 
-void RemoveObjectAfterTime::OnCreated() { engine().Remove(gameObject, _time); }
+void RemoveObjectAfterTime::OnCreated() {
+  engine().Remove(gameObject, _time);
+}
 
 }  // namespace Scripts::FallingObjects

@@ -10,7 +10,9 @@ void SlowMotion::HitPlayer() {
   Effect(explosion);
 }
 
-void SlowMotion::Wiped() { GameManager::Instance()->HitSlowMO(); }
+void SlowMotion::Wiped() {
+  GameManager::Instance()->HitSlowMO();
+}
 
 void SlowMotion::Floor() {
   Effect(missedExplosion);

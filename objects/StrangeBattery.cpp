@@ -15,8 +15,12 @@ void StrangeBattery::Consume() {
   RemoveSelf();
 }
 
-void StrangeBattery::HitPlayer() { Consume(); }
-void StrangeBattery::Wiped() { Consume(); }
+void StrangeBattery::HitPlayer() {
+  Consume();
+}
+void StrangeBattery::Wiped() {
+  Consume();
+}
 
 void StrangeBattery::Floor() {
   Effect(rgbExplosion);

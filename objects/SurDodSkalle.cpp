@@ -18,6 +18,8 @@ void SurDodSkalle::Floor() {
 }
 
 // A wiped one always scores a single point, even while the rainbow doubles catches.
-void SurDodSkalle::Wiped() { GameManager::Instance()->AddScore(1); }
+void SurDodSkalle::Wiped() {
+  GameManager::Instance()->AddScore(1);
+}
 
 }  // namespace Scripts::FallingObjects

@@ -5,6 +5,8 @@
 
 namespace Scripts::FallingObjects {
 
-void Wipe::OnFirstFrame() { engine().Remove(gameObject, timeBeforeGetDestroyed); }
+void Wipe::OnFirstFrame() {
+  engine().Remove(gameObject, timeBeforeGetDestroyed);
+}
 
 }  // namespace Scripts::FallingObjects

@@ -29,7 +29,9 @@ void WipeManager::OnDeactivated() {
   if (_controls && _controls->asset() != nullptr) _controls->asset()->Disable();
 }
 
-void WipeManager::OnUseWipe(platform::CallbackContext&) { UserWipe(); }
+void WipeManager::OnUseWipe(platform::CallbackContext&) {
+  UserWipe();
+}
 
 void WipeManager::UserWipe() {
   GameManager* manager = GameManager::Instance();

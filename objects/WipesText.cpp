@@ -8,7 +8,9 @@
 
 namespace Scripts::FallingObjects {
 
-void WipesText::OnCreated() { text = GetComponent<platform::Text>(); }
+void WipesText::OnCreated() {
+  text = GetComponent<platform::Text>();
+}
 
 void WipesText::OnFrame() {
   platform::Text* t = text.Get();

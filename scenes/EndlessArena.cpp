@@ -136,8 +136,8 @@ GameObject* StaticBox(Engine& engine, const std::string& name, Vec2 at, Vec2 siz
 
 void AddArena(Engine& engine) {
   // Wider than the drawn floor, so a StrangeBattery dropped past the edge still lands.
-  GameObject* floor = StaticBox(engine, "Floor", {0.0f, kFloorTop - 0.5f}, {kArenaWidth + 3.0f, 1.0f}, kGroundLayer,
-                                LoadSprite(engine, "arena_floor"));
+  GameObject* floor = StaticBox(engine, "Floor", {0.0f, kFloorTop - 0.5f}, {kArenaWidth + 3.0f, 1.0f},
+                                kGroundLayer, LoadSprite(engine, "arena_floor"));
   floor->tag = "Floor";
   auto wall = LoadSprite(engine, "arena_wall");
   const float x = kArenaWidth * 0.5f;
@@ -201,8 +201,10 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
   const Template coinSparkle = EffectTemplate(engine, "CoinSparkle", "coin_sparkle", 0.5f);
   const Template coinPlusOne = EffectTemplate(engine, "CoinPlusOne", "coin", 0.6f);
   const Template healPlus = EffectTemplate(engine, "HealPlus", "heal_plus", 0.6f);
-  const Template slowMoFlash = EffectTemplate(engine, "SlowMoFlash", "catch_spark", 0.5f, {0.62f, 0.84f, 1.0f, 1.0f});
-  const Template rgbFlash = EffectTemplate(engine, "RGBFlash", "catch_spark", 0.5f, {1.0f, 0.35f, 0.48f, 1.0f});
+  const Template slowMoFlash =
+      EffectTemplate(engine, "SlowMoFlash", "catch_spark", 0.5f, {0.62f, 0.84f, 1.0f, 1.0f});
+  const Template rgbFlash =
+      EffectTemplate(engine, "RGBFlash", "catch_spark", 0.5f, {1.0f, 0.35f, 0.48f, 1.0f});
   // Stands in for the rainbow power-up until its RGBEffect script joins this template: tagged
   // as the power-up and gone after its 10 seconds.
   const Template rgbEffect("RGBEffect", [](Engine& e) {
@@ -214,22 +216,23 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
 
   FallingObjectTemplates t;
   t.surDodSkalle = FallingTemplate<fo::SurDodSkalle>(
-      engine, {.name = "SurDodSkalle", .tag = "surdodskalle", .sprite = "battery", .box = {0.44f, 0.62f}}, 1.0f,
-      [=](fo::SurDodSkalle& k) {
+      engine, {.name = "SurDodSkalle", .tag = "surdodskalle", .sprite = "battery", .box = {0.44f, 0.62f}},
+      1.0f, [=](fo::SurDodSkalle& k) {
         k.hitPlayer = catchSpark;
         k.explode = explosion;
       });
   t.lakrits = FallingTemplate<fo::Lakrits>(
       engine, {.name = "Lakrits", .sprite = "meteor", .circle = true, .radius = 0.3f}, 1.2f,
       [=](fo::Lakrits& k) { k.explode = explosion; });
-  t.coin = FallingTemplate<fo::Coin>(engine, {.name = "Coin", .sprite = "coin", .circle = true, .radius = 0.3f}, 1.1f,
-                                     [=](fo::Coin& k) {
-                                       k.explosion = explosion;
-                                       k.consumption = coinSparkle;
-                                       k.scoreAddText = coinPlusOne;
-                                     });
+  t.coin = FallingTemplate<fo::Coin>(
+      engine, {.name = "Coin", .sprite = "coin", .circle = true, .radius = 0.3f}, 1.1f, [=](fo::Coin& k) {
+        k.explosion = explosion;
+        k.consumption = coinSparkle;
+        k.scoreAddText = coinPlusOne;
+      });
   t.healBattery = FallingTemplate<fo::HealBattery>(
-      engine, {.name = "HealBattery", .sprite = "heal", .box = {0.44f, 0.62f}}, 0.8f, [=](fo::HealBattery& k) {
+      engine, {.name = "HealBattery", .sprite = "heal", .box = {0.44f, 0.62f}}, 0.8f,
+      [=](fo::HealBattery& k) {
         k.consume = healPlus;
         k.explode = explosion;
       });
@@ -240,7 +243,8 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
         k.missedExplosion = explosion;
       });
   t.strangeBattery = FallingTemplate<fo::StrangeBattery>(
-      engine, {.name = "StrangeBattery", .sprite = "rgb", .box = {0.44f, 0.62f}}, 0.7f, [=](fo::StrangeBattery& k) {
+      engine, {.name = "StrangeBattery", .sprite = "rgb", .box = {0.44f, 0.62f}}, 0.7f,
+      [=](fo::StrangeBattery& k) {
         k.rgbEffect = rgbEffect;
         k.rgbConsumption = rgbFlash;
         k.rgbExplosion = explosion;

@@ -9,7 +9,7 @@
 namespace sparkbot {
 
 // Object layers of the arena, for casts and masks.
-inline constexpr int kGroundLayer = 8;   // the floor: what the robot stands on
+inline constexpr int kGroundLayer = 8;  // the floor: what the robot stands on
 inline constexpr int kPlayerLayer = 9;
 inline constexpr int kFallingLayer = 10;
 inline constexpr int kWallLayer = 11;

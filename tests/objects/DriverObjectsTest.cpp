@@ -58,8 +58,9 @@ struct Program {
 
 // Runs the built program headless on a script in a fresh data folder.
 Program RunProgram(const std::string& script, const std::string& extra) {
-  const fs::path dataDir = fs::temp_directory_path() / ("sparkbot-objects-" + std::to_string(::getpid()) + "-" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const fs::path dataDir =
+      fs::temp_directory_path() / ("sparkbot-objects-" + std::to_string(::getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::remove_all(dataDir);
   const fs::path scriptFile = dataDir.string() + ".script";
   std::ofstream(scriptFile) << script;

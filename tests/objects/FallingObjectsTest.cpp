@@ -22,9 +22,13 @@ struct EndCase {
   std::vector<std::string> effects;  // in the order they appear
 };
 
-std::string Name(End e) { return e == End::Caught ? "caught" : e == End::Floor ? "floor" : "wiped"; }
+std::string Name(End e) {
+  return e == End::Caught ? "caught" : e == End::Floor ? "floor" : "wiped";
+}
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.kind << " " << Name(c.end); }
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.kind << " " << Name(c.end);
+}
 
 class KindEnds : public ObjectsFixture, public ::testing::WithParamInterface<EndCase> {};
 
@@ -34,7 +38,7 @@ TEST_P(KindEnds, ScoreHealthMoneyAchievementsEffectsAndRemoval) {
   spawner->SetEnabled(false);
   // Caught: just above the robot (on the floor at x 0); floor: low and away from it; wiped:
   // high up, away from both.
-  const platform::Vec2 at = c.end == End::Caught ? platform::Vec2{0.0f, -5.4f}
+  const platform::Vec2 at = c.end == End::Caught  ? platform::Vec2{0.0f, -5.4f}
                             : c.end == End::Floor ? platform::Vec2{4.0f, -6.4f}
                                                   : platform::Vec2{-4.0f, 2.0f};
   platform::GameObject* o = Spawn(c.kind, at);
@@ -71,10 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"SlowMotion", End::Caught, 0, 0, 0, {&GPGSIds::achievement_time_dilated}, {"SlowMoFlash"}},
         EndCase{"SlowMotion", End::Floor, 0, 0, 0, {}, {"Explosion"}},
         EndCase{"SlowMotion", End::Wiped, 0, 0, 0, {&GPGSIds::achievement_time_dilated}, {}},
-        EndCase{"StrangeBattery", End::Caught, 0, 0, 0, {&GPGSIds::achievement_a_chance_encounter},
+        EndCase{"StrangeBattery",
+                End::Caught,
+                0,
+                0,
+                0,
+                {&GPGSIds::achievement_a_chance_encounter},
                 {"RGBEffect", "RGBFlash"}},
         EndCase{"StrangeBattery", End::Floor, 0, 0, 0, {}, {"Explosion"}},
-        EndCase{"StrangeBattery", End::Wiped, 0, 0, 0, {&GPGSIds::achievement_a_chance_encounter},
+        EndCase{"StrangeBattery",
+                End::Wiped,
+                0,
+                0,
+                0,
+                {&GPGSIds::achievement_a_chance_encounter},
                 {"RGBEffect", "RGBFlash"}}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return info.param.kind + Name(info.param.end); });
 

@@ -88,7 +88,9 @@ class ObjectsFixture : public ::testing::Test {
   int Count() const {
     return static_cast<int>(engine.FindObjectsOfType<Kind>().size());
   }
-  int CountTagged(const std::string& tag) const { return static_cast<int>(engine.FindAllWithTag(tag).size()); }
+  int CountTagged(const std::string& tag) const {
+    return static_cast<int>(engine.FindAllWithTag(tag).size());
+  }
 
   // The falling objects' effects among the live objects made after `serial`, in the order
   // they were made (the scene's other parts, a damage flash say, make their own).
@@ -103,7 +105,9 @@ class ObjectsFixture : public ::testing::Test {
     }
     return out;
   }
-  std::uint64_t LastSerial() const { return engine.Objects().empty() ? 0 : engine.Objects().back()->Serial(); }
+  std::uint64_t LastSerial() const {
+    return engine.Objects().empty() ? 0 : engine.Objects().back()->Serial();
+  }
 
   std::vector<std::string> Queued() {
     auto* a = engine.FindObjectOfType<AchievementManager>();
