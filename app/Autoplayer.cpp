@@ -17,6 +17,7 @@
 #include "player/ControlsManager.h"
 #include "player/TiltInput.h"
 #include "run/GameManager.h"
+#include "scenes/EndlessArena.h"
 
 namespace sparkbot {
 
@@ -37,7 +38,6 @@ constexpr float kSettle = 0.15f;
 
 constexpr const char* kJumpButton = "Canvas/RunInterface/Controls/RightButtons/JumpButton";
 constexpr const char* kWipeButton = "Canvas/RunInterface/Controls/RightButtons/WipeButton";
-constexpr const char* kJoystick = "Canvas/RunInterface/Controls/LeftControls/JoystickControl";
 constexpr const char* kLeftPad = "Canvas/RunInterface/Controls/LeftControls/DpadControl/LeftButton";
 constexpr const char* kRightPad = "Canvas/RunInterface/Controls/LeftControls/DpadControl/RightButton";
 
@@ -64,8 +64,20 @@ std::string AutoplaySummary::ToJson() const {
 
 Autoplayer::Autoplayer(platform::Engine& engine, std::uint64_t seed) : engine_(engine), random_(seed) {}
 
+void Autoplayer::Refresh() {
+  // Looked up once per scene: scanning every object each frame would cost more than the game.
+  if (sceneLoads_ == engine_.SceneLoads() && robot_) return;
+  sceneLoads_ = engine_.SceneLoads();
+  controls_ = engine_.FindObjectOfType<ControlsManager>();
+  tilt_ = nullptr;
+  if (ControlsManager* m = controls_.Get(); m != nullptr && !m->controlMethods.empty()) {
+    if (platform::GameObject* o = m->controlMethods[0].Get()) tilt_ = o->GetComponent<TiltInput>();
+  }
+  robot_ = engine_.FindWithTag("Player");
+}
+
 Autoplayer::Method Autoplayer::ActiveMethod() const {
-  auto* manager = engine_.FindObjectOfType<ControlsManager>();
+  ControlsManager* manager = controls_.Get();
   if (manager == nullptr) return Method::None;
   const Method kinds[] = {Method::Tilt, Method::Joystick, Method::Dpad};
   for (std::size_t i = 0; i < manager->controlMethods.size() && i < 3; ++i) {
@@ -76,7 +88,7 @@ Autoplayer::Method Autoplayer::ActiveMethod() const {
 }
 
 float Autoplayer::DesiredDirection() const {
-  platform::GameObject* robot = engine_.FindWithTag("Player");
+  platform::GameObject* robot = robot_.Get();
   if (robot == nullptr) return 0.0f;
   const platform::Vec2 me = robot->transform.Position();
 
@@ -84,8 +96,11 @@ float Autoplayer::DesiredDirection() const {
   float best = std::numeric_limits<float>::max();
   float dangerX = 0.0f;
   bool danger = false;
-  for (fo::CandyBehaviour* thing : engine_.FindObjectsOfType<fo::CandyBehaviour>()) {
-    if (thing->HasEnded()) continue;
+  for (const auto& object : engine_.Objects()) {
+    // The arena puts every falling object on its own layer; only those are looked into.
+    if (object->layer != kFallingLayer || !object->ActiveInHierarchy() || object->IsPendingRemoval()) continue;
+    auto* thing = object->GetComponent<fo::CandyBehaviour>();
+    if (thing == nullptr || thing->HasEnded()) continue;
     const platform::Vec2 p = thing->transform().Position();
     if (p.y < me.y - 0.5f) continue;  // already below the robot
     if (dynamic_cast<fo::Lakrits*>(thing) != nullptr) {
@@ -109,6 +124,7 @@ float Autoplayer::DesiredDirection() const {
 }
 
 void Autoplayer::Step() {
+  Refresh();
   GameManager* manager = GameManager::Instance();
   if (manager == nullptr || manager->GameOver()) {
     ReleaseAll();
@@ -140,7 +156,7 @@ void Autoplayer::Steer(Method method, float direction) {
 void Autoplayer::SteerTilt(float direction) {
   auto* input = platform::InputSystem::Current();
   auto* sensor = input != nullptr ? input->First<platform::Accelerometer>() : nullptr;
-  auto* tilt = engine_.FindObjectOfType<TiltInput>();
+  TiltInput* tilt = tilt_.Get();
   if (sensor == nullptr || tilt == nullptr) return;
   // The reading that gives `direction` with the player's own calibration, sensitivity and dead zone.
   const float sensitivity = tilt->sensitivity != 0.0f ? tilt->sensitivity : 1.0f;
@@ -151,7 +167,9 @@ void Autoplayer::SteerTilt(float direction) {
 
 void Autoplayer::SteerJoystick(float direction) {
   auto* events = engine_.Service<platform::EventSystem>();
-  platform::GameObject* o = engine_.FindByPath(kJoystick);
+  ControlsManager* manager = controls_.Get();
+  platform::GameObject* o =
+      manager != nullptr && manager->controlMethods.size() > 1 ? manager->controlMethods[1].Get() : nullptr;
   if (events == nullptr || o == nullptr) return;
   auto* rt = o->GetComponent<platform::RectTransform>();
   auto* stick = o->GetComponent<platform::OnScreenJoystick>();
@@ -177,6 +195,7 @@ void Autoplayer::SteerDpad(float direction) {
   if (want == dpadHeld_) return;
   platform::Vec2 at;
   if (dpadHeld_ != 0 && PixelCentre(engine_, dpadHeld_ < 0 ? kLeftPad : kRightPad, at)) {
+    // Path lookups only when the held button changes, a few times a second at most.
     events->PointerUp(at, kSteerFinger);
   }
   dpadHeld_ = 0;

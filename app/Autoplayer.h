@@ -13,7 +13,9 @@
 #include "platform/core/Random.h"
 #include "platform/core/Ref.h"
 
+class ControlsManager;
 class GameManager;
+class TiltInput;
 
 namespace sparkbot {
 
@@ -42,6 +44,7 @@ class Autoplayer {
 
  private:
   enum class Method { None, Tilt, Joystick, Dpad };
+  void Refresh();
   Method ActiveMethod() const;
   void Steer(Method method, float direction);
   void SteerTilt(float direction);
@@ -53,6 +56,10 @@ class Autoplayer {
 
   platform::Engine& engine_;
   platform::Random random_;
+  std::uint64_t sceneLoads_ = 0;
+  platform::Ref<ControlsManager> controls_;
+  platform::Ref<TiltInput> tilt_;
+  platform::Ref<platform::GameObject> robot_;
   Method heldMethod_ = Method::None;
   bool joystickHeld_ = false;
   int dpadHeld_ = 0;  // -1 left, +1 right

@@ -89,6 +89,24 @@ bool ParseClip(const json& j, const char* key, const std::string& stateName, std
 
 }  // namespace
 
+CosmeticClip::CosmeticClip(std::shared_ptr<platform::AudioClip> clip) : clip_(std::move(clip)), tried_(true) {
+  if (clip_) name_ = clip_->name;
+}
+
+CosmeticClip::CosmeticClip(std::string name, platform::ResourceStore* store, platform::Log* log, std::string owner)
+    : name_(std::move(name)), owner_(std::move(owner)), store_(store), log_(log) {}
+
+std::shared_ptr<platform::AudioClip> CosmeticClip::Get() const {
+  if (tried_) return clip_;
+  tried_ = true;
+  if (name_.empty() || store_ == nullptr) return nullptr;
+  clip_ = store_->Load<platform::AudioClip>(name_);
+  if (!clip_ && log_ != nullptr) {
+    log_->Write("cosmetic item " + owner_ + ": no asset \"" + name_ + "\"; left silent");
+  }
+  return clip_;
+}
+
 std::shared_ptr<CosmeticItem> ParseCosmeticItem(const json& j, const std::string& itemName,
                                                 platform::ResourceStore* store, platform::Log* log,
                                                 std::string& error) {
@@ -148,8 +166,8 @@ std::shared_ptr<CosmeticItem> ParseCosmeticItem(const json& j, const std::string
     return nullptr;
   }
   item->Icon = Resolve<platform::Sprite>(store, log, itemName, "Icon", icon);
-  item->audioClip = Resolve<platform::AudioClip>(store, log, itemName, "audioClip", music);
-  item->audioClip2 = Resolve<platform::AudioClip>(store, log, itemName, "audioClip2", ambient);
+  if (!music.empty()) item->audioClip = CosmeticClip(music, store, log, itemName + " audioClip");
+  if (!ambient.empty()) item->audioClip2 = CosmeticClip(ambient, store, log, itemName + " audioClip2");
   item->extraSprite1 = Resolve<platform::Sprite>(store, log, itemName, "extraSprite1", s1);
   item->extraSprite2 = Resolve<platform::Sprite>(store, log, itemName, "extraSprite2", s2);
   item->extraSprite3 = Resolve<platform::Sprite>(store, log, itemName, "extraSprite3", s3);

@@ -21,6 +21,31 @@ struct Sprite;
 struct VideoClip;
 }  // namespace platform
 
+// A sound the item names, rendered on first use: a catalogue holds every background's music
+// and ambient sound, and a run plays only the equipped one's, so the others are never rendered.
+class CosmeticClip {
+ public:
+  CosmeticClip() = default;
+  // A clip made already (tests, items built in code).
+  CosmeticClip(std::shared_ptr<platform::AudioClip> clip);  // NOLINT: reads as the clip it holds
+  // A clip looked up by name in the store at the first Get. The store must outlive the item, as
+  // the store's own cache of items does.
+  CosmeticClip(std::string name, platform::ResourceStore* store, platform::Log* log, std::string owner);
+
+  const std::string& Name() const { return name_; }
+  // The clip; null when the item names none, or (logged once) when the store has none of that name.
+  std::shared_ptr<platform::AudioClip> Get() const;
+  explicit operator bool() const { return !name_.empty() || clip_ != nullptr; }
+
+ private:
+  std::string name_;
+  std::string owner_;
+  platform::ResourceStore* store_ = nullptr;
+  platform::Log* log_ = nullptr;
+  mutable std::shared_ptr<platform::AudioClip> clip_;
+  mutable bool tried_ = false;
+};
+
 class CosmeticItem {
  public:
   CosmeticItem() = default;
@@ -39,8 +64,8 @@ class CosmeticItem {
   // A skin's animation, as the animator state named after the item.
   std::shared_ptr<platform::AnimatorState> cosmetic;
   std::shared_ptr<platform::AnimatorState> secondAnimation;
-  std::shared_ptr<platform::AudioClip> audioClip;
-  std::shared_ptr<platform::AudioClip> audioClip2;
+  CosmeticClip audioClip;
+  CosmeticClip audioClip2;
   std::shared_ptr<platform::Sprite> extraSprite1;
   std::shared_ptr<platform::Sprite> extraSprite2;
   std::shared_ptr<platform::Sprite> extraSprite3;

@@ -15,7 +15,7 @@ void PlayBGMusic::OnFirstFrame() {
   if (manager == nullptr || source == nullptr) return;
   auto item = manager->Equipped("Background");
   if (!item) return;
-  source->SetClip(item->audioClip);
+  source->SetClip(item->audioClip.Get());
   source->Play();
 }
 

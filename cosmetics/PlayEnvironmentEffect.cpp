@@ -15,7 +15,7 @@ void PlayEnvironmentEffect::OnFirstFrame() {
   if (manager == nullptr || source == nullptr) return;
   auto item = manager->Equipped("Background");
   if (!item) return;
-  source->SetClip(item->audioClip2);
+  source->SetClip(item->audioClip2.Get());
   source->Play();
 }
 

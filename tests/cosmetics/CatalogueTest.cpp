@@ -123,9 +123,12 @@ TEST_F(CosmeticsTest, ItemResolvesNamedAssetsAndKeepsGoingWithoutMissingOnes) {
   EXPECT_EQ(item.Name(), "lab name");
   EXPECT_EQ(item.Price(), 10);
   EXPECT_EQ(item.Icon, icon);
-  EXPECT_EQ(item.audioClip, music);
-  EXPECT_EQ(item.audioClip2, nullptr);
-  EXPECT_TRUE(Logged("no asset \"ambient_nowhere\" for audioClip2"));
+  // Sounds are looked up when first played: a missing one is found out (and logged) then.
+  EXPECT_EQ(item.audioClip2.Name(), "ambient_nowhere");
+  EXPECT_FALSE(Logged("ambient_nowhere"));
+  EXPECT_EQ(item.audioClip.Get(), music);
+  EXPECT_EQ(item.audioClip2.Get(), nullptr);
+  EXPECT_TRUE(Logged("no asset \"ambient_nowhere\"; left silent"));
   EXPECT_EQ(item.videoClip, video);
   EXPECT_TRUE(static_cast<bool>(item.effects));
   EXPECT_FALSE(item.purchasable);

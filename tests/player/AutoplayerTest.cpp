@@ -7,9 +7,6 @@
 #include "app/Autoplayer.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
-#include "scenes/Endless.h"
-#include "scenes/EndlessArena.h"
-#include "scenes/EndlessPlayer.h"
 #include "scenes/Game.h"
 
 namespace sparkbot::test {
@@ -24,11 +21,6 @@ std::string PlayOnce(std::uint64_t seed, int controlMethod, double seconds) {
   engine.prefs().WriteInt("controlMethod", controlMethod);
   engine.prefs().WriteInt("hasPlayedTutorial", 1);
   InstallGame(engine, GameOptions{.headless = true});
-  engine.RegisterScene("Endless", [](platform::Engine& e) {
-    BuildEndless(e);
-    BuildEndlessArena(e);
-    BuildEndlessPlayer(e);
-  });
   std::ostringstream out;
   EXPECT_EQ(RunAutoplay(engine, seconds, 60, out), 0);
   return out.str();

@@ -23,9 +23,6 @@
 #include "run/GameManager.h"
 #include "run/HeartDisplay.h"
 #include "run/InvincibilityFrame.h"
-#include "scenes/Endless.h"
-#include "scenes/EndlessArena.h"
-#include "scenes/EndlessPlayer.h"
 #include "scenes/Game.h"
 
 namespace sparkbot::test {
@@ -39,11 +36,6 @@ class EndlessSceneTest : public ::testing::Test {
     engine.log.AddSink(log);
     engine.random.Seed(1);
     InstallGame(engine, GameOptions{.headless = true});
-    engine.RegisterScene("Endless", [](platform::Engine& e) {
-      BuildEndless(e);
-      BuildEndlessArena(e);
-      BuildEndlessPlayer(e);
-    });
   }
 
   void Load() {
