@@ -8,14 +8,17 @@ namespace {
 
 TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
   sparkbot::test::ProgramRunner runner("three-hits");
+  // Hits 3.2 s apart: each after the 3 s of invincibility the one before gave, and early
+  // enough that nothing the spawner drops has reached the floor in between (the run is
+  // deterministic: fixed frame step, seed 1).
   auto r = runner.Run(
       "load Endless\n"          // 1
-      "advance 1\n"             // 2
+      "advance 0.2\n"           // 2
       "console runjumps 4\n"    // 3
       "console damage\n"        // 4
-      "advance 3.5\n"           // 5
+      "advance 3.2\n"           // 5
       "console damage\n"        // 6
-      "advance 3.5\n"           // 7
+      "advance 3.2\n"           // 7
       "mark\n"                  // 8
       "console damage\n"        // 9
       "advance 0.5\n"           // 10
@@ -33,8 +36,8 @@ TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
   EXPECT_NE(run.find("gameOver=1"), std::string::npos) << run;
   EXPECT_EQ(r.Line(12)["value"], 1);
   EXPECT_EQ(r.Line(13)["value"], 4);
-  // The run's timer when it ended: 8 s of frames, less nothing (time ran at 1 until then).
-  EXPECT_NEAR(r.Line(14)["value"].get<double>(), 8.0, 0.02);
+  // The run's timer when it ended: 6.6 s of frames at time scale 1.
+  EXPECT_NEAR(r.Line(14)["value"].get<double>(), 6.6, 0.01);
   EXPECT_EQ(r.Line(15)["value"], 1) << "counted 3 s into the run";
 
   // The manager logs its timer every frame, as a plain number that only grows.
