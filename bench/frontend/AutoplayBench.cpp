@@ -4,7 +4,9 @@
 // 120 s; only the run itself is timed, not the engine's set-up. Game seconds are frames / 120:
 // a slow-motion stretch costs as many frames as a normal one.
 //
-// Goal: at least 500x real time.
+// Goal: at least 500x real time, for the whole run as a player's launch would make it: the
+// scene's start (where the cosmetics load and their music is synthesised) included.
+// BM_AutoplaySteady reports the same bot's speed once the scene runs, from its second second on.
 //
 // A build without the autoplayer times the Endless scene with its spawner running and nobody
 // playing, kept alive in its invincibility frame (the label says so).
@@ -26,30 +28,40 @@
 #include "app/Autoplayer.h"
 #endif
 
+// A fresh game on the engine: the program's headless wiring and its saved data in SQLite.
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFps = 120;
 constexpr double kSeconds = 120.0;
 
+std::filesystem::path DataDir() {
+  return std::filesystem::temp_directory_path() / ("sparkbot-autoplay-" + std::to_string(::getpid()));
+}
+
+bool SetUpGame(platform::Engine& engine, const std::filesystem::path& dir) {
+  std::filesystem::remove_all(dir);
+  engine.random.Seed(1);
+  std::string notice;
+  std::shared_ptr<platform::SqlitePreferenceStore> store =
+      platform::SqlitePreferenceStore::Open(platform::SqlitePreferenceStore::DefaultPath(dir), &notice);
+  if (!store) return false;
+  engine.SetPreferenceStore(store);
+  sparkbot::InstallGame(engine, sparkbot::GameOptions{.headless = true, .preferencesFile = store->File()});
+  return true;
+}
+
 void BM_Autoplay(benchmark::State& state) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sparkbot-autoplay-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = DataDir();
   std::vector<double> speeds;
   double gameSeconds = 0.0;
   for (auto _ : state) {
-    std::filesystem::remove_all(dir);
     platform::Engine engine;
-    engine.random.Seed(1);
-    std::string notice;
-    std::shared_ptr<platform::SqlitePreferenceStore> store =
-        platform::SqlitePreferenceStore::Open(platform::SqlitePreferenceStore::DefaultPath(dir), &notice);
-    if (!store) {
+    if (!SetUpGame(engine, dir)) {
       state.SkipWithError("cannot open the preference store");
       break;
     }
-    engine.SetPreferenceStore(store);
-    sparkbot::InstallGame(engine, sparkbot::GameOptions{.headless = true, .preferencesFile = store->File()});
 
     const std::uint64_t firstFrame = engine.time.frameCount;
     const auto start = Clock::now();
@@ -87,6 +99,50 @@ void BM_Autoplay(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_Autoplay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+#ifdef HAVE_SPARKBOT_AUTOPLAYER
+// The bot's loop as PlayAutoplayRun runs it, with the clock started after the first second:
+// what a frame of play costs once the scene's start is behind it.
+void BM_AutoplaySteady(benchmark::State& state) {
+  const std::filesystem::path dir = DataDir();
+  std::vector<double> speeds;
+  double startMs = 0.0;
+  for (auto _ : state) {
+    platform::Engine engine;
+    if (!SetUpGame(engine, dir)) {
+      state.SkipWithError("cannot open the preference store");
+      break;
+    }
+    const std::uint64_t seed = engine.random.NextU32();
+    const auto begin = Clock::now();
+    if (!engine.LoadSceneNow("Endless")) {
+      state.SkipWithError("no Endless scene");
+      break;
+    }
+    sparkbot::Autoplayer bot(engine, seed);
+    long frame = 0;
+    auto steadyFrom = begin;
+    for (; frame < static_cast<long>(kSeconds * kFps); ++frame) {
+      if (frame == kFps) steadyFrom = Clock::now();
+      bot.Step();
+      engine.Frame(1.0 / kFps);
+      GameManager* m = GameManager::Instance();
+      if (m != nullptr && m->GameOver()) break;
+    }
+    const auto end = Clock::now();
+    const double steady = std::chrono::duration<double>(end - steadyFrom).count();
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    startMs += std::chrono::duration<double>(steadyFrom - begin).count() * 1e3;
+    if (frame > kFps && steady > 0) speeds.push_back(static_cast<double>(frame - kFps) / kFps / steady);
+  }
+  std::filesystem::remove_all(dir);
+  if (speeds.empty()) return;
+  std::sort(speeds.begin(), speeds.end());
+  state.counters["steady_speed"] = speeds[speeds.size() / 2];
+  state.counters["first_second_ms"] = startMs / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AutoplaySteady)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
