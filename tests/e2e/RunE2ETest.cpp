@@ -55,7 +55,7 @@ TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
       ++numbers;
     }
   }
-  EXPECT_GE(numbers, 1000);
+  EXPECT_EQ(numbers, r.Line(10)["frame"].get<int>()) << "one timer line per frame";
 }
 
 TEST(RunEndToEnd, ASceneLeftWithinThreeSecondsCountsNoPlay) {
