@@ -41,7 +41,9 @@ constexpr const char* kWipeButton = "Canvas/RunInterface/Controls/RightButtons/W
 constexpr const char* kLeftPad = "Canvas/RunInterface/Controls/LeftControls/DpadControl/LeftButton";
 constexpr const char* kRightPad = "Canvas/RunInterface/Controls/LeftControls/DpadControl/RightButton";
 
-platform::Vec2 Centre(const platform::Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+platform::Vec2 Centre(const platform::Rect& r) {
+  return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
 
 bool PixelCentre(const platform::Engine& engine, const std::string& path, platform::Vec2& out) {
   platform::GameObject* o = engine.FindByPath(path);
@@ -52,13 +54,18 @@ bool PixelCentre(const platform::Engine& engine, const std::string& path, platfo
   return true;
 }
 
-double Rounded(double v) { return std::round(v * 1000.0) / 1000.0; }
+double Rounded(double v) {
+  return std::round(v * 1000.0) / 1000.0;
+}
 
 }  // namespace
 
 std::string AutoplaySummary::ToJson() const {
-  nlohmann::json j = {{"score", score},   {"timeSurvived", Rounded(timeSurvived)}, {"jumps", jumps},
-                      {"coins", coins},   {"deaths", deaths}};
+  nlohmann::json j = {{"score", score},
+                      {"timeSurvived", Rounded(timeSurvived)},
+                      {"jumps", jumps},
+                      {"coins", coins},
+                      {"deaths", deaths}};
   return j.dump();
 }
 
@@ -98,7 +105,8 @@ float Autoplayer::DesiredDirection() const {
   bool danger = false;
   for (const auto& object : engine_.Objects()) {
     // The arena puts every falling object on its own layer; only those are looked into.
-    if (object->layer != kFallingLayer || !object->ActiveInHierarchy() || object->IsPendingRemoval()) continue;
+    if (object->layer != kFallingLayer || !object->ActiveInHierarchy() || object->IsPendingRemoval())
+      continue;
     auto* thing = object->GetComponent<fo::CandyBehaviour>();
     if (thing == nullptr || thing->HasEnded()) continue;
     const platform::Vec2 p = thing->transform().Position();
@@ -146,10 +154,17 @@ void Autoplayer::Step() {
 
 void Autoplayer::Steer(Method method, float direction) {
   switch (method) {
-    case Method::Tilt: SteerTilt(direction); break;
-    case Method::Joystick: SteerJoystick(direction); break;
-    case Method::Dpad: SteerDpad(direction); break;
-    case Method::None: break;
+    case Method::Tilt:
+      SteerTilt(direction);
+      break;
+    case Method::Joystick:
+      SteerJoystick(direction);
+      break;
+    case Method::Dpad:
+      SteerDpad(direction);
+      break;
+    case Method::None:
+      break;
   }
 }
 
@@ -185,7 +200,8 @@ void Autoplayer::SteerJoystick(float direction) {
   joystickHeld_ = true;
   // Half the travel is full speed; the travel is the stick's range in its own layout units.
   const float unitsToPixels = rt->sizeDelta.x != 0.0f ? pixels.width / rt->sizeDelta.x : 1.0f;
-  events->PointerMove({centre.x + direction * 0.5f * stick->movementRange * unitsToPixels, centre.y}, kSteerFinger);
+  events->PointerMove({centre.x + direction * 0.5f * stick->movementRange * unitsToPixels, centre.y},
+                      kSteerFinger);
 }
 
 void Autoplayer::SteerDpad(float direction) {
@@ -207,10 +223,17 @@ void Autoplayer::SteerDpad(float direction) {
 
 void Autoplayer::ReleaseAll() {
   switch (heldMethod_) {
-    case Method::Tilt: SteerTilt(0.0f); break;
-    case Method::Joystick: SteerJoystick(0.0f); break;
-    case Method::Dpad: SteerDpad(0.0f); break;
-    case Method::None: break;
+    case Method::Tilt:
+      SteerTilt(0.0f);
+      break;
+    case Method::Joystick:
+      SteerJoystick(0.0f);
+      break;
+    case Method::Dpad:
+      SteerDpad(0.0f);
+      break;
+    case Method::None:
+      break;
   }
 }
 

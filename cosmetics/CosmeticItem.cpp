@@ -20,9 +20,8 @@ namespace {
 // Reads a field that must be present with the given JSON kind.
 bool Need(const json& j, const char* key, json::value_t kind, std::string& error) {
   auto it = j.find(key);
-  bool ok = it != j.end() &&
-            (it->type() == kind || (kind == json::value_t::number_integer &&
-                                    it->type() == json::value_t::number_unsigned));
+  bool ok = it != j.end() && (it->type() == kind || (kind == json::value_t::number_integer &&
+                                                     it->type() == json::value_t::number_unsigned));
   if (!ok) error = std::string("field \"") + key + "\" is missing or of the wrong kind";
   return ok;
 }
@@ -52,8 +51,8 @@ std::shared_ptr<T> Resolve(platform::ResourceStore* store, platform::Log* log, c
 }
 
 // An animation clip object: {"frames": [...], "fps": 8, "loop": true}, or null.
-bool ParseClip(const json& j, const char* key, const std::string& stateName, std::shared_ptr<platform::AnimatorState>& out,
-               std::string& error) {
+bool ParseClip(const json& j, const char* key, const std::string& stateName,
+               std::shared_ptr<platform::AnimatorState>& out, std::string& error) {
   out.reset();
   auto it = j.find(key);
   if (it == j.end() || it->is_null()) return true;
@@ -93,7 +92,8 @@ CosmeticClip::CosmeticClip(std::shared_ptr<platform::AudioClip> clip) : clip_(st
   if (clip_) name_ = clip_->name;
 }
 
-CosmeticClip::CosmeticClip(std::string name, platform::ResourceStore* store, platform::Log* log, std::string owner)
+CosmeticClip::CosmeticClip(std::string name, platform::ResourceStore* store, platform::Log* log,
+                           std::string owner)
     : name_(std::move(name)), owner_(std::move(owner)), store_(store), log_(log) {}
 
 std::shared_ptr<platform::AudioClip> CosmeticClip::Get() const {
@@ -176,8 +176,9 @@ std::shared_ptr<CosmeticItem> ParseCosmeticItem(const json& j, const std::string
   return item;
 }
 
-std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& file, platform::ResourceStore* store,
-                                                   platform::Log* log, std::string& error) {
+std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& file,
+                                                   platform::ResourceStore* store, platform::Log* log,
+                                                   std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "cannot read the file";
@@ -220,11 +221,12 @@ void RegisterCosmeticLoaders(platform::Engine& engine) {
   platform::Log* log = &engine.log;
   if (store->HasNamed(kLoaderMarker)) return;
   store->Register<LoaderMarker>(kLoaderMarker, std::make_shared<LoaderMarker>());
-  store->RegisterLoader<CosmeticItem>(".json", [store, log](const std::filesystem::path& file, std::string& error) {
-    return LoadCosmeticItemFile(file, store, log, error);
-  });
+  store->RegisterLoader<CosmeticItem>(".json",
+                                      [store, log](const std::filesystem::path& file, std::string& error) {
+                                        return LoadCosmeticItemFile(file, store, log, error);
+                                      });
   if (!store->HasNamed("sparkle_trail")) {
-    store->Register<platform::Template>("sparkle_trail",
-                                        std::make_shared<platform::Template>("sparkle_trail", BuildSparkleTrail));
+    store->Register<platform::Template>(
+        "sparkle_trail", std::make_shared<platform::Template>("sparkle_trail", BuildSparkleTrail));
   }
 }

@@ -78,7 +78,8 @@ class CosmeticItem {
 
  private:
   friend std::shared_ptr<CosmeticItem> ParseCosmeticItem(const nlohmann::json&, const std::string&,
-                                                         platform::ResourceStore*, platform::Log*, std::string&);
+                                                         platform::ResourceStore*, platform::Log*,
+                                                         std::string&);
   std::string cosmeticName_;
   std::string animationName_;
   int price_ = 0;
@@ -91,8 +92,9 @@ class CosmeticItem {
 std::shared_ptr<CosmeticItem> ParseCosmeticItem(const nlohmann::json& json, const std::string& itemName,
                                                 platform::ResourceStore* store, platform::Log* log,
                                                 std::string& error);
-std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& file, platform::ResourceStore* store,
-                                                   platform::Log* log, std::string& error);
+std::shared_ptr<CosmeticItem> LoadCosmeticItemFile(const std::filesystem::path& file,
+                                                   platform::ResourceStore* store, platform::Log* log,
+                                                   std::string& error);
 
 // Registers the ".json" loader of CosmeticItem with the engine's resource store, and the effect
 // templates the shipped skins name ("sparkle_trail") when nothing else has registered them.

@@ -5,7 +5,8 @@
 
 #include "platform/core/Engine.h"
 
-std::vector<std::shared_ptr<CosmeticItem>> OrderCatalogue(const std::vector<std::shared_ptr<CosmeticItem>>& loaded) {
+std::vector<std::shared_ptr<CosmeticItem>> OrderCatalogue(
+    const std::vector<std::shared_ptr<CosmeticItem>>& loaded) {
   std::vector<std::shared_ptr<CosmeticItem>> ordered;
   const int n = static_cast<int>(loaded.size());
   for (int p = 0; p < n; ++p) {
@@ -39,10 +40,12 @@ void CosmeticManager::CalculateOwnedCosmetics() {
 std::shared_ptr<CosmeticItem> CosmeticManager::Equipped(const std::string& typeName) const {
   const std::string key = "equipped" + typeName;
   const int index = engine().prefs().ReadInt(key, 0);
-  if (index >= 0 && index < static_cast<int>(cosmetics.size())) return cosmetics[static_cast<std::size_t>(index)];
+  if (index >= 0 && index < static_cast<int>(cosmetics.size()))
+    return cosmetics[static_cast<std::size_t>(index)];
   if (!cosmetics.empty()) {
-    engine().log.Write("stored \"" + key + "\" " + std::to_string(index) + " is outside the " + typeOfCosmetic +
-                       " catalogue of " + std::to_string(cosmetics.size()) + "; nothing applied");
+    engine().log.Write("stored \"" + key + "\" " + std::to_string(index) + " is outside the " +
+                       typeOfCosmetic + " catalogue of " + std::to_string(cosmetics.size()) +
+                       "; nothing applied");
   }
   return nullptr;
 }

@@ -47,4 +47,5 @@ class CosmeticManager : public platform::GameScript {
 
 // Menu order: ascending menuOrder, equal orders in load order, and only orders 0 .. n-1 of the
 // n loaded items kept.
-std::vector<std::shared_ptr<CosmeticItem>> OrderCatalogue(const std::vector<std::shared_ptr<CosmeticItem>>& loaded);
+std::vector<std::shared_ptr<CosmeticItem>> OrderCatalogue(
+    const std::vector<std::shared_ptr<CosmeticItem>>& loaded);

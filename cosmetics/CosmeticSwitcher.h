@@ -15,7 +15,7 @@ class CosmeticManager;
 namespace platform {
 class Animator;
 struct AnimatorController;
-}
+}  // namespace platform
 
 class CosmeticSwitcher : public platform::GameScript {
  private:

@@ -4,9 +4,13 @@
 #include "cosmetics/CosmeticManager.h"
 #include "platform/audio/AudioSource.h"
 
-void PlayBGMusic::SetCatalogue(CosmeticManager* manager) { cosmeticManager = manager; }
+void PlayBGMusic::SetCatalogue(CosmeticManager* manager) {
+  cosmeticManager = manager;
+}
 
-int PlayBGMusic::ExecutionOrder() const { return CosmeticManager::kAfterCatalogueOrder; }
+int PlayBGMusic::ExecutionOrder() const {
+  return CosmeticManager::kAfterCatalogueOrder;
+}
 
 void PlayBGMusic::OnFirstFrame() {
   theme = GetComponent<platform::AudioSource>();

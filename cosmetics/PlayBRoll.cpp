@@ -5,7 +5,9 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Video.h"
 
-platform::VideoPlayer* PlayBRoll::videoPlayer() const { return GetComponent<platform::VideoPlayer>(); }
+platform::VideoPlayer* PlayBRoll::videoPlayer() const {
+  return GetComponent<platform::VideoPlayer>();
+}
 
 void PlayBRoll::OnFirstFrame() {
   CosmeticManager::OnLoadedCosmetics.Subscribe<&PlayBRoll::OnCosmeticsLoaded>(this);

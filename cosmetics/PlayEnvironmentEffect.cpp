@@ -4,9 +4,13 @@
 #include "cosmetics/CosmeticManager.h"
 #include "platform/audio/AudioSource.h"
 
-void PlayEnvironmentEffect::SetCatalogue(CosmeticManager* manager) { cosmeticManager = manager; }
+void PlayEnvironmentEffect::SetCatalogue(CosmeticManager* manager) {
+  cosmeticManager = manager;
+}
 
-int PlayEnvironmentEffect::ExecutionOrder() const { return CosmeticManager::kAfterCatalogueOrder; }
+int PlayEnvironmentEffect::ExecutionOrder() const {
+  return CosmeticManager::kAfterCatalogueOrder;
+}
 
 void PlayEnvironmentEffect::OnFirstFrame() {
   theme = GetComponent<platform::AudioSource>();

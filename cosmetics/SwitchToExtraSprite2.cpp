@@ -11,12 +11,15 @@ void SwitchToExtraSprite2::SetCatalogue(CosmeticManager* manager, std::string ty
   CosmeticType = std::move(type);
 }
 
-int SwitchToExtraSprite2::ExecutionOrder() const { return CosmeticManager::kAfterCatalogueOrder; }
+int SwitchToExtraSprite2::ExecutionOrder() const {
+  return CosmeticManager::kAfterCatalogueOrder;
+}
 
 void SwitchToExtraSprite2::OnFirstFrame() {
   CosmeticManager* manager = cosmeticManager.Get();
   if (manager == nullptr) return;
-  if (auto item = manager->Equipped(CosmeticType)) cosmetics_detail::SetObjectSprite(gameObject, item->extraSprite2);
+  if (auto item = manager->Equipped(CosmeticType))
+    cosmetics_detail::SetObjectSprite(gameObject, item->extraSprite2);
 }
 
 }  // namespace Assets::Scripts::Cosmetics

@@ -11,12 +11,15 @@ void SwitchToExtraSprite3::SetCatalogue(CosmeticManager* manager, std::string ty
   CosmeticType = std::move(type);
 }
 
-int SwitchToExtraSprite3::ExecutionOrder() const { return CosmeticManager::kAfterCatalogueOrder; }
+int SwitchToExtraSprite3::ExecutionOrder() const {
+  return CosmeticManager::kAfterCatalogueOrder;
+}
 
 void SwitchToExtraSprite3::OnFirstFrame() {
   CosmeticManager* manager = cosmeticManager.Get();
   if (manager == nullptr) return;
-  if (auto item = manager->Equipped(CosmeticType)) cosmetics_detail::SetObjectSprite(gameObject, item->extraSprite3);
+  if (auto item = manager->Equipped(CosmeticType))
+    cosmetics_detail::SetObjectSprite(gameObject, item->extraSprite3);
 }
 
 }  // namespace Assets::Scripts::Cosmetics

@@ -13,7 +13,8 @@ void ControlsManager::RefreshControls() {
   int index = engine().prefs().ReadInt("controlMethod", 0);
   if (index < 0 || index >= kMethods) {
     // Nothing in the game writes such a value; a damaged store still gets a working control.
-    engine().log.Write("stored \"controlMethod\" " + std::to_string(index) + " is not 0, 1 or 2; using 0 (tilt)");
+    engine().log.Write("stored \"controlMethod\" " + std::to_string(index) +
+                       " is not 0, 1 or 2; using 0 (tilt)");
     index = 0;
   }
   if (index < static_cast<int>(controlMethods.size())) {

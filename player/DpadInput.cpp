@@ -3,7 +3,9 @@
 
 #include "player/FindPlayer.h"
 
-void DpadInput::OnActivated() { movement = player_detail::FindPlayerMovement(engine()); }
+void DpadInput::OnActivated() {
+  movement = player_detail::FindPlayerMovement(engine());
+}
 
 void DpadInput::OnFrame() {
   const float value = (leftDown ? -1.0f : 0.0f) + (rightDown ? 1.0f : 0.0f);

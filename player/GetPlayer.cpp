@@ -9,7 +9,9 @@
 #define SPARKBOT_PLAYER_HAS_WIPE 1
 #endif
 
-void GetPlayer::OnFirstFrame() { player = engine().FindWithTag("Player"); }
+void GetPlayer::OnFirstFrame() {
+  player = engine().FindWithTag("Player");
+}
 
 void GetPlayer::Jump() {
   if (platform::GameObject* p = player.Get()) {

@@ -6,9 +6,13 @@
 #include "platform/ui/OnScreenJoystick.h"
 #include "player/FindPlayer.h"
 
-float JoystickInput::ValueOf(float horizontal) { return std::clamp(2.0f * horizontal, -1.0f, 1.0f); }
+float JoystickInput::ValueOf(float horizontal) {
+  return std::clamp(2.0f * horizontal, -1.0f, 1.0f);
+}
 
-void JoystickInput::OnActivated() { movement = player_detail::FindPlayerMovement(engine()); }
+void JoystickInput::OnActivated() {
+  movement = player_detail::FindPlayerMovement(engine());
+}
 
 void JoystickInput::OnFrame() {
   const platform::OnScreenJoystick* stick = joystick.Get();

@@ -7,7 +7,9 @@
 #include "platform/ui/Graphic.h"
 #include "run/GameManager.h"
 
-void HealthCounter::OnCreated() { health = GetComponent<platform::Text>(); }
+void HealthCounter::OnCreated() {
+  health = GetComponent<platform::Text>();
+}
 
 void HealthCounter::OnFrame() {
   GameManager* m = GameManager::Instance();

@@ -15,7 +15,9 @@ void Vignette::OnFirstFrame() {
   }
 }
 
-void Vignette::TookDamageFunction() { engine().InstantiateLocal(vignette, gameObject); }
+void Vignette::TookDamageFunction() {
+  engine().InstantiateLocal(vignette, gameObject);
+}
 
 void DamageFlash::OnCreated() {
   elapsed_ = 0.0f;

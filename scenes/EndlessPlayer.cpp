@@ -149,8 +149,12 @@ void AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
     source->outputAudioMixerGroup = group;
     return o;
   };
-  sound("BackgroundMusic", platform::AudioGroup::Music)->AddComponent<PlayBGMusic>()->SetCatalogue(backgrounds);
-  sound("AmbientSound", platform::AudioGroup::SFX)->AddComponent<PlayEnvironmentEffect>()->SetCatalogue(backgrounds);
+  sound("BackgroundMusic", platform::AudioGroup::Music)
+      ->AddComponent<PlayBGMusic>()
+      ->SetCatalogue(backgrounds);
+  sound("AmbientSound", platform::AudioGroup::SFX)
+      ->AddComponent<PlayEnvironmentEffect>()
+      ->SetCatalogue(backgrounds);
 }
 
 GameObject* FindOrMakeCanvas(Engine& engine) {
@@ -163,14 +167,15 @@ void RegisterInvisibleHeart(Engine& engine) {
   if (engine.resources.HasNamed(kInvisibleHeart)) return;
   std::string error;
   auto sprite = platform::MakeSprite(
-      kInvisibleHeart, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\"/>",
-      error);
+      kInvisibleHeart,
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 96 96\" width=\"96\" height=\"96\"/>", error);
   if (sprite) engine.resources.Register(kInvisibleHeart, sprite);
 }
 
 void AddHealthDisplay(Engine& engine, GameObject* hud) {
   RegisterInvisibleHeart(engine);
-  GameObject* row = ui::AddRect(engine, hud, "Hearts", Place{{0, 1}, {0, 1}, {40, -150}, {5 * 104, 96}, {0, 1}});
+  GameObject* row =
+      ui::AddRect(engine, hud, "Hearts", Place{{0, 1}, {0, 1}, {40, -150}, {5 * 104, 96}, {0, 1}});
   auto* display = row->AddComponent<HeartDisplay>();
   display->numOfHearts = 5;
   display->fullHeart = "heart_full";
@@ -194,19 +199,23 @@ struct OnScreenControls {
 };
 
 platform::Image* IconOn(Engine& engine, GameObject* button, const std::string& icon, OnScreenControls& c) {
-  platform::Image* image = ui::AddImage(engine, button, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {120, 120}});
+  platform::Image* image =
+      ui::AddImage(engine, button, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {120, 120}});
   c.images.emplace_back(image);
   return image;
 }
 
 void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
-  c.right = ui::AddRect(engine, controls, "RightButtons", Place{{1, 0}, {1, 0}, {-40, 60}, {220, 460}, {1, 0}});
+  c.right =
+      ui::AddRect(engine, controls, "RightButtons", Place{{1, 0}, {1, 0}, {-40, 60}, {220, 460}, {1, 0}});
   auto* get = c.right->AddComponent<GetPlayer>();
-  platform::Button* jump = ui::AddButton(engine, c.right, "JumpButton", "button_round", Place{{0.5f, 0}, {0.5f, 0}, {0, 110}, {200, 200}});
+  platform::Button* jump = ui::AddButton(engine, c.right, "JumpButton", "button_round",
+                                         Place{{0.5f, 0}, {0.5f, 0}, {0, 110}, {200, 200}});
   jump->onClick.Subscribe<&GetPlayer::Jump>(get);
   c.images.emplace_back(jump->GetComponent<platform::Image>());
   IconOn(engine, jump->gameObject, "icon_jump", c);
-  platform::Button* wipe = ui::AddButton(engine, c.right, "WipeButton", "button_round", Place{{0.5f, 0}, {0.5f, 0}, {0, 340}, {200, 200}});
+  platform::Button* wipe = ui::AddButton(engine, c.right, "WipeButton", "button_round",
+                                         Place{{0.5f, 0}, {0.5f, 0}, {0, 340}, {200, 200}});
   wipe->onClick.Subscribe<&GetPlayer::Wipe>(get);
   c.images.emplace_back(wipe->GetComponent<platform::Image>());
   IconOn(engine, wipe->gameObject, "icon_wipe", c);
@@ -218,21 +227,26 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
   GameObject* tilt = engine.CreateObject("TiltControl", controls);
   tilt->AddComponent<TiltInput>();
 
-  GameObject* joystickObject = ui::AddRect(engine, c.left, "JoystickControl", Place{{0, 0}, {0, 0}, {170, 170}, {300, 300}});
+  GameObject* joystickObject =
+      ui::AddRect(engine, c.left, "JoystickControl", Place{{0, 0}, {0, 0}, {170, 170}, {300, 300}});
   auto* base = joystickObject->AddComponent<platform::Image>();
   base->sprite = "joystick_base";
   c.images.emplace_back(base);
   auto* joystick = joystickObject->AddComponent<platform::OnScreenJoystick>();
   joystick->movementRange = 100.0f;
-  platform::Image* knob = ui::AddImage(engine, joystickObject, "Knob", "joystick_knob", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {140, 140}});
+  platform::Image* knob = ui::AddImage(engine, joystickObject, "Knob", "joystick_knob",
+                                       Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {140, 140}});
   c.images.emplace_back(knob);
   joystick->knob = knob->GetComponent<platform::RectTransform>();
   joystickObject->AddComponent<JoystickInput>()->joystick = joystick;
 
-  GameObject* dpadObject = ui::AddRect(engine, c.left, "DpadControl", Place{{0, 0}, {0, 0}, {0, 0}, {460, 220}, {0, 0}});
+  GameObject* dpadObject =
+      ui::AddRect(engine, c.left, "DpadControl", Place{{0, 0}, {0, 0}, {0, 0}, {460, 220}, {0, 0}});
   auto* dpad = dpadObject->AddComponent<DpadInput>();
-  auto pad = [&](const char* name, const char* icon, float x, void (DpadInput::*down)(), void (DpadInput::*up)()) {
-    platform::Image* face = ui::AddImage(engine, dpadObject, name, "button_round", Place{{0, 0}, {0, 0}, {x, 110}, {200, 200}});
+  auto pad = [&](const char* name, const char* icon, float x, void (DpadInput::*down)(),
+                 void (DpadInput::*up)()) {
+    platform::Image* face =
+        ui::AddImage(engine, dpadObject, name, "button_round", Place{{0, 0}, {0, 0}, {x, 110}, {200, 200}});
     face->raycastTarget = true;
     c.images.emplace_back(face);
     IconOn(engine, face->gameObject, icon, c);

@@ -33,8 +33,12 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -119,11 +123,23 @@ BENCHMARK(BM_FrameTilt);
 int main(int argc, char** argv) {
   return RunWithGoals(argc, argv,
                       {
-                          {.name = "movement-call-allocations", .numerator = "BM_MovementFunction", .bound = 0.0,
-                           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_call"},
-                          {.name = "dpad-frame-allocations", .numerator = "BM_FrameDpad", .bound = 0.0,
-                           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_frame"},
-                          {.name = "tilt-frame-allocations", .numerator = "BM_FrameTilt", .bound = 0.0,
-                           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_frame"},
+                          {.name = "movement-call-allocations",
+                           .numerator = "BM_MovementFunction",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_call"},
+                          {.name = "dpad-frame-allocations",
+                           .numerator = "BM_FrameDpad",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_frame"},
+                          {.name = "tilt-frame-allocations",
+                           .numerator = "BM_FrameTilt",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_frame"},
                       });
 }

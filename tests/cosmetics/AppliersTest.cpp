@@ -37,7 +37,8 @@ class AppliersTest : public CosmeticsTest {
                               }));
     // Skins: 0 animated, 1 still with an effect.
     WriteItem("Skin", "a.json", "animated", 0, {{"Icon", "animated_icon"}, {"cosmetic", kBobbing}});
-    WriteItem("Skin", "b.json", "still", 1, {{"Icon", "still_icon"}, {"effects", "glow"}, {"flippable", false}});
+    WriteItem("Skin", "b.json", "still", 1,
+              {{"Icon", "still_icon"}, {"effects", "glow"}, {"flippable", false}});
   }
 
   // The player as the switcher expects it: a renderer showing the authored picture and an

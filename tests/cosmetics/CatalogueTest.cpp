@@ -105,8 +105,9 @@ TEST_F(CosmeticsTest, ItemResolvesNamedAssetsAndKeepsGoingWithoutMissingOnes) {
   auto icon = RegisterSprite("lab_icon");
   auto music = RegisterClip("music_lab");
   auto video = RegisterVideo("lab_video");
-  engine.resources.Register("trail", std::make_shared<platform::Template>(
-                                         "trail", [](platform::Engine& e) { return e.CreateObject("Trail"); }));
+  engine.resources.Register("trail", std::make_shared<platform::Template>("trail", [](platform::Engine& e) {
+                              return e.CreateObject("Trail");
+                            }));
   WriteItem("Background", "lab.json", "lab", 0,
             {{"Icon", "lab_icon"},
              {"audioClip", "music_lab"},

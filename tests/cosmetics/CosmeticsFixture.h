@@ -57,8 +57,8 @@ class CosmeticsTest : public ::testing::Test {
   }
 
   // One item file; `extra` overrides or adds fields.
-  void WriteItem(const std::string& folder, const std::string& file, const std::string& animationName, int menuOrder,
-                 const nlohmann::json& extra = nlohmann::json::object()) {
+  void WriteItem(const std::string& folder, const std::string& file, const std::string& animationName,
+                 int menuOrder, const nlohmann::json& extra = nlohmann::json::object()) {
     nlohmann::json j = {{"cosmeticName", animationName + " name"},
                         {"animationName", animationName},
                         {"price", 10},
@@ -78,7 +78,8 @@ class CosmeticsTest : public ::testing::Test {
 
   std::shared_ptr<platform::Sprite> RegisterSprite(const std::string& name) {
     std::string error;
-    auto s = platform::MakeSprite(name, "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10' width='10' height='10'/>", error);
+    auto s = platform::MakeSprite(
+        name, "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10' width='10' height='10'/>", error);
     engine.resources.Register(name, s);
     return s;
   }

@@ -32,7 +32,8 @@ TEST(Autoplayer, SameSeedGivesTheSameSummaryLine) {
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.back(), '\n');
   auto j = nlohmann::json::parse(first);
-  for (const char* key : {"score", "timeSurvived", "jumps", "coins", "deaths"}) EXPECT_TRUE(j.contains(key)) << key;
+  for (const char* key : {"score", "timeSurvived", "jumps", "coins", "deaths"})
+    EXPECT_TRUE(j.contains(key)) << key;
 }
 
 // Each method is steered through its own inputs: tilt readings, joystick drags, pad presses.

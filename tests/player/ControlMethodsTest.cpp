@@ -88,15 +88,16 @@ TEST_P(TiltTest, ReadingAgainstTheCalibrationTimesTheSensitivity) {
   EXPECT_NEAR(HandedValue(*this, *m), GetParam().value, 1e-5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readings, TiltTest,
-    ::testing::Values(TiltCase{"aLittleAbove", true, 0.0f, 0.3f, 0.3f}, TiltCase{"farAbove", true, 0.0f, 0.6f, 1.0f},
-                      TiltCase{"farBelow", true, 0.0f, -0.2f, -1.0f}, TiltCase{"atCalibration", true, 0.0f, 0.2f, 0.0f},
-                      TiltCase{"flatWithoutCalibration", false, 0.0f, 0.0f, 0.0f},
-                      TiltCase{"withinDeadzone", true, 0.15f, 0.3f, 0.0f},
-                      TiltCase{"withinDeadzoneBelow", true, 0.15f, 0.1f, 0.0f},
-                      TiltCase{"beyondDeadzone", true, 0.15f, 0.4f, 0.6f}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Readings, TiltTest,
+                         ::testing::Values(TiltCase{"aLittleAbove", true, 0.0f, 0.3f, 0.3f},
+                                           TiltCase{"farAbove", true, 0.0f, 0.6f, 1.0f},
+                                           TiltCase{"farBelow", true, 0.0f, -0.2f, -1.0f},
+                                           TiltCase{"atCalibration", true, 0.0f, 0.2f, 0.0f},
+                                           TiltCase{"flatWithoutCalibration", false, 0.0f, 0.0f, 0.0f},
+                                           TiltCase{"withinDeadzone", true, 0.15f, 0.3f, 0.0f},
+                                           TiltCase{"withinDeadzoneBelow", true, 0.15f, 0.1f, 0.0f},
+                                           TiltCase{"beyondDeadzone", true, 0.15f, 0.4f, 0.6f}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlayerTest, TiltSettingsAreReadAgainAtEachActivation) {
   MovementScript* m = MakeRobot();

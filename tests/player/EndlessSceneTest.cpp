@@ -8,12 +8,12 @@
 #include "app/Autoplayer.h"
 #include "cosmetics/CosmeticManager.h"
 #include "cosmetics/CosmeticSwitcher.h"
-#include "platform/render/Animator.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Video.h"
 #include "platform/ui/EventSystem.h"
@@ -76,8 +76,9 @@ TEST_F(EndlessSceneTest, EquippedCosmeticsAreOnTheRobotAndTheBackdrop) {
   EXPECT_EQ(skins->cosmetics.size(), 8u);
   EXPECT_EQ(backgrounds->cosmetics.size(), 4u);
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(engine.Find("Scenery" + std::to_string(i))->GetComponent<platform::SpriteRenderer>()->sprite->name,
-              "lab_scenery" + std::to_string(i));
+    EXPECT_EQ(
+        engine.Find("Scenery" + std::to_string(i))->GetComponent<platform::SpriteRenderer>()->sprite->name,
+        "lab_scenery" + std::to_string(i));
   }
   auto* music = engine.Find("BackgroundMusic")->GetComponent<platform::AudioSource>();
   EXPECT_TRUE(music->IsPlaying());
@@ -104,7 +105,8 @@ TEST_F(EndlessSceneTest, InterfaceShowsThreeHeartsTheHealthAndTheTiltMethodByDef
 
 TEST_F(EndlessSceneTest, TiltingThePhoneMovesTheRobot) {
   Load();
-  engine.Service<platform::InputSystem>()->First<platform::Accelerometer>()->SetAcceleration({0.3f, 0.0f, -1.0f});
+  engine.Service<platform::InputSystem>()->First<platform::Accelerometer>()->SetAcceleration(
+      {0.3f, 0.0f, -1.0f});
   const float x0 = Robot()->transform.Position().x;
   Frames(30);
   EXPECT_GT(Robot()->transform.Position().x, x0 + 0.2f);

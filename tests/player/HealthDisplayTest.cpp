@@ -34,7 +34,8 @@ TEST_P(HeartRowTest, SlotsShowFullEmptyOrNothing) {
   display->numOfHearts = GetParam().numOfHearts;
   display->invisible = "nothing";
   for (int i = 0; i < 5; ++i) {
-    display->hearts.emplace_back(engine.CreateObject("Heart" + std::to_string(i), row)->AddComponent<platform::Image>());
+    display->hearts.emplace_back(
+        engine.CreateObject("Heart" + std::to_string(i), row)->AddComponent<platform::Image>());
   }
   Frame();
   std::vector<std::string> sprites;
@@ -49,12 +50,12 @@ TEST_P(HeartRowTest, SlotsShowFullEmptyOrNothing) {
 
 const std::string F = "heart_full", E = "heart_empty", N = "nothing";
 
-INSTANTIATE_TEST_SUITE_P(
-    Health, HeartRowTest,
-    ::testing::Values(HeartsCase{2, 5, {F, F, E, N, N}, {true, true, true, true, true}},
-                      HeartsCase{5, 5, {F, F, F, F, F}, {true, true, true, true, true}},
-                      HeartsCase{0, 5, {E, E, E, N, N}, {true, true, true, true, true}},
-                      HeartsCase{4, 3, {F, F, F, F, N}, {true, true, true, false, false}}));
+INSTANTIATE_TEST_SUITE_P(Health, HeartRowTest,
+                         ::testing::Values(HeartsCase{2, 5, {F, F, E, N, N}, {true, true, true, true, true}},
+                                           HeartsCase{5, 5, {F, F, F, F, F}, {true, true, true, true, true}},
+                                           HeartsCase{0, 5, {E, E, E, N, N}, {true, true, true, true, true}},
+                                           HeartsCase{
+                                               4, 3, {F, F, F, F, N}, {true, true, true, false, false}}));
 
 TEST_F(PlayerTest, HealthTextFollowsTheHealthAndGoesAtTheEnd) {
   platform::GameObject* o = engine.CreateObject("HealthText");

@@ -29,7 +29,8 @@ inline constexpr int kRobot = 9;
 class PlayerTest : public ::testing::Test {
  public:
   PlayerTest()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()), log(std::make_shared<platform::MemoryLogSink>()) {
+      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
+        log(std::make_shared<platform::MemoryLogSink>()) {
     PlayGamesManager::playServices = false;
     PlaytimeCounter::playtimeThisSession = 0.0f;
     engine.log.AddSink(log);
