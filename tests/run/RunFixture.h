@@ -52,8 +52,13 @@ class RunFixture : public ::testing::Test {
     return GameManager::Instance();
   }
   // Three hits of one heart: the end of the run.
+  // Three hits in a row; the scene's invincibility after a hit is lifted before each, as if the
+  // hits were spaced by more than its 3 seconds.
   static void EndRun(GameManager& m) {
-    for (int i = 0; i < 3; ++i) m.HealthSystem().TakeDamage(1);
+    for (int i = 0; i < 3; ++i) {
+      m.invicibilityFrame = false;
+      m.HealthSystem().TakeDamage(1);
+    }
   }
   AchievementManager* Achievements() { return engine.FindObjectOfType<AchievementManager>(); }
   std::vector<std::string> Queued() {
