@@ -43,8 +43,15 @@ class ProgramRunner {
   ProgramRun Run(const std::string& script, const std::string& extra = "") const {
     std::filesystem::path scriptFile = dataDir_.string() + ".script";
     std::ofstream(scriptFile) << script;
-    std::string cmd = std::string(SPARKBOT_PROGRAM) + " --headless --data-dir " + dataDir_.string() + " --script " +
-                      scriptFile.string() + " " + extra + " 2>/dev/null";
+    ProgramRun r = RunArgs("--script " + scriptFile.string() + " " + extra);
+    std::filesystem::remove(scriptFile);
+    return r;
+  }
+
+  // The program headless with these arguments, in the scratch data folder.
+  ProgramRun RunArgs(const std::string& args) const {
+    std::string cmd =
+        std::string(SPARKBOT_PROGRAM) + " --headless --data-dir " + dataDir_.string() + " " + args + " 2>/dev/null";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 1 << 16> buf{};
@@ -54,7 +61,6 @@ class ProgramRunner {
     std::istringstream in(r.raw);
     std::string line;
     while (std::getline(in, line)) r.lines.push_back(nlohmann::json::parse(line, nullptr, false));
-    std::filesystem::remove(scriptFile);
     return r;
   }
 

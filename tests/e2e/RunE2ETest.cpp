@@ -66,3 +66,25 @@ TEST(RunEndToEnd, ASceneLeftWithinThreeSecondsCountsNoPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bot's run is the same for the same seed: the program steps at a fixed rate and draws
+// every choice from the seeded source.
+TEST(AutoplayEndToEnd, SameSeedGivesTheSameSummary) {
+  auto play = [](const std::string& seed) {
+    sparkbot::test::ProgramRunner runner("autoplay-" + seed);
+    return runner.RunArgs("--autoplay --seconds 120 --seed " + seed);
+  };
+  auto a = play("1");
+  auto b = play("1");
+  ASSERT_EQ(a.exitCode, 0) << a.raw;
+  ASSERT_EQ(a.lines.size(), 1u) << a.raw;
+  for (const char* key : {"score", "timeSurvived", "jumps", "coins", "deaths"}) {
+    EXPECT_TRUE(a.lines[0].contains(key)) << key;
+  }
+  EXPECT_EQ(a.raw, b.raw);
+  EXPECT_GT(a.lines[0]["timeSurvived"].get<double>(), 1.5);
+}
+
+}  // namespace
