@@ -28,6 +28,10 @@ PauseMenu::PauseMenu() = default;
 PauseMenu::~PauseMenu() = default;
 
 void PauseMenu::OnCreated() {
+  // A new run is never paused. The confirmations clear the flag when they leave, but a run can
+  // also be left by a scene load from outside the menu (the driver, a console command), and a
+  // flag left standing would make the next run's pause key open the panel with time running.
+  GameIsPaused = false;
   _controls = std::make_unique<Controls>();
   _controls->Treatfall().PauseGame()->performed.Subscribe<&PauseMenu::OnPauseKey>(this);
   if (GameManager* manager = GameManager::Instance()) manager->GameEnded.Subscribe<&PauseMenu::OnGameEnded>(this);

@@ -142,6 +142,21 @@ TEST_F(PausePagesTest, PauseFillsTheSlidersFromTheStore) {
   EXPECT_EQ(menu->graphicsSlider->Value(), 0.0f);
 }
 
+TEST_F(PausePagesTest, RunLeftWhilePausedByASceneLoadStartsTheNextUnpaused) {
+  // Not through the menu's confirmations: a load from outside, as the driver's "load" does.
+  engine.LoadScene("Endless");
+  Frame();
+  engine.time.timeScale = 1.0f;
+  Pick();
+  Frame();
+  EXPECT_FALSE(PauseMenu::GameIsPaused);
+  Escape();
+  EXPECT_TRUE(PauseMenu::GameIsPaused);
+  EXPECT_TRUE(menu->changingSpeed);
+  RampValues();
+  EXPECT_EQ(Scale(), 0.0f);
+}
+
 struct VolumeCase {
   float slider;
   float stored;
