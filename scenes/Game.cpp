@@ -52,7 +52,9 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
 #ifdef HAVE_SPARKBOT_RENDER
   // A window brings its own backend; everywhere else the world is gathered and not drawn.
   if (engine.Service<platform::RenderSystem>() == nullptr) {
-    platform::RenderSystem::Install(engine, std::make_unique<platform::NullRenderBackend>());
+    auto render = platform::RenderSystem::Install(engine, std::make_unique<platform::NullRenderBackend>());
+    // Nobody sees a headless frame: gathering it would only cost time.
+    if (options.headless) render->SetDrawing(false);
   }
 #endif
 #if defined(HAVE_SPARKBOT_RENDER) && defined(HAVE_SPARKBOT_UI)

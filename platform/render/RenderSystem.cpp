@@ -102,6 +102,7 @@ void RenderSystem::BuildFrame(RenderFrame& frame) {
 }
 
 void RenderSystem::OnRender() {
+  if (!drawing_) return;
   BuildFrame(frame_);
   backend_->DrawWorld(frame_);
   for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);

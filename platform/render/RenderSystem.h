@@ -29,6 +29,11 @@ class RenderSystem : public EngineSystem {
 
   void OnRender() override;
 
+  // While off, frames are neither gathered nor drawn (a headless run with nobody watching);
+  // the render state itself is kept as usual, so tests and the driver can still read it.
+  void SetDrawing(bool drawing) { drawing_ = drawing; }
+  bool Drawing() const { return drawing_; }
+
   void AddOverlay(RenderOverlay* overlay) { overlays_.push_back(overlay); }
   void RemoveOverlay(RenderOverlay* overlay);
 
@@ -46,6 +51,7 @@ class RenderSystem : public EngineSystem {
   std::shared_ptr<RenderSettings> settings_;
   std::vector<RenderOverlay*> overlays_;
   RenderFrame frame_;
+  bool drawing_ = true;
 };
 
 }  // namespace platform

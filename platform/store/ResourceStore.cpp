@@ -50,20 +50,29 @@ std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(const std::strin
   return out;
 }
 
+void ResourceStore::BuildIndex() {
+  // One walk of the tree, so a load by name does not scan the folders again.
+  index_.clear();
+  indexed_ = true;
+  std::error_code ec;
+  if (!fs::is_directory(root_, ec)) return;
+  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) index_[it->path().stem().string()].push_back(it->path());
+  }
+  for (auto& [stem, paths] : index_) std::sort(paths.begin(), paths.end());
+}
+
 std::shared_ptr<void> ResourceStore::LoadErased(const std::string& name, std::type_index type) {
   if (auto it = named_.find(name); it != named_.end()) {
     return it->second.type == type ? it->second.asset : nullptr;
   }
   auto lit = loaders_.find(type);
   if (lit == loaders_.end()) return nullptr;
-  std::error_code ec;
-  if (!fs::is_directory(root_, ec)) return nullptr;
-  std::vector<fs::path> matches;
-  for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->is_regular_file(ec) && it->path().stem() == name) matches.push_back(it->path());
-  }
-  std::sort(matches.begin(), matches.end());
+  if (!indexed_) BuildIndex();
+  auto found = index_.find(name);
+  if (found == index_.end()) return nullptr;
+  const std::vector<fs::path>& matches = found->second;
   for (const auto& f : matches) {
     if (auto asset = LoadFile(f, type)) return asset;
   }

@@ -24,7 +24,10 @@ class ResourceStore {
   ResourceStore() = default;
   explicit ResourceStore(std::filesystem::path root, Log* log = nullptr) : root_(std::move(root)), log_(log) {}
 
-  void SetRoot(std::filesystem::path root) { root_ = std::move(root); }
+  void SetRoot(std::filesystem::path root) {
+    root_ = std::move(root);
+    indexed_ = false;
+  }
   const std::filesystem::path& Root() const { return root_; }
   void SetLog(Log* log) { log_ = log; }
 
@@ -76,12 +79,16 @@ class ResourceStore {
   std::shared_ptr<void> LoadErased(const std::string& name, std::type_index type);
   std::shared_ptr<void> LoadFile(const std::filesystem::path& file, std::type_index type);
   void Report(const std::string& line);
+  void BuildIndex();
 
   std::filesystem::path root_;
   Log* log_ = nullptr;
   std::map<std::type_index, std::vector<ErasedLoader>> loaders_;
   std::map<std::string, Entry> named_;
   std::map<std::pair<std::string, std::type_index>, std::shared_ptr<void>> cache_;
+  // File stems under the root and their paths, built at the first load by name.
+  std::map<std::string, std::vector<std::filesystem::path>> index_;
+  bool indexed_ = false;
 };
 
 }  // namespace platform
