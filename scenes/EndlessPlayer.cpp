@@ -264,6 +264,9 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
 void AddRunInterface(Engine& engine) {
   GameObject* canvas = FindOrMakeCanvas(engine);
   GameObject* hud = ui::AddRect(engine, canvas, "RunInterface", ui::Stretch());
+  // The arena's wipes counter belongs to the in-run interface too: it hides with it when the
+  // pause menu or the death screen shows.
+  if (GameObject* wipes = canvas->FindChild("WipesText")) wipes->SetParent(hud, false);
 
   // Under the controls, so a flash never hides a button.
   GameObject* flash = ui::AddRect(engine, hud, "DamageVignette", ui::Stretch());

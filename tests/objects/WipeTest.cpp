@@ -85,7 +85,7 @@ TEST_F(WipeTest, LeftShiftWipesWhileThePlayerIsActive) {
 }
 
 TEST_F(WipeTest, TextShowsWipesLeftAndEmptiesAtTheEnd) {
-  platform::GameObject* o = engine.FindByPath("Canvas/WipesText");
+  platform::GameObject* o = engine.Find("WipesText");  // under the in-run interface when the scene has one
   ASSERT_NE(o, nullptr);
   auto* text = o->GetComponent<platform::Text>();
   Frame();
