@@ -8,23 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "bench/common/GoalMain.h"
 #include "platform/core/Engine.h"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions; they pair malloc with free, which
-// the compiler cannot see through once it inlines them here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,14 +31,14 @@ class Ticker : public GameScript {
 void BM_EmptyFrame(benchmark::State& state) {
   Engine engine;
   engine.Frames(10, 1.0 / 120);
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = AllocationCount();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     engine.Frame(1.0 / 120);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -60,14 +47,14 @@ void BM_Frame1000Scripts(benchmark::State& state) {
   engine.time.fixedDeltaTime = 0.0f;  // OnFrame only: the dispatch against the bare loop
   for (int i = 0; i < 1000; ++i) engine.CreateObject("t")->AddComponent<Ticker>();
   engine.Frames(3, 1.0 / 120);
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = AllocationCount();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     engine.Frame(1.0 / 120);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame1000Scripts);
 
@@ -92,14 +79,14 @@ void BM_Frame1000ScheduledCalls(benchmark::State& state) {
     t->Schedule(&Ticker::Again, 0.0f);
   }
   engine.Frames(3, 1.0 / 120);
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = AllocationCount();
   std::uint64_t frames = 0;
   for (auto _ : state) {
     engine.Frame(1.0 / 120);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame1000ScheduledCalls);
 
@@ -111,14 +98,14 @@ void BM_EventRaise10(benchmark::State& state) {
     auto* t = engine.CreateObject("t")->AddComponent<Ticker>();
     ev.Subscribe<&Ticker::OnFrame>(t);
   }
-  std::uint64_t before = g_allocations.load();
+  std::uint64_t before = AllocationCount();
   std::uint64_t raises = 0;
   for (auto _ : state) {
     ev.Raise();
     ++raises;
   }
   state.counters["allocs_per_raise"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(raises);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(raises);
 }
 BENCHMARK(BM_EventRaise10);
 

@@ -7,24 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "bench/common/AllocationCounter.h"
 #include "bench/common/GoalMain.h"
 #include "platform/input/InputSystem.h"
 #include "player/Controls.h"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-// Counting replacements of the global allocation functions; they pair malloc with free, which
-// the compiler cannot see through once it inlines them here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -64,20 +51,20 @@ struct Scene {
 
 void BM_IdleUpdate(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   std::uint64_t steps = 0;
   for (auto _ : state) {
     scene.input.Update();
     ++steps;
   }
-  state.counters["allocs_per_update"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_update"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_IdleUpdate)->Arg(4);
 
 void BM_PressRelease(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   InputControl* space = scene.keyboard->key("space");
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   std::uint64_t steps = 0;
   for (auto _ : state) {
     scene.keyboard->QueueValue(space, 1.0f);
@@ -87,14 +74,14 @@ void BM_PressRelease(benchmark::State& state) {
     ++steps;
   }
   benchmark::DoNotOptimize(scene.handled);
-  state.counters["allocs_per_cycle"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_cycle"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_PressRelease)->Arg(4);
 
 void BM_StickSweep(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   InputControl* x = scene.pad->FindControl("leftStick/x");
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   std::uint64_t steps = 0;
   for (auto _ : state) {
     scene.pad->QueueValue(x, static_cast<float>(steps % 200) / 100.0f - 1.0f);
@@ -102,7 +89,7 @@ void BM_StickSweep(benchmark::State& state) {
     ++steps;
   }
   benchmark::DoNotOptimize(scene.sum);
-  state.counters["allocs_per_update"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_update"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_StickSweep)->Arg(4);
 

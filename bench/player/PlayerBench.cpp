@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/common/AllocationCounter.h"
 #include "bench/common/GoalMain.h"
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticSwitcher.h"
@@ -23,22 +24,6 @@
 #include "player/TiltInput.h"
 #include "run/GameManager.h"
 
-namespace {
-std::atomic<std::uint64_t> g_allocations{0};
-}  // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -78,14 +63,14 @@ void BM_MovementFunction(benchmark::State& state) {
   arena.Warm();
   float input = 1.0f;
   std::uint64_t calls = 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   for (auto _ : state) {
     arena.movement->MovementFunction(input);
     input = -input;  // turns the robot every call
     ++calls;
   }
   state.counters["allocs_per_call"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_MovementFunction);
 
@@ -96,13 +81,13 @@ void FrameWith(benchmark::State& state, Setup setup) {
   setup(arena);
   arena.Warm();
   std::uint64_t frames = 0;
-  const std::uint64_t before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   for (auto _ : state) {
     arena.engine.Frame(1.0 / 120);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 
 void BM_FrameDpad(benchmark::State& state) {
