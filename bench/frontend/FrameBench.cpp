@@ -1,15 +1,16 @@
 // A whole frame of the endless mode as a player sees it on a desktop: the game's own wiring on an
 // engine with the GL ES backend in an SDL window (Xvfb where there is no display), the "Endless"
 // scene with 300 falling objects, the world drawn at render scale 0.5 under the post-processing
-// pass, the UI on top, and the swap. Run twice, with the volume on and switched off; the
-// difference is what the post pass costs.
+// pass, the UI on top, and the swap. The volume is switched on and off in alternating blocks of
+// frames; the difference between the two is what the post pass costs.
 //
 // The falling objects come from the spawner's own templates, placed at spread heights and
 // topped up to 300 between frames. The run is held in its invincibility frame, so 300 objects
 // hitting the floor do not end it after three of them.
 //
 // Reported, not goals: the median frame and where it goes (scripts, physics, drawing with the
-// swap that waits for it, post-processing), as counters and as one summary line at the end.
+// swap that waits for it, and the post pass's part of the drawing), as counters and as one
+// summary line at the end.
 #include <SDL.h>
 
 #include <algorithm>
@@ -222,76 +223,90 @@ EndlessOnGl* Game() {
   return g_game.get();
 }
 
-struct Summary {
-  double medianMs = 0, scripts = 0, physics = 0, drawing = 0;
-  bool measured = false;
-};
-Summary g_summary[2];  // [0] volume off, [1] volume on
+// Where the frames of one setting of the volume went.
+struct Tally {
+  std::vector<double> frames;
+  double total = 0, scripts = 0, physics = 0, render = 0, swap = 0, other = 0;
+  long sprites = 0, postFrames = 0;
 
+  void Add(const EndlessOnGl::Sample& s, const GlFrameStats& stats) {
+    frames.push_back(s.frame);
+    total += s.frame;
+    scripts += s.profile.Scripts();
+    physics += s.profile.physics;
+    render += s.profile.render;
+    swap += s.swap;
+    other += s.profile.input + s.profile.endOfFrame;
+    sprites += stats.spritesDrawn;
+    postFrames += stats.postPass ? 1 : 0;
+  }
+  double Share(double part) const { return total > 0 ? 100.0 * part / total : 0.0; }
+  double Count() const { return std::max<double>(1.0, static_cast<double>(frames.size())); }
+};
+
+std::string g_summary;
+
+// The volume on and switched off in alternating blocks of frames, so that a machine growing
+// busier or quieter weighs on both settings alike and their difference is the post pass's.
 void BM_EndlessFrame(benchmark::State& state) {
   EndlessOnGl* game = Game();
   if (game == nullptr) {
     state.SkipWithError(g_openError.c_str());
     return;
   }
-  const bool post = state.range(0) != 0;
-  game->Volume()->SetEnabled(post);
+  constexpr long kBlock = 60;
+  Tally on, off;
   game->engine().profiling = true;
-  for (int i = 0; i < 30; ++i) game->Step();  // the switch settles
-
-  std::vector<double> frames;
-  double total = 0, scripts = 0, physics = 0, render = 0, swap = 0, input = 0, endOfFrame = 0;
-  long sprites = 0, falling = 0, postFrames = 0;
+  long frame = 0;
+  bool post = true;
+  long falling = 0;
   for (auto _ : state) {
+    if (frame % kBlock == 0) {
+      post = (frame / kBlock) % 2 == 0;
+      game->Volume()->SetEnabled(post);
+      for (int i = 0; i < 5; ++i) game->Step();  // the switch settles outside the measure
+    }
     const EndlessOnGl::Sample s = game->Step();
     state.SetIterationTime(s.frame);
-    frames.push_back(s.frame);
-    total += s.frame;
-    scripts += s.profile.Scripts();
-    physics += s.profile.physics;
-    render += s.profile.render;
-    input += s.profile.input;
-    endOfFrame += s.profile.endOfFrame;
-    swap += s.swap;
-    sprites += game->Stats().spritesDrawn;
+    (post ? on : off).Add(s, game->Stats());
     falling += game->Falling();
-    postFrames += game->Stats().postPass ? 1 : 0;
+    ++frame;
   }
   game->engine().profiling = false;
-  const double n = static_cast<double>(state.iterations());
-  auto pct = [&](double part) { return total > 0 ? 100.0 * part / total : 0.0; };
-  Summary& sum = g_summary[post ? 1 : 0];
-  sum = {Median(frames) * 1e3, pct(scripts), pct(physics), pct(render + swap), true};
-  state.counters["median_ms"] = sum.medianMs;
-  state.counters["scripts_%"] = sum.scripts;
-  state.counters["physics_%"] = sum.physics;
-  state.counters["render_%"] = pct(render);  // the backend's calls; the GPU's work shows in the swap
-  state.counters["swap_%"] = pct(swap);
-  state.counters["input+end_%"] = pct(input + endOfFrame);
-  state.counters["sprites"] = static_cast<double>(sprites) / n;
-  state.counters["falling"] = static_cast<double>(falling) / n;
-  state.counters["post_frames_%"] = 100.0 * static_cast<double>(postFrames) / n;
-  if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
-}
-BENCHMARK(BM_EndlessFrame)->ArgName("post")->Arg(1)->Arg(0)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
+  game->Volume()->SetEnabled(true);
 
-void PrintSummary() {
-  const Summary& on = g_summary[1];
-  const Summary& off = g_summary[0];
-  if (!on.measured || !off.measured) return;
+  const double onMs = Median(on.frames) * 1e3, offMs = Median(off.frames) * 1e3;
   // The post pass's share: what switching the volume off saves, of the frame with it on.
-  const double post = on.medianMs > 0 ? std::max(0.0, 100.0 * (on.medianMs - off.medianMs) / on.medianMs) : 0.0;
-  std::printf(
-      "endless frame, 300 falling objects, render scale 0.5, post on: median %.2f ms (%.2f ms with the volume off); "
-      "scripts %.1f%%, physics %.1f%%, drawing %.1f%% (post-processing %.1f%% of the frame, drawing without it %.1f%%)\n",
-      on.medianMs, off.medianMs, on.scripts, on.physics, on.drawing, post, std::max(0.0, on.drawing - post));
+  const double postShare = onMs > 0 ? std::max(0.0, 100.0 * (onMs - offMs) / onMs) : 0.0;
+  const double drawing = on.Share(on.render + on.swap);
+  state.counters["median_ms"] = onMs;
+  state.counters["median_off_ms"] = offMs;
+  state.counters["scripts_%"] = on.Share(on.scripts);
+  state.counters["physics_%"] = on.Share(on.physics);
+  state.counters["drawing_%"] = drawing;  // the backend's calls and the swap that waits for the GPU
+  state.counters["post_%"] = postShare;
+  state.counters["other_%"] = on.Share(on.other);
+  state.counters["sprites"] = static_cast<double>(on.sprites) / on.Count();
+  state.counters["falling"] = static_cast<double>(falling) / static_cast<double>(std::max<long>(frame, 1));
+  state.counters["post_frames_%"] = 100.0 * static_cast<double>(on.postFrames) / on.Count();
+  state.counters["post_off_frames_%"] = 100.0 * static_cast<double>(off.postFrames) / off.Count();
+  if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
+
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "endless frame, %.0f falling objects, render scale 0.5, post on: median %.2f ms (%.2f ms with the volume "
+                "off); scripts %.1f%%, physics %.1f%%, drawing %.1f%% of which post-processing %.1f%% of the frame\n",
+                state.counters["falling"].value, onMs, offMs, on.Share(on.scripts), on.Share(on.physics), drawing,
+                postShare);
+  g_summary = line;
 }
+BENCHMARK(BM_EndlessFrame)->Iterations(2400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rc = RunWithGoals(argc, argv, {});
-  PrintSummary();
+  std::fputs(g_summary.c_str(), stdout);
   g_game.reset();
   return rc;
 }
