@@ -128,7 +128,7 @@ struct SceneCase {
 const SceneCase kScenes[] = {
     {"MainMenu", "--frames 2"},
     {"Endless", "--scene Endless --frames 300"},
-    {"EndlessAutoplay", "--scene Endless --autoplay --frames 300"},
+    {"EndlessAutoplay", "--autoplay --seed 3 --frames 600"},
 };
 
 TEST_F(ProgramSmokeTest, EachSceneDrawsAWindowSizedPictureThatIsNotFlat) {
