@@ -11,7 +11,7 @@ run() {
 }
 status=0
 for b in "$build"/bench/*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   run "$b" 2>&1 | tee -a "$out" || status=1
 done
