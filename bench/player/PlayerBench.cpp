@@ -55,7 +55,8 @@ struct Arena {
     movement->rb = body;
     movement->_groundCheckLayers = platform::LayerBit(8);
   }
-  void Warm() { engine.Frames(240, 1.0 / 120); }
+  // Past the run's first 3 s, when the manager counts the play (one store write).
+  void Warm() { engine.Frames(480, 1.0 / 120); }
 };
 
 void BM_MovementFunction(benchmark::State& state) {
