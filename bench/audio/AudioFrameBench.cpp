@@ -3,26 +3,9 @@
 // heap allocations per frame too, which must stay at 0 once the scene has settled.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/common/AllocationCounter.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// GCC cannot see that these replace the global pair and warns that they mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,7 +37,7 @@ void SteadyAudioFrame(benchmark::State& state) {
   engine.time.unscaledDeltaTime = 1.0f / 120.0f;
   system.OnRender();  // the first frame starts every voice
   float pitch = 1.0f;
-  const long before = g_allocations.load();
+  const std::uint64_t before = AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     pitch = pitch > 0.66f ? pitch - 0.001f : 1.0f;  // a slow-motion ramp moving the mix each frame
@@ -62,7 +45,7 @@ void SteadyAudioFrame(benchmark::State& state) {
     system.OnRender();
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(SteadyAudioFrame);
 
