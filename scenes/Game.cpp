@@ -80,6 +80,8 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
 #ifdef HAVE_SPARKBOT_COSMETICS
   RegisterCosmeticLoaders(engine);
 #endif
+  // The game runs at 120 frames a second where the screen allows it.
+  engine.application().SetTargetFrameRate(120);
   (void)options;
   RegisterScenes(engine);
 }
