@@ -453,11 +453,15 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
   }
   if (down) {
     if (EventSystem* ui = Ui()) {
+      // The arrows move the menu focus only while a page has given the focus to one of its
+      // controls; in a run they tilt the robot and must not light up its buttons. Tab always
+      // enters the interface.
+      const bool menuFocus = ui->Selected() != nullptr;
       switch (e.keysym.scancode) {
-        case SDL_SCANCODE_UP: ui->Navigate(NavDirection::Up); break;
-        case SDL_SCANCODE_DOWN: ui->Navigate(NavDirection::Down); break;
-        case SDL_SCANCODE_LEFT: ui->Navigate(NavDirection::Left); break;
-        case SDL_SCANCODE_RIGHT: ui->Navigate(NavDirection::Right); break;
+        case SDL_SCANCODE_UP: if (menuFocus) ui->Navigate(NavDirection::Up); break;
+        case SDL_SCANCODE_DOWN: if (menuFocus) ui->Navigate(NavDirection::Down); break;
+        case SDL_SCANCODE_LEFT: if (menuFocus) ui->Navigate(NavDirection::Left); break;
+        case SDL_SCANCODE_RIGHT: if (menuFocus) ui->Navigate(NavDirection::Right); break;
         case SDL_SCANCODE_TAB: ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down); break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
@@ -567,12 +571,15 @@ void Shell::PumpEvents() {
         if (const char* name = PadButtonName(e.cbutton.button)) it->second.device->Set(name, down ? 1.0f : 0.0f);
         if (down) {
           if (EventSystem* ui = Ui()) {
+            // As with the arrow keys: the d-pad moves a focus a page has given, and A presses
+            // the focused control only (in a run A is not a menu key).
+            const bool menuFocus = ui->Selected() != nullptr;
             switch (e.cbutton.button) {
               case SDL_CONTROLLER_BUTTON_DPAD_UP: ui->Navigate(NavDirection::Up); break;
               case SDL_CONTROLLER_BUTTON_DPAD_DOWN: ui->Navigate(NavDirection::Down); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_LEFT: ui->Navigate(NavDirection::Left); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: ui->Navigate(NavDirection::Right); break;
-              case SDL_CONTROLLER_BUTTON_A: ui->Submit(); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (menuFocus) ui->Navigate(NavDirection::Left); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (menuFocus) ui->Navigate(NavDirection::Right); break;
+              case SDL_CONTROLLER_BUTTON_A: if (menuFocus) ui->Submit(); break;
               case SDL_CONTROLLER_BUTTON_B: ui->Cancel(); break;
               default: break;
             }
