@@ -575,8 +575,8 @@ void Shell::PumpEvents() {
             // the focused control only (in a run A is not a menu key).
             const bool menuFocus = ui->Selected() != nullptr;
             switch (e.cbutton.button) {
-              case SDL_CONTROLLER_BUTTON_DPAD_UP: ui->Navigate(NavDirection::Up); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_DOWN: ui->Navigate(NavDirection::Down); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_UP: if (menuFocus) ui->Navigate(NavDirection::Up); break;
+              case SDL_CONTROLLER_BUTTON_DPAD_DOWN: if (menuFocus) ui->Navigate(NavDirection::Down); break;
               case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (menuFocus) ui->Navigate(NavDirection::Left); break;
               case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (menuFocus) ui->Navigate(NavDirection::Right); break;
               case SDL_CONTROLLER_BUTTON_A: if (menuFocus) ui->Submit(); break;
