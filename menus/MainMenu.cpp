@@ -1,0 +1,100 @@
+// The main menu's page switching, back key and settings save.
+#include "menus/MainMenu.h"
+
+#include "online/AchievementManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Slider.h"
+#include "saved/Keys.h"
+
+namespace {
+
+bool Shown(const platform::Ref<platform::GameObject>& page) {
+  platform::GameObject* o = page.Get();
+  return o != nullptr && o->ActiveInHierarchy();
+}
+
+void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
+  if (platform::GameObject* o = page.Get()) o->SetActive(shown);
+}
+
+// The achievement checks on returning home arrive with the sign-in work; until the manager
+// offers them there is nothing to refresh.
+template <class Manager>
+void RefreshAchievementsOf(Manager* manager) {
+  if constexpr (requires { manager->RefreshAchievements(); }) {
+    if (manager != nullptr) manager->RefreshAchievements();
+  }
+}
+
+}  // namespace
+
+MainMenu::MainMenu() = default;
+MainMenu::~MainMenu() = default;
+
+void MainMenu::OnFirstFrame() {
+  _Controls = std::make_unique<::Controls>();
+  _Controls->Enable();
+  // A run may have been left slowed or frozen, its physics step shrunk with it.
+  platform::Time& t = engine().time;
+  t.timeScale = 1.0f;
+  t.fixedDeltaTime = platform::Time{}.fixedDeltaTime;
+  // On the key going down, not its release: the back key answers at once.
+  _Controls->Treatfall().PauseGame()->started.Subscribe<&MainMenu::OnPauseGameStarted>(this);
+}
+
+void MainMenu::OnPauseGameStarted(platform::CallbackContext&) { PressedBack(); }
+
+void MainMenu::Open(const platform::Ref<platform::GameObject>& page) {
+  if (!page) return;
+  Show(MainMenuScreen, false);
+  Show(page, true);
+}
+
+void MainMenu::ClickEndless() { Open(Endless); }
+void MainMenu::Settings() { Open(Options); }
+void MainMenu::OpenSkins() { Open(CustomizationScreen); }
+void MainMenu::Statistics() { Open(StatsScreen); }
+
+void MainMenu::backToMainMenu() {
+  Show(MainMenuScreen, true);
+  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &CustomizationScreen, &creditsScreen}) {
+    Show(*page, false);
+  }
+  RefreshAchievementsOf(engine().FindObjectOfType<AchievementManager>());
+}
+
+void MainMenu::PressedBack() {
+  if (platform::AudioSource* click = menuClick.Get()) click->Play();
+  // A calibration in progress is not left half done.
+  if (Shown(TiltCalibration)) return;
+  if (Shown(TiltConfiguration) || Shown(ResetConfirmation)) {
+    Settings();
+    Show(TiltConfiguration, false);
+    Show(ResetConfirmation, false);
+    return;
+  }
+  backToMainMenu();
+}
+
+void MainMenu::OpenLink(const std::string& address) { engine().application().OpenURL(address); }
+
+void MainMenu::QuitYes() { engine().application().Quit(); }
+
+void MainMenu::SettingsSave() {
+  auto& prefs = engine().prefs();
+  auto write = [&prefs](const char* key, const platform::Ref<platform::Slider>& slider) {
+    if (platform::Slider* s = slider.Get()) prefs.WriteFloat(key, s->Value());
+  };
+  auto writeVolume = [&prefs](const char* key, const platform::Ref<platform::Slider>& slider) {
+    platform::Slider* s = slider.Get();
+    if (s == nullptr) return;
+    prefs.WriteFloat(key, s->Value() == kSliderSilence ? kStoredSilence : s->Value());
+  };
+  write(saved::kPostProcessing, graphicsSlider);
+  write(saved::kUISize, sizeSlider);
+  write(saved::kUIOpacity, opacitySlider);
+  write(saved::kRenderScale, renderScaleSlider);
+  writeVolume(saved::kMusicVolume, musicSlider);
+  writeVolume(saved::kSFXVolume, sfxSlider);
+}

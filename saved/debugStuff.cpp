@@ -1,0 +1,9 @@
+// Debug statistics.
+#include "saved/debugStuff.h"
+
+#include "platform/core/Engine.h"
+#include "saved/Keys.h"
+
+void debugStuff::SetDeaths(int amount) { engine().prefs().WriteInt(saved::kDeaths, amount); }
+
+void debugStuff::SetJumps(int amount) { engine().prefs().WriteInt(saved::kTotalJumps, amount); }
