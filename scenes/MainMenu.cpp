@@ -152,8 +152,9 @@ platform::Button* WideButton(Engine& engine, GameObject* parent, const std::stri
 
 // A wide button on a centred panel, at a height from the panel's centre.
 platform::Button* PanelButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                              float x, float y, float width = 620.0f) {
-  return WideButton(engine, parent, name, label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {width, 150}});
+                              float x, float y, float width = 620.0f, float height = 150.0f) {
+  return WideButton(engine, parent, name, label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {width, height}},
+                    height < 150.0f ? 56.0f : 64.0f);
 }
 
 // A button of the home page's lower half, at a height from the bottom.
@@ -230,18 +231,21 @@ GameObject* Page(Engine& engine, GameObject* canvas, const std::string& name) {
 
 GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool shop) {
   GameObject* page = Page(engine, canvas, "MainMenuScreen");
-  platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 790, 640, 180, 80.0f);
+  platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 900, 640, 160, 80.0f);
   On<&MainMenu::ClickEndless>(play, menu);
-  // Two columns under the start button; without the shop, settings takes the whole row.
-  if (shop) {
-    On<&MainMenu::OpenSkins>(HomeButton(engine, page, "Shop", "Shop", -215, 600, 410), menu);
-    On<&MainMenu::Settings>(HomeButton(engine, page, "Settings", "Settings", 215, 600, 410), menu);
-  } else {
-    On<&MainMenu::Settings>(HomeButton(engine, page, "Settings", "Settings", 0, 600, 640), menu);
-  }
-  On<&MainMenu::Statistics>(HomeButton(engine, page, "Statistics", "Statistics", -215, 430, 410), menu);
-  HomeButton(engine, page, "Credits", "Credits", 215, 430, 410);
-  On<&MainMenu::QuitYes>(HomeButton(engine, page, "Quit", "Quit", 0, 260, 460, 130, 56.0f), menu);
+  // One column: navigation goes to the nearest control in line, so a button set off to the
+  // side of a wide one would be skipped by the arrow keys.
+  float y = 740;
+  auto next = [&](const char* name, const char* label) {
+    platform::Button* b = HomeButton(engine, page, name, label, 0, y, 560, 110, 56.0f);
+    y -= 128;
+    return b;
+  };
+  if (shop) On<&MainMenu::OpenSkins>(next("Shop", "Shop"), menu);
+  On<&MainMenu::Settings>(next("Settings", "Settings"), menu);
+  On<&MainMenu::Statistics>(next("Statistics", "Statistics"), menu);
+  next("Credits", "Credits");
+  On<&MainMenu::QuitYes>(next("Quit", "Quit"), menu);
   SelectFirst(page, play);
   return page;
 }
@@ -287,9 +291,10 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
       {renderScale, saved::kRenderScale, 0.5f}, {size, saved::kUISize, 1.0f},         {opacity, saved::kUIOpacity, 0.5f},
   };
 
-  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", -200, -440, 400);
-  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 200, -440, 400);
-  platform::Button* back = PanelButton(engine, page, "Back", "Save", 0, -620);
+  // In one column with the sliders, so the arrow keys reach every control.
+  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -415, 560, 120);
+  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -550, 560, 120);
+  platform::Button* back = PanelButton(engine, page, "Back", "Save", 0, -685, 560, 120);
   On<&MainMenu::SettingsSave>(back, menu);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, music);
@@ -508,7 +513,7 @@ void BuildMainMenuScreen(Engine& engine) {
   AddImage(engine, canvas, "Scenery", "bg_scenery1", Stretch());
   AddImage(engine, canvas, "Shade", "", Stretch(), Color{0.02f, 0.02f, 0.08f, 0.35f});
   AddImage(engine, canvas, "Logo", "logo", Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -420}, {900, 300}});
-  AddImage(engine, canvas, "Robot", "idle", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 180}, {420, 420}});
+  AddImage(engine, canvas, "Robot", "idle", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {340, 340}});
 
   GameObject* menuObject = engine.CreateObject("MainMenu", canvas);
   auto* menu = menuObject->AddComponent<MainMenu>();
