@@ -8,6 +8,7 @@
 #include "objects/FoodSpawner.h"
 #include "objects/HealBattery.h"
 #include "objects/Lakrits.h"
+#include "objects/RGBEffect.h"
 #include "objects/RemoveObjectAfterTime.h"
 #include "objects/SlowMotion.h"
 #include "objects/StrangeBattery.h"
@@ -15,6 +16,7 @@
 #include "objects/Wipe.h"
 #include "objects/WipeManager.h"
 #include "objects/WipesText.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
@@ -205,15 +207,6 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
       EffectTemplate(engine, "SlowMoFlash", "catch_spark", 0.5f, {0.62f, 0.84f, 1.0f, 1.0f});
   const Template rgbFlash =
       EffectTemplate(engine, "RGBFlash", "catch_spark", 0.5f, {1.0f, 0.35f, 0.48f, 1.0f});
-  // Stands in for the rainbow power-up until its RGBEffect script joins this template: tagged
-  // as the power-up and gone after its 10 seconds.
-  const Template rgbEffect("RGBEffect", [](Engine& e) {
-    GameObject* o = e.CreateObject("RGBEffect");
-    o->tag = "RGBEffect";
-    o->AddComponent<fo::RemoveObjectAfterTime>(10.0f);
-    return o;
-  });
-
   FallingObjectTemplates t;
   t.surDodSkalle = FallingTemplate<fo::SurDodSkalle>(
       engine, {.name = "SurDodSkalle", .tag = "surdodskalle", .sprite = "battery", .box = {0.44f, 0.62f}},
@@ -230,6 +223,15 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
         k.consumption = coinSparkle;
         k.scoreAddText = coinPlusOne;
       });
+  // The rainbow power-up: tagged as such, raining this scene's coins to its own song. The song
+  // is rendered at the first catch, not with the scene.
+  const Template coin = t.coin;
+  const Template rgbEffect("RGBEffect", [coin](Engine& e) {
+    GameObject* o = e.CreateObject("RGBEffect");
+    o->tag = "RGBEffect";
+    o->AddComponent<RGBEffect>()->SetCoinsAndSong(coin, e.resources.Load<platform::AudioClip>("rgbsong"));
+    return o;
+  });
   t.healBattery = FallingTemplate<fo::HealBattery>(
       engine, {.name = "HealBattery", .sprite = "heal", .box = {0.44f, 0.62f}}, 0.8f,
       [=](fo::HealBattery& k) {

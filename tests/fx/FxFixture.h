@@ -1,0 +1,118 @@
+// The whole game on a headless engine with "Endless" built from all its parts (the effects part
+// added when the scene's own builder has not), an in-memory store, frames of 1/128 s so that
+// scaled times add up exactly, and the pieces the effect tests look at: the volume's profile,
+// the mix, the music source and the recording sound device.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "objects/FoodSpawner.h"
+#include "online/PlayGamesManager.h"
+#include "online/PlaytimeCounter.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/HeadlessAudioDevice.h"
+#include "platform/core/Engine.h"
+#include "platform/render/PostProcess.h"
+#include "platform/render/RenderSystem.h"
+#include "player/PauseMenu.h"
+#include "run/GameManager.h"
+#include "saved/Keys.h"
+#include "scenes/Endless.h"
+#include "scenes/EndlessArena.h"
+#include "scenes/EndlessEffects.h"
+#include "scenes/EndlessMenus.h"
+#include "scenes/EndlessPlayer.h"
+#include "scenes/Game.h"
+
+namespace sparkbot::test {
+
+inline void BuildEndlessWithEffects(platform::Engine& e) {
+  BuildEndless(e);
+  if (e.FindWithTag("Player") == nullptr) BuildEndlessArena(e);
+  if (e.FindByPath("Canvas/RunInterface/Controls") == nullptr) BuildEndlessPlayer(e);
+  if (e.FindObjectOfType<PauseMenu>() == nullptr) BuildEndlessMenus(e);
+  if (e.Find("SlowMotionEffect") == nullptr) BuildEndlessEffects(e);
+}
+
+class FxFixture : public ::testing::Test {
+ protected:
+  static constexpr double kFrame = 1.0 / 128;
+
+  FxFixture()
+      : prefs(std::make_shared<platform::MemoryPreferenceStore>()), log(std::make_shared<platform::MemoryLogSink>()) {
+    PauseMenu::GameIsPaused = false;
+    PlayGamesManager::playServices = false;
+    PlaytimeCounter::playtimeThisSession = 0.0f;
+    engine.log.AddSink(log);
+    engine.SetPreferenceStore(prefs);
+    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
+    engine.SetApplication(std::make_shared<platform::HeadlessApplication>());
+    InstallGame(engine);
+    engine.RegisterScene("Endless", BuildEndlessWithEffects);
+    prefs->WriteInt(saved::kHasPlayedTutorial, 1);
+  }
+  ~FxFixture() override { PauseMenu::GameIsPaused = false; }
+
+  // Loads the run with the spawner stopped, so nothing falls behind a test's back, and lets
+  // the first frame's hooks run.
+  void LoadEndless() {
+    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+    if (auto* spawner = engine.FindObjectOfType<Scripts::FallingObjects::FoodSpawner>()) {
+      spawner->gameObject->SetActive(false);
+    }
+    Frame();
+    manager = engine.FindObjectOfType<GameManager>();
+    ASSERT_NE(manager, nullptr);
+  }
+
+  void Frame() { engine.Frame(kFrame); }
+  void Frames(int n) { engine.Frames(n, kFrame); }
+
+  platform::VolumeProfile& Profile() const {
+    platform::GameObject* o = engine.Find("Global Volume");
+    EXPECT_NE(o, nullptr);
+    return *o->GetComponent<platform::PostProcessVolume>()->profile;
+  }
+  platform::PostProcessVolume* Volume() const {
+    platform::GameObject* o = engine.Find("Global Volume");
+    return o != nullptr ? o->GetComponent<platform::PostProcessVolume>() : nullptr;
+  }
+  // What the next frame would draw.
+  platform::PostProcessSettings Drawn() const {
+    auto* render = engine.Service<platform::RenderSystem>();
+    platform::PostProcessVolume* v = render != nullptr ? render->ActiveVolume() : nullptr;
+    return v != nullptr ? v->Resolve() : platform::PostProcessSettings{};
+  }
+  float Hue() const { return Profile().TryGet<platform::ColorAdjustments>()->hueShift.value; }
+  void SetHue(float h) const { Profile().TryGet<platform::ColorAdjustments>()->hueShift.value = h; }
+
+  float Mix(const std::string& parameter) const {
+    float v = -12345.0f;
+    engine.Service<platform::AudioMixer>()->GetFloat(parameter, v);
+    return v;
+  }
+  platform::AudioSource* Music() const {
+    platform::GameObject* o = engine.FindWithTag("SoundManager");
+    return o != nullptr ? o->GetComponent<platform::AudioSource>() : nullptr;
+  }
+  std::string MusicClip() const {
+    platform::AudioSource* m = Music();
+    return m != nullptr && m->Clip() ? m->Clip()->name : "<none>";
+  }
+  platform::HeadlessAudioDevice& Device() const {
+    return static_cast<platform::HeadlessAudioDevice&>(engine.Service<platform::AudioSystem>()->Device());
+  }
+  bool Logged(const std::string& text) const { return log->Contains(text); }
+
+  platform::Engine engine;
+  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
+  std::shared_ptr<platform::MemoryLogSink> log;
+  GameManager* manager = nullptr;
+};
+
+}  // namespace sparkbot::test
