@@ -122,7 +122,11 @@ void CosmeticsUI::UpdateUI() {
   }
   auto item = Current();
   if (platform::Text* t = textPreview.Get()) t->text = item->Name();
-  if (platform::Image* p = preview.Get()) p->sprite = item->Icon ? item->Icon->name : std::string();
+  if (platform::Image* p = preview.Get()) {
+    p->sprite = item->Icon ? item->Icon->name : std::string();
+    // An image without a sprite would draw a plain white square.
+    p->SetEnabled(item->Icon != nullptr);
+  }
 
   const ItemState state = State();
   std::string caption;

@@ -30,6 +30,7 @@ constexpr Color kShade{0.03f, 0.02f, 0.1f, 0.9f};
 constexpr Color kTitle{1.0f, 0.82f, 0.25f, 1.0f};
 constexpr Color kLabel{0.88f, 0.92f, 1.0f, 1.0f};
 constexpr Color kDim{0.7f, 0.75f, 0.95f, 1.0f};
+constexpr Color kCaptionInk{0.12f, 0.1f, 0.2f, 1.0f};
 
 Place At(float x, float y, float w, float h) { return Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}}; }
 
@@ -98,6 +99,17 @@ class ShopPageScript : public platform::Component {
   }
   void Click() {
     if (platform::AudioSource* s = click.Get(); s != nullptr && clickClip) s->PlayOneShot(clickClip);
+  }
+  void OnCreated() override {
+    // A page shown before the catalogues have loaded fills itself once they have.
+    CosmeticManager::OnLoadedCosmetics.Subscribe<&ShopPageScript::CatalogueLoaded>(this);
+  }
+  void OnRemoved() override { CosmeticManager::OnLoadedCosmetics.Unsubscribe<&ShopPageScript::CatalogueLoaded>(this); }
+  void CatalogueLoaded(const std::string& type) {
+    if (!gameObject->ActiveInHierarchy()) return;
+    for (BrowserControls* b : {&skins, &backgrounds}) {
+      if (CosmeticsUI* ui = b->ui.Get(); ui != nullptr && ui->Type() == type) ui->UpdateUI();
+    }
   }
   void OnActivated() override {
     if (CosmeticsUI* ui = skins.ui.Get()) ui->UpdateUI();
@@ -176,7 +188,9 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
               platform::TextAlignment::MiddleCenter, true);
   platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 100, 340, 340));
   preview->preserveAspect = true;
+  preview->SetEnabled(false);  // until there is an item to show
   platform::Image* lock = ui::AddImage(engine, section, "Lock", "icon_lock", At(140, -30, 110, 110));
+  lock->gameObject->SetActive(false);
   // The arrows share the action button's row, so a controller reaches all three with left and
   // right, and the other browser's row with up and down.
   platform::Button* previous = ArrowButton(engine, section, "Previous", "icon_left", -395, -280);
@@ -185,8 +199,11 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
                                      platform::TextAlignment::MiddleCenter, true);
   platform::Text* detail = ui::AddText(engine, section, "Detail", "", At(0, -170, 900, 60), 42.0f, kDim);
   platform::Button* action = WideButton(engine, section, "Equip", "", At(0, -280, 600, 150));
-  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f,
-                                        Color{0.12f, 0.1f, 0.2f, 1.0f}, platform::TextAlignment::MiddleCenter, true);
+  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f, kCaptionInk,
+                                        platform::TextAlignment::MiddleCenter, true);
+  // The equipped state greys the button through its own colour; the disabled tint on top would
+  // bury the caption.
+  action->colors.disabledColor = Color::White();
   action->gameObject->AddComponent<platform::Animator>()->controller = RefusalController();
   AddSfxSource(action->gameObject);
 
@@ -205,6 +222,16 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
   w.detailText = detail;
   w.lockImage = lock;
   browser->Wire(w);
+  platform::Ref<platform::Text> captionRef(caption);
+  platform::Ref<CosmeticsUI> shown(browser);
+  browser->onShown.Subscribe(
+      [captionRef, shown] {
+        platform::Text* t = captionRef.Get();
+        CosmeticsUI* b = shown.Get();
+        if (t == nullptr || b == nullptr) return;
+        t->color = b->State() == CosmeticsUI::ItemState::Equipped ? kLabel : kCaptionInk;
+      },
+      browser);
 
   const bool isBackground = std::string(spec.type) == "Background";
   platform::Ref<CosmeticsUI> ui(browser);
@@ -234,10 +261,10 @@ platform::Template NoticeTemplate() {
     Panel(engine, root, "Panel", ui::Stretch());
     platform::Image* picture = ui::AddImage(engine, root, "Image", "", At(-330, 0, 260, 260));
     picture->preserveAspect = true;
-    ui::AddText(engine, root, "Title", "New skin unlocked!", At(130, 115, 640, 80), 56.0f, kTitle,
+    ui::AddText(engine, root, "Title", "New skin unlocked!", At(130, 120, 660, 70), 48.0f, kTitle,
                 platform::TextAlignment::MiddleLeft, true);
     platform::Text* message =
-        ui::AddText(engine, root, "Message", "", At(130, -40, 640, 220), 40.0f, kLabel, platform::TextAlignment::UpperLeft);
+        ui::AddText(engine, root, "Message", "", At(130, -45, 660, 230), 40.0f, kLabel, platform::TextAlignment::UpperLeft);
     auto* source = AddSfxSource(root);
     source->SetClip(engine.resources.Load<platform::AudioClip>("unlock"));
     root->AddComponent<UnlockedCosmeticScreen>()->Wire(message, picture);

@@ -340,6 +340,21 @@ TEST_F(ShopTest, TheCataloguesAreTheScenesTaggedManagersAndLoadWhileThePageIsHid
   EXPECT_FALSE(Shown(kPage));
 }
 
+TEST_F(ShopTest, APageShownBeforeTheCataloguesLoadFillsItselfOnceTheyHave) {
+  canvas = ui::AddCanvas(engine);
+  page = BuildShopPage(engine, canvas);
+  page->SetActive(true);
+  EXPECT_EQ(ItemName(kSkins), "");
+  EXPECT_FALSE(At(std::string(kBackgrounds) + "/Preview")->GetComponent<platform::Image>()->Enabled())
+      << "no white square before there is a picture";
+  Frame();
+  EXPECT_EQ(ItemName(kSkins), "Sparky");
+  EXPECT_EQ(Caption(kBackgrounds), "Equipped");
+  auto* preview = At(std::string(kBackgrounds) + "/Preview")->GetComponent<platform::Image>();
+  EXPECT_TRUE(preview->Enabled());
+  EXPECT_EQ(preview->sprite, "bg_icon");
+}
+
 TEST_F(ShopTest, TheWholePageWorksWithoutAMouse) {
   prefs->WriteInt(saved::kMoney, 300);
   BuildAndOpen();
