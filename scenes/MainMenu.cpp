@@ -150,6 +150,14 @@ platform::Button* WideButton(Engine& engine, GameObject* parent, const std::stri
   return b;
 }
 
+// A panel under the logo, for the pages that leave it in view.
+GameObject* LowerPanel(Engine& engine, GameObject* parent, const std::string& name, float height) {
+  platform::Image* img = Panel(engine, parent, name, {900, height});
+  // Its top edge stays below the logo's lower edge, 570 units from the canvas's top.
+  img->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - height / 2};
+  return img->gameObject;
+}
+
 // A wide button on a centred panel, at a height from the panel's centre.
 platform::Button* PanelButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
                               float x, float y, float width = 620.0f, float height = 150.0f) {
@@ -391,7 +399,7 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
     configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, -80);
     Link(configure, page, tilt.configuration);
   }
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -280);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, tilt.scripted ? -280 : -100);
   Link(back, page, settings);
 
   page->AddComponent<ControlMethodGuard>();
@@ -407,7 +415,7 @@ GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* m
   GameObject* dialog = Panel(engine, canvas, "ResetConfirmation", {860, 760})->gameObject;
   ui::AddText(engine, dialog, "Question", "Reset all saved data?", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {760, 110}},
               64.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
-  ui::AddText(engine, dialog, "Detail", "Coins, statistics and purchases are lost.\nBest score, name and settings stay.",
+  ui::AddText(engine, dialog, "Detail", "Coins, statistics and purchases go.\nBest score, name and settings stay.",
               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {760, 130}}, 40.0f, kLabel);
   auto* reset = dialog->AddComponent<ResetSaveStore>();
   reset->loadingScreen = overlay;
@@ -421,8 +429,8 @@ GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* m
 }
 
 GameObject* AddStatisticsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  GameObject* page = Panel(engine, canvas, "StatsScreen", {900, 1200})->gameObject;
-  Title(engine, page, "Statistics", 470);
+  GameObject* page = LowerPanel(engine, canvas, "StatsScreen", 1000);
+  Title(engine, page, "Statistics", 390);
   auto* stats = page->AddComponent<::Statistics>();
   using Label = platform::Ref<platform::Text>;
   using Stats = ::Statistics;
@@ -437,30 +445,30 @@ GameObject* AddStatisticsPage(Engine& engine, GameObject* canvas, MainMenu* menu
       {"Deaths", "Deaths", &Stats::deathCounter},
       {"Coins", "Coins earned", &Stats::earntCoinsCounter},
   };
-  float y = 300;
+  float y = 230;
   for (const auto& row : rows) {
     ui::AddText(engine, page, std::string(row.name) + "Label", row.label,
                 Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, y}, {460, 80}}, 52.0f, kLabel, platform::TextAlignment::MiddleLeft);
     stats->*row.field = ui::AddText(engine, page, row.name, "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {230, y}, {300, 80}},
                                     56.0f, kTitle, platform::TextAlignment::MiddleRight, true);
-    y -= 120;
+    y -= 110;
   }
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -440);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -380);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, back);
   return page;
 }
 
 GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  GameObject* page = Panel(engine, canvas, "Credits", {900, 1100})->gameObject;
+  GameObject* page = LowerPanel(engine, canvas, "Credits", 1040);
   Title(engine, page, "Credits", 420);
   ui::AddText(engine, page, "Text",
               "Sparkbot\n\nGame, art and sound\nthe Sparkbot team\n\nBuilt with SDL2, OpenGL ES,\nOpenAL Soft, Box2D and SQLite",
               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {780, 480}}, 44.0f, kLabel);
-  platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -240);
+  platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -250);
   auto* link = site->gameObject->AddComponent<LinkUrl>();
   site->onClick.Subscribe([link] { link->OpenUrl(kWebsite); }, link);
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -410);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -405);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, back);
   return page;

@@ -111,7 +111,9 @@ TEST_F(MenuWindowTest, EveryPageLooksItsOwn) {
   }
   for (const auto& [a, pa] : shots) {
     for (const auto& [b, pb] : shots) {
-      if (a < b) EXPECT_GT(MeanDifference(pa, pb), 2.0) << a << " and " << b << " look alike";
+      if (a < b) {
+        EXPECT_GT(MeanDifference(pa, pb), 2.0) << a << " and " << b << " look alike";
+      }
     }
   }
 }
