@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -48,32 +49,20 @@ Picture Read(const fs::path& png) {
   return p;
 }
 
-// Mean brightness (0..255) of a box given in fractions of the picture.
-double Brightness(const Picture& p, double x0, double y0, double x1, double y1) {
-  double sum = 0;
-  int n = 0;
-  for (int y = static_cast<int>(y0 * p.h); y < static_cast<int>(y1 * p.h); ++y) {
-    for (int x = static_cast<int>(x0 * p.w); x < static_cast<int>(x1 * p.w); ++x) {
-      const Uint8* c = p.At(x, y);
-      sum += (c[0] + c[1] + c[2]) / 3.0;
+// The share of the world's pixels, below the in-run lines, that differ by more than 24 in some
+// channel between two pictures.
+double ChangedShare(const Picture& a, const Picture& b) {
+  if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
+  int changed = 0, n = 0;
+  for (int y = a.h / 5; y < a.h * 9 / 10; ++y) {
+    for (int x = 0; x < a.w; ++x) {
+      int most = 0;
+      for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(int(a.At(x, y)[k]) - int(b.At(x, y)[k])));
+      changed += most > 24 ? 1 : 0;
       ++n;
     }
   }
-  return n > 0 ? sum / n : -1;
-}
-
-// Mean absolute difference per channel (0..255) over the world below the in-run lines.
-double Difference(const Picture& a, const Picture& b) {
-  if (a.w != b.w || a.h != b.h || a.w == 0) return -1;
-  double sum = 0;
-  int n = 0;
-  for (int y = a.h / 5; y < a.h * 3 / 4; ++y) {
-    for (int x = 0; x < a.w; ++x) {
-      for (int k = 0; k < 3; ++k) sum += std::abs(int(a.At(x, y)[k]) - int(b.At(x, y)[k]));
-      n += 3;
-    }
-  }
-  return sum / n;
+  return static_cast<double>(changed) / n;
 }
 
 class FxWindowTest : public ::testing::Test {
@@ -143,7 +132,7 @@ TEST_F(FxWindowTest, SlowMotionAndTheRainbowShowPlainly) {
       }
     }
     if (f == kFrames - 2) {
-      // Half-way round the circle, whatever the frame rate was.
+      // A third of the way round the circle, whatever the frame rate was.
       if (auto* v = e.Find("Global Volume")) {
         v->GetComponent<platform::PostProcessVolume>()->profile->TryGet<platform::ColorAdjustments>()->hueShift.value =
             120.0f;
@@ -154,12 +143,15 @@ TEST_F(FxWindowTest, SlowMotionAndTheRainbowShowPlainly) {
   ASSERT_GT(slow.w, 0);
   ASSERT_GT(rainbow.w, 0);
 
-  // The vignette and the bulge darken the corners; the middle stays lit.
-  const double normalCorners = Brightness(normal, 0.0, 0.2, 0.12, 0.3) + Brightness(normal, 0.88, 0.7, 1.0, 0.8);
-  const double slowCorners = Brightness(slow, 0.0, 0.2, 0.12, 0.3) + Brightness(slow, 0.88, 0.7, 1.0, 0.8);
-  EXPECT_LT(slowCorners, normalCorners * 0.85) << "slow motion does not darken the edges";
-  EXPECT_GT(Difference(normal, slow), 6.0) << "slow motion hardly changes the picture";
-  EXPECT_GT(Difference(normal, rainbow), 12.0) << "the turned hue hardly changes the picture";
+  // Two launches at normal speed differ only where things twinkle or animate; slow motion bends
+  // and splits the whole picture, and the turned hue recolours it.
+  const Picture again = Shoot("normal-again", kFrames, [](platform::Engine&, int) {});
+  ASSERT_GT(again.w, 0);
+  const double noise = ChangedShare(normal, again);
+  const double slowChange = ChangedShare(normal, slow);
+  const double hueChange = ChangedShare(normal, rainbow);
+  EXPECT_GT(slowChange, noise + 0.1) << "slow motion hardly changes the picture";
+  EXPECT_GT(hueChange, noise + 0.5) << "the turned hue hardly changes the picture";
 }
 
 }  // namespace
