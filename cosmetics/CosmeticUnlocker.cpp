@@ -53,7 +53,9 @@ void CosmeticUnlocker::OnDeactivated() {
   listening_ = false;
 }
 
-void CosmeticUnlocker::OnLoadedCosmetics(const std::string& /*type*/) { RefreshUnlockedCosmetics(); }
+void CosmeticUnlocker::OnLoadedCosmetics(const std::string& /*type*/) {
+  RefreshUnlockedCosmetics();
+}
 
 void CosmeticUnlocker::RefreshUnlockedCosmetics() {
   auto& prefs = engine().prefs();
@@ -65,8 +67,8 @@ void CosmeticUnlocker::RefreshUnlockedCosmetics() {
   for (std::size_t i = 0; i < kEarnedSkins.size(); ++i) {
     states[i] = prefs.ReadInt(kEarnedSkins[i].noticeKey, 0);
     if (states[i] < 0 || states[i] > kHeld) {
-      engine().log.Write(std::string("stored \"") + kEarnedSkins[i].noticeKey + "\" " + std::to_string(states[i]) +
-                         " is not a notice state; the notice is held back");
+      engine().log.Write(std::string("stored \"") + kEarnedSkins[i].noticeKey + "\" " +
+                         std::to_string(states[i]) + " is not a notice state; the notice is held back");
     }
   }
 
@@ -98,14 +100,16 @@ void CosmeticUnlocker::RefreshUnlockedCosmetics() {
   if (!due.empty()) StartSequence(ShowUnlockedCosmetics(std::move(due)));
 }
 
-platform::TimedSequence CosmeticUnlocker::ShowUnlockedCosmetics(std::vector<std::shared_ptr<CosmeticItem>> itemsToUnlock) {
+platform::TimedSequence CosmeticUnlocker::ShowUnlockedCosmetics(
+    std::vector<std::shared_ptr<CosmeticItem>> itemsToUnlock) {
   for (const auto& item : itemsToUnlock) {
     UnlockCosmetic(item->longUnlockExplanation, item->Icon);
     co_await platform::WaitSeconds(kNoticeSeconds);
   }
 }
 
-void CosmeticUnlocker::UnlockCosmetic(const std::string& message, const std::shared_ptr<platform::Sprite>& sprite) {
+void CosmeticUnlocker::UnlockCosmetic(const std::string& message,
+                                      const std::shared_ptr<platform::Sprite>& sprite) {
   platform::GameObject* canvas = engine().FindWithTag("Canvas");
   if (canvas == nullptr || !CosmeticUnlockedScreen) return;
   platform::GameObject* panel = engine().InstantiateLocal(CosmeticUnlockedScreen, canvas);

@@ -77,8 +77,8 @@ bool CosmeticsUI::CursorInCatalogue() {
   if (m == nullptr || m->cosmetics.empty()) return false;
   const int n = static_cast<int>(m->cosmetics.size());
   if (m->Index < 0 || m->Index >= n) {
-    engine().log.Write(UIForWhat + " shop: position " + std::to_string(m->Index) + " is outside the catalogue of " +
-                       std::to_string(n) + "; showing position 0");
+    engine().log.Write(UIForWhat + " shop: position " + std::to_string(m->Index) +
+                       " is outside the catalogue of " + std::to_string(n) + "; showing position 0");
     m->Index = 0;
   }
   return true;
@@ -95,7 +95,8 @@ CosmeticsUI::ItemState CosmeticsUI::State() const {
   if (!item) return ItemState::None;
   auto& prefs = engine().prefs();
   const bool owned = prefs.ReadInt(saved::OwnershipKey(UIForWhat, item->AnimationName()), 0) == 1;
-  if (owned && prefs.ReadInt(saved::EquippedKey(UIForWhat), 0) == cosmeticManager->Index) return ItemState::Equipped;
+  if (owned && prefs.ReadInt(saved::EquippedKey(UIForWhat), 0) == cosmeticManager->Index)
+    return ItemState::Equipped;
   if (owned) return ItemState::Owned;
   return item->purchasable ? ItemState::ForSale : ItemState::Locked;
 }
@@ -200,8 +201,8 @@ void CosmeticsUI::Equip() {
   }
   // A negative price would pay the player for taking the item.
   if (item->Price() < 0) {
-    engine().log.Write(UIForWhat + " \"" + item->AnimationName() + "\" has the price " + std::to_string(item->Price()) +
-                       "; it is not sold");
+    engine().log.Write(UIForWhat + " \"" + item->AnimationName() + "\" has the price " +
+                       std::to_string(item->Price()) + "; it is not sold");
     Refuse("Not for sale", true);
     return;
   }

@@ -3,4 +3,6 @@
 
 #include "platform/ui/InputField.h"
 
-void SecretSkin::SecretCode() { inputField = GetComponent<platform::InputField>(); }
+void SecretSkin::SecretCode() {
+  inputField = GetComponent<platform::InputField>();
+}

@@ -12,7 +12,8 @@ void UnlockedCosmeticScreen::Wire(platform::Text* message, platform::Image* pict
   image = picture;
 }
 
-void UnlockedCosmeticScreen::SetStuff(const std::string& message, const std::shared_ptr<platform::Sprite>& sprite) {
+void UnlockedCosmeticScreen::SetStuff(const std::string& message,
+                                      const std::shared_ptr<platform::Sprite>& sprite) {
   if (platform::Text* t = messageText.Get()) t->text = message;
   if (platform::Image* i = image.Get()) i->sprite = sprite ? sprite->name : std::string();
   if (auto* source = GetComponent<platform::AudioSource>()) source->Play();

@@ -32,7 +32,9 @@ constexpr Color kLabel{0.88f, 0.92f, 1.0f, 1.0f};
 constexpr Color kDim{0.7f, 0.75f, 0.95f, 1.0f};
 constexpr Color kCaptionInk{0.12f, 0.1f, 0.2f, 1.0f};
 
-Place At(float x, float y, float w, float h) { return Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}}; }
+Place At(float x, float y, float w, float h) {
+  return Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}};
+}
 
 void SelectNow(platform::Selectable* s) {
   if (s == nullptr) return;
@@ -104,7 +106,9 @@ class ShopPageScript : public platform::Component {
     // A page shown before the catalogues have loaded fills itself once they have.
     CosmeticManager::OnLoadedCosmetics.Subscribe<&ShopPageScript::CatalogueLoaded>(this);
   }
-  void OnRemoved() override { CosmeticManager::OnLoadedCosmetics.Unsubscribe<&ShopPageScript::CatalogueLoaded>(this); }
+  void OnRemoved() override {
+    CosmeticManager::OnLoadedCosmetics.Unsubscribe<&ShopPageScript::CatalogueLoaded>(this);
+  }
   void CatalogueLoaded(const std::string& type) {
     if (!gameObject->ActiveInHierarchy()) return;
     for (BrowserControls* b : {&skins, &backgrounds}) {
@@ -123,8 +127,8 @@ class ShopPageScript : public platform::Component {
   const char* TypeName() const override { return "ShopPage"; }
 };
 
-platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                             const Place& place, float fontSize = 60.0f) {
+platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
+                             const std::string& label, const Place& place, float fontSize = 60.0f) {
   platform::Button* b = ui::AddButton(engine, parent, name, "button_wide", place, label, fontSize);
   if (auto* img = b->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
@@ -133,8 +137,8 @@ platform::Button* WideButton(Engine& engine, GameObject* parent, const std::stri
   return b;
 }
 
-platform::Button* ArrowButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& icon,
-                              float x, float y) {
+platform::Button* ArrowButton(Engine& engine, GameObject* parent, const std::string& name,
+                              const std::string& icon, float x, float y) {
   platform::Button* b = ui::AddButton(engine, parent, name, "button_round", At(x, y, 160, 160));
   ui::AddImage(engine, b->gameObject, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {96, 96}});
   return b;
@@ -171,7 +175,7 @@ platform::AudioSource* AddSfxSource(GameObject* o) {
   return s;
 }
 
-struct SectionSpec {
+struct SectionLayout {
   const char* name;    // "Skins"
   const char* type;    // "Skin"
   const char* header;  // "Skins"
@@ -180,11 +184,11 @@ struct SectionSpec {
 
 // One browser: the section on the page, and the script on an object that stays active while the
 // page is hidden, so it hears the catalogue announcements.
-BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* content, const SectionSpec& spec,
-                             CosmeticManager* manager, ShopPageScript* page) {
-  GameObject* section = ui::AddRect(engine, content, spec.name, At(0, spec.y, 980, 760));
+BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* content,
+                             const SectionLayout& layout, CosmeticManager* manager, ShopPageScript* page) {
+  GameObject* section = ui::AddRect(engine, content, layout.name, At(0, layout.y, 980, 760));
   Panel(engine, section, "Panel", ui::Stretch());
-  ui::AddText(engine, section, "Header", spec.header, At(0, 320, 800, 90), 72.0f, kTitle,
+  ui::AddText(engine, section, "Header", layout.header, At(0, 320, 800, 90), 72.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
   platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 100, 340, 340));
   preview->preserveAspect = true;
@@ -199,18 +203,18 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
                                      platform::TextAlignment::MiddleCenter, true);
   platform::Text* detail = ui::AddText(engine, section, "Detail", "", At(0, -170, 900, 60), 42.0f, kDim);
   platform::Button* action = WideButton(engine, section, "Equip", "", At(0, -280, 600, 150));
-  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f, kCaptionInk,
-                                        platform::TextAlignment::MiddleCenter, true);
+  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f,
+                                        kCaptionInk, platform::TextAlignment::MiddleCenter, true);
   // The equipped state greys the button through its own colour; the disabled tint on top would
   // bury the caption.
   action->colors.disabledColor = Color::White();
   action->gameObject->AddComponent<platform::Animator>()->controller = RefusalController();
   AddSfxSource(action->gameObject);
 
-  GameObject* host = engine.CreateObject(std::string(spec.type) + "Shop", canvas);
+  GameObject* host = engine.CreateObject(std::string(layout.type) + "Shop", canvas);
   auto* browser = host->AddComponent<CosmeticsUI>();
   CosmeticsUI::Wiring w;
-  w.UIForWhat = spec.type;
+  w.UIForWhat = layout.type;
   w.cosmeticManager = manager;
   w.preview = preview;
   w.textPreview = name;
@@ -233,7 +237,7 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
       },
       browser);
 
-  const bool isBackground = std::string(spec.type) == "Background";
+  const bool isBackground = std::string(layout.type) == "Background";
   platform::Ref<CosmeticsUI> ui(browser);
   platform::Ref<ShopPageScript> owner(page);
   auto browse = [ui, owner, isBackground](bool forward) {
@@ -263,8 +267,8 @@ platform::Template NoticeTemplate() {
     picture->preserveAspect = true;
     ui::AddText(engine, root, "Title", "New skin unlocked!", At(130, 120, 660, 70), 48.0f, kTitle,
                 platform::TextAlignment::MiddleLeft, true);
-    platform::Text* message =
-        ui::AddText(engine, root, "Message", "", At(130, -45, 660, 230), 40.0f, kLabel, platform::TextAlignment::UpperLeft);
+    platform::Text* message = ui::AddText(engine, root, "Message", "", At(130, -45, 660, 230), 40.0f, kLabel,
+                                          platform::TextAlignment::UpperLeft);
     auto* source = AddSfxSource(root);
     source->SetClip(engine.resources.Load<platform::AudioClip>("unlock"));
     root->AddComponent<UnlockedCosmeticScreen>()->Wire(message, picture);
@@ -272,7 +276,8 @@ platform::Template NoticeTemplate() {
   });
 }
 
-CosmeticManager* AddManager(Engine& engine, GameObject* canvas, const std::string& type, const std::string& tag) {
+CosmeticManager* AddManager(Engine& engine, GameObject* canvas, const std::string& type,
+                            const std::string& tag) {
   GameObject* o = engine.CreateObject(tag, canvas);
   o->tag = tag;
   auto* m = o->AddComponent<CosmeticManager>();
@@ -305,8 +310,8 @@ GameObject* BuildShopPage(Engine& engine, GameObject* canvas) {
                               platform::TextAlignment::MiddleLeft, true);
 
   script->skins = BuildSection(engine, canvas, content, {"Skins", "Skin", "Skins", 290}, skins, script);
-  script->backgrounds =
-      BuildSection(engine, canvas, content, {"Backgrounds", "Background", "Backgrounds", -490}, backgrounds, script);
+  script->backgrounds = BuildSection(engine, canvas, content,
+                                     {"Backgrounds", "Background", "Backgrounds", -490}, backgrounds, script);
 
   GameObject* dialogObject = ui::AddRect(engine, page, "ConfirmDialog", ui::Stretch());
   auto* dialog = dialogObject->AddComponent<PurchaseDialog>();

@@ -179,7 +179,8 @@ TEST_F(ShopTest, BrowsingWrapsAtBothEndsAndClicks) {
     const char* last;
     int size;
   };
-  const Case cases[] = {{kSkins, "Skin", "Sparky", "Sleepy Bot", 8}, {kBackgrounds, "Background", "Night Works", "Neon Drive", 4}};
+  const Case cases[] = {{kSkins, "Skin", "Sparky", "Sleepy Bot", 8},
+                        {kBackgrounds, "Background", "Night Works", "Neon Drive", 4}};
   BuildAndOpen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -201,7 +202,8 @@ TEST_F(ShopTest, EarnedSkinsShowTheirUnlockReasonAndRefuseWithoutSound) {
     int position;
     const char* reason;
   };
-  const Case cases[] = {{4, "Score 200 points"}, {5, "Score 400 points"}, {6, "Lose 100 runs"}, {7, "Jump 1000 times"}};
+  const Case cases[] = {
+      {4, "Score 200 points"}, {5, "Score 400 points"}, {6, "Lose 100 runs"}, {7, "Jump 1000 times"}};
   prefs->WriteInt(saved::kMoney, 100000);
   BuildAndOpen();
   int at = 0;
@@ -240,7 +242,8 @@ TEST_F(ShopTest, RefusalAnimationAndSoundLiveOnTheActionButton) {
   EXPECT_EQ(animator->CurrentStateName(), "notenoughmoney");
   Seconds(1.0);
   EXPECT_EQ(animator->CurrentStateName(), "Normal") << "the shake ends by itself";
-  EXPECT_EQ(At(std::string(kSkins) + "/Equip")->GetComponent<platform::Animator>()->CurrentStateName(), "Normal");
+  EXPECT_EQ(At(std::string(kSkins) + "/Equip")->GetComponent<platform::Animator>()->CurrentStateName(),
+            "Normal");
 }
 
 TEST_F(ShopTest, StoredValuesOutOfRangeFallBackWithALogLine) {
@@ -250,8 +253,12 @@ TEST_F(ShopTest, StoredValuesOutOfRangeFallBackWithALogLine) {
     const char* logged;
   };
   const Case cases[] = {
-      {"equipped skin past the catalogue", {{saved::kEquippedSkin, 42}}, "position 42 is outside the catalogue of 8"},
-      {"equipped background below 0", {{saved::kEquippedBackground, -3}}, "position -3 is outside the catalogue of 4"},
+      {"equipped skin past the catalogue",
+       {{saved::kEquippedSkin, 42}},
+       "position 42 is outside the catalogue of 8"},
+      {"equipped background below 0",
+       {{saved::kEquippedBackground, -3}},
+       "position -3 is outside the catalogue of 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

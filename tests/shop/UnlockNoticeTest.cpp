@@ -78,7 +78,8 @@ TEST_F(UnlockNoticeTest, DueNoticesFollowTheCountersAndTheNoticeStates) {
     for (const std::string& name : c.due) expected.push_back(Message(f, name));
     EXPECT_EQ(shown, expected);
     // Every notice shown is marked, and the others keep their state.
-    const std::map<std::string, std::string> keyOf = {{"trol", k200}, {"crown", k400}, {"evilrobot", kEvil}, {"tiredrobot", kTired}};
+    const std::map<std::string, std::string> keyOf = {
+        {"trol", k200}, {"crown", k400}, {"evilrobot", kEvil}, {"tiredrobot", kTired}};
     for (const auto& [name, key] : keyOf) {
       const bool wasDue = std::find(c.due.begin(), c.due.end(), name) != c.due.end();
       const int before = c.states.count(key) ? c.states.at(key) : -999;
@@ -98,8 +99,10 @@ TEST_F(UnlockNoticeTest, NoticesComeFourSecondsApartEachForFourSecondsAndOnlyOnc
   Seconds(3.9);
   EXPECT_EQ(Notices(*this), std::vector<std::string>{Message(*this, "trol")});
   Seconds(0.2);
-  EXPECT_EQ(Notices(*this), std::vector<std::string>{Message(*this, "crown")}) << "each panel goes as the next comes";
-  EXPECT_EQ(engine.FindByPath("Canvas/CosmeticUnlockedScreen/Image")->GetComponent<platform::Image>()->sprite, "crown");
+  EXPECT_EQ(Notices(*this), std::vector<std::string>{Message(*this, "crown")})
+      << "each panel goes as the next comes";
+  EXPECT_EQ(engine.FindByPath("Canvas/CosmeticUnlockedScreen/Image")->GetComponent<platform::Image>()->sprite,
+            "crown");
   Seconds(4.0);
   EXPECT_TRUE(Notices(*this).empty());
   EXPECT_TRUE(device->Contains("unlock"));
