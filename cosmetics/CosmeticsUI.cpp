@@ -243,8 +243,9 @@ void CosmeticsUI::Buy() {
   }
   prefs.WriteInt(countKey, n + 1);
   engine().log.Write(countKey);
-  // The cosmetic achievements are checked by the achievement manager's refresh, which it does
-  // not offer yet; until it does, the purchase only counts into the owned-count key above.
+  // The cosmetic achievements are checked by whoever hosts the browser (the achievement manager
+  // lives in another part of the game).
+  onPurchased.Raise();
   UpdateUI();
 }
 

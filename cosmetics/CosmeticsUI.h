@@ -67,6 +67,9 @@ class CosmeticsUI : public platform::GameScript {
   // UpdateUI (which ends any confirmation): the page's dialog and coin balance follow them.
   platform::Event<> onConfirmationAsked;
   platform::Event<> onShown;
+  // Raised by a purchase once it is stored, before the browser shows the item again: the moment
+  // the scene's achievement checks run.
+  platform::Event<> onPurchased;
 
   void OnCreated() override;
   void OnRemoved() override;

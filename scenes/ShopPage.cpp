@@ -16,6 +16,14 @@
 #include "platform/ui/EventSystem.h"
 #include "saved/Keys.h"
 #include "scenes/UiBuild.h"
+#if defined(HAVE_SPARKBOT_ONLINE) && __has_include("online/AchievementManager.h")
+#include "online/AchievementManager.h"
+#define SPARKBOT_SHOP_HAS_ACHIEVEMENTS 1
+#endif
+#if defined(HAVE_SPARKBOT_MENUS) && __has_include("menus/MainMenu.h")
+#include "menus/MainMenu.h"
+#define SPARKBOT_SHOP_HAS_MAIN_MENU 1
+#endif
 
 namespace sparkbot {
 
@@ -42,6 +50,23 @@ void SelectNow(platform::Selectable* s) {
     events->firstSelected = s;
     events->SetSelected(s);
   }
+}
+
+// A purchase runs the scene's achievement checks, once the achievement manager offers them (a
+// template, so that the check for the operation compiles either way).
+template <class Manager>
+void RefreshAchievementsOf(Manager* manager) {
+  if constexpr (requires { manager->RefreshAchievements(); }) {
+    if (manager != nullptr) manager->RefreshAchievements();
+  }
+}
+
+void RefreshAchievementsAfterPurchase(Engine& engine) {
+#ifdef SPARKBOT_SHOP_HAS_ACHIEVEMENTS
+  RefreshAchievementsOf(engine.FindObjectOfType<AchievementManager>());
+#else
+  (void)engine;
+#endif
 }
 
 // One browser's controls on the page.
@@ -253,6 +278,7 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
   previous->onClick.Subscribe([browse] { browse(false); }, previous);
   next->onClick.Subscribe([browse] { browse(true); }, next);
   action->onClick.Subscribe<&CosmeticsUI::Equip>(browser);
+  browser->onPurchased.Subscribe([&engine] { RefreshAchievementsAfterPurchase(engine); }, browser);
   return BrowserControls{browser, next, action};
 }
 
@@ -303,7 +329,17 @@ GameObject* BuildShopPage(Engine& engine, GameObject* canvas) {
   GameObject* content = ui::AddRect(engine, page, "Content", ui::Stretch());
   ui::AddText(engine, content, "Title", "Shop", At(0, 850, 600, 130), 100.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
-  WideButton(engine, content, "Back", "Back", At(-370, 850, 260, 120), 52.0f);
+  platform::Button* back = WideButton(engine, content, "Back", "Back", At(-370, 850, 260, 120), 52.0f);
+#ifdef SPARKBOT_SHOP_HAS_MAIN_MENU
+  // Home through the scene's menu, as its back key goes, so leaving the page works the same both ways.
+  back->onClick.Subscribe(
+      [&engine] {
+        if (auto* menu = engine.FindObjectOfType<MainMenu>()) menu->backToMainMenu();
+      },
+      back);
+#else
+  (void)back;
+#endif
   GameObject* coins = ui::AddRect(engine, content, "Coins", At(0, 745, 400, 90));
   ui::AddImage(engine, coins, "Icon", "icon_coin", At(-110, 0, 80, 80));
   script->coins = ui::AddText(engine, coins, "Amount", "0", At(60, 0, 260, 90), 64.0f, kTitle,

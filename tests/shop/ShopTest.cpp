@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/MainMenu.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Canvas.h"
 #include "tests/shop/ShopFixture.h"
@@ -394,6 +395,23 @@ TEST_F(ShopTest, TheWholePageWorksWithoutAMouse) {
   events->Submit();
   Frame();
   EXPECT_EQ(Int(saved::kEquippedSkin), 1);
+}
+
+TEST_F(ShopTest, InTheMainMenuThePageIsOpenedAndLeftThroughTheMenu) {
+  ASSERT_TRUE(engine.LoadSceneNow("MainMenuScreen"));
+  Frame();
+  auto* menu = engine.FindObjectOfType<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  // The page's catalogues are the scene's only ones.
+  EXPECT_EQ(engine.FindObjectsOfType<CosmeticManager>().size(), 2u);
+  menu->OpenSkins();
+  Frame();
+  ASSERT_TRUE(Shown(kPage));
+  EXPECT_EQ(ItemName(kSkins), "Sparky");
+  EXPECT_EQ(events->Selected()->gameObject->Path(), std::string(kSkins) + "/Next");
+  ASSERT_TRUE(Press(std::string(kPage) + "/Content/Back"));
+  EXPECT_FALSE(Shown(kPage));
+  EXPECT_TRUE(Shown("Canvas/MainMenuScreen"));
 }
 
 // Records the order of writes; the store of a process killed between two writes keeps the first.
