@@ -35,6 +35,11 @@
 #include "player/TiltConfiguration.h"
 #define SPARKBOT_HAVE_TILT_PAGES 1
 #endif
+#if __has_include("scenes/EndlessEffects.h")
+#include "saved/ApplySettings.h"
+#include "scenes/EndlessEffects.h"
+#define SPARKBOT_HAVE_SOUND_AND_SETTINGS 1
+#endif
 #if __has_include("scenes/ShopPage.h")
 #include "scenes/ShopPage.h"
 #define SPARKBOT_HAVE_SHOP_PAGE 1
@@ -249,7 +254,13 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool
     y -= 128;
     return b;
   };
-  if (shop) On<&MainMenu::OpenSkins>(next("Shop", "Shop"), menu);
+  if (shop) {
+    platform::Button* open = next("Shop", "Shop");
+    On<&MainMenu::OpenSkins>(open, menu);
+#ifdef SPARKBOT_HAVE_SHOP_PAGE
+    BindShopOpenButton(canvas->FindChild("CustomizationScreen"), open);
+#endif
+  }
   On<&MainMenu::Settings>(next("Settings", "Settings"), menu);
   On<&MainMenu::Statistics>(next("Statistics", "Statistics"), menu);
   next("Credits", "Credits");
@@ -530,6 +541,11 @@ void BuildMainMenuScreen(Engine& engine) {
   GameObject* shop = nullptr;
 #ifdef SPARKBOT_HAVE_SHOP_PAGE
   shop = BuildShopPage(engine, canvas);
+  if (GameObject* back = shop != nullptr ? shop->FindChild("Content") : nullptr) {
+    if (GameObject* b = back->FindChild("Back")) {
+      if (auto* button = b->GetComponent<platform::Button>()) On<&MainMenu::backToMainMenu>(button, menu);
+    }
+  }
 #endif
   GameObject* home = AddHomePage(engine, canvas, menu, shop != nullptr);
   GameObject* endless = AddEndlessPage(engine, canvas, menu);
@@ -565,6 +581,15 @@ void BuildMainMenuScreen(Engine& engine) {
   }
   if (shop != nullptr) shop->SetActive(false);
   AddCatalogues(engine);
+#ifdef SPARKBOT_HAVE_SOUND_AND_SETTINGS
+  // The stored mix and graphics settings, and a click on every button built above.
+  BuildSoundAndSettings(engine);
+  if (GameObject* volume = engine.Find("Global Volume")) {
+    if (auto* apply = volume->GetComponent<ApplySettings>()) {
+      if (platform::Slider* glow = menu->graphicsSlider.Get()) glow->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
+    }
+  }
+#endif
 }
 
 }  // namespace sparkbot

@@ -115,11 +115,12 @@ inline constexpr const char* kTiltCalibration = "Canvas/TiltCalibration";
 inline constexpr const char* kReset = "Canvas/ResetConfirmation";
 inline constexpr const char* kStats = "Canvas/StatsScreen";
 inline constexpr const char* kCredits = "Canvas/Credits";
+inline constexpr const char* kShop = "Canvas/CustomizationScreen";
 
 inline std::vector<std::string> MenuFixture::ShownPages() const {
   std::vector<std::string> out;
   for (const char* p : {kHome, kEndless, kOptions, kControls, kTiltConfiguration, kTiltCalibration, kReset, kStats,
-                        kCredits}) {
+                        kCredits, kShop}) {
     if (Shown(p)) out.push_back(p);
   }
   return out;

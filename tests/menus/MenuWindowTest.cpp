@@ -102,6 +102,7 @@ TEST_F(MenuWindowTest, EveryPageLooksItsOwn) {
       {"reset", {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset"}},
       {"statistics", {"Canvas/MainMenuScreen/Statistics"}},
       {"credits", {"Canvas/MainMenuScreen/Credits"}},
+      {"shop", {"Canvas/MainMenuScreen/Shop"}},
   };
   std::map<std::string, std::vector<double>> shots;
   int w = 0, h = 0;

@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"Settings", {"Canvas/MainMenuScreen/Settings"}, kOptions, "Canvas/Options/Music", kHome},
         PageCase{"Statistics", {"Canvas/MainMenuScreen/Statistics"}, kStats, "Canvas/StatsScreen/Back", kHome},
         PageCase{"Credits", {"Canvas/MainMenuScreen/Credits"}, kCredits, "Canvas/Credits/Back", kHome},
+        PageCase{"Shop", {"Canvas/MainMenuScreen/Shop"}, kShop, "Canvas/CustomizationScreen/Content/Skins/Next", kHome},
         // The control-method page is one of the pages the way home hides.
         PageCase{"Controls",
                  {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls"},
@@ -66,6 +67,7 @@ TEST_F(MenuFixture, BackButtonsLeadWhereTheKeyDoes) {
       {{"Canvas/MainMenuScreen/Endless", "Canvas/EndlessPage/Back"}, kHome},
       {{"Canvas/MainMenuScreen/Statistics", "Canvas/StatsScreen/Back"}, kHome},
       {{"Canvas/MainMenuScreen/Credits", "Canvas/Credits/Back"}, kHome},
+      {{"Canvas/MainMenuScreen/Shop", "Canvas/CustomizationScreen/Content/Back"}, kHome},
       {{"Canvas/MainMenuScreen/Settings", "Canvas/Options/Back"}, kHome},
       {{"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls", "Canvas/Controls/Back"}, kOptions},
       {{"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset", "Canvas/ResetConfirmation/No"}, kOptions},
@@ -125,7 +127,7 @@ TEST_F(TiltPanels, BackHidesBothPanelsThatLeadToTheSettings) {
 TEST_F(MenuFixture, BackOnTheHomePageHidesEveryOtherPage) {
   LoadMenu();
   // Pages left open by hand, as a stray button might: the key tidies them away.
-  for (const char* p : {kStats, kEndless, kCredits, kControls}) At(p)->SetActive(true);
+  for (const char* p : {kStats, kEndless, kCredits, kControls, kShop}) At(p)->SetActive(true);
   Escape();
   EXPECT_EQ(ShownPages(), std::vector<std::string>{kHome});
   EXPECT_TRUE(menu->menuClick->IsPlaying());
@@ -165,8 +167,10 @@ TEST_F(MenuFixture, MenuRestoresNormalTime) {
 TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   LoadMenu();
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless");
-  events->Navigate(platform::NavDirection::Down);
-  Frame();
+  for (int i = 0; i < 2; ++i) {
+    events->Navigate(platform::NavDirection::Down);
+    Frame();
+  }
   EXPECT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Settings");
   events->Submit();
   Frame();
@@ -180,7 +184,8 @@ TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   Escape();
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless") << "home again, on its first button";
   // Every button of the home page is reached by the arrows, down and back up.
-  const std::vector<std::string> column = {"Canvas/MainMenuScreen/Endless", "Canvas/MainMenuScreen/Settings",
+  const std::vector<std::string> column = {"Canvas/MainMenuScreen/Endless", "Canvas/MainMenuScreen/Shop",
+                                           "Canvas/MainMenuScreen/Settings",
                                            "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Credits",
                                            "Canvas/MainMenuScreen/Quit"};
   for (std::size_t i = 1; i < column.size(); ++i) {
@@ -188,7 +193,7 @@ TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
     Frame();
     EXPECT_EQ(SelectedPath(), column[i]);
   }
-  for (std::size_t i = column.size() - 1; i-- > 2;) {
+  for (std::size_t i = column.size() - 1; i-- > 3;) {
     events->Navigate(platform::NavDirection::Up);
     Frame();
     EXPECT_EQ(SelectedPath(), column[i]);
