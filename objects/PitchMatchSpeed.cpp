@@ -10,10 +10,13 @@
 
 void PitchMatchSpeed::OnCreated() {
   soundManager = GetComponent<SoundManager>();
-  if (GameManager* manager = GameManager::Instance()) manager->SpeedChanging.Subscribe<&PitchMatchSpeed::SpeedChange>(this);
+  if (GameManager* manager = GameManager::Instance())
+    manager->SpeedChanging.Subscribe<&PitchMatchSpeed::SpeedChange>(this);
 }
 
-void PitchMatchSpeed::Pause(bool state) { paused = state; }
+void PitchMatchSpeed::Pause(bool state) {
+  paused = state;
+}
 
 void PitchMatchSpeed::SpeedChange() {
   SoundManager* sound = soundManager.Get();

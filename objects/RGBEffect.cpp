@@ -9,7 +9,8 @@
 #include "platform/render/PostProcess.h"
 #include "run/GameManager.h"
 
-void RGBEffect::SetCoinsAndSong(platform::Template coinTemplate, std::shared_ptr<platform::AudioClip> powerUpSong) {
+void RGBEffect::SetCoinsAndSong(platform::Template coinTemplate,
+                                std::shared_ptr<platform::AudioClip> powerUpSong) {
   coins = std::move(coinTemplate);
   song = std::move(powerUpSong);
 }

@@ -30,9 +30,9 @@ class RGBEffect : public platform::GameScript {
   const char* TypeName() const override { return "RGBEffect"; }
   void Describe(nlohmann::json& out) const override;
 
-  static constexpr float kHueStep = 0.5f;      // degrees per step of the chain
+  static constexpr float kHueStep = 0.5f;         // degrees per step of the chain
   static constexpr float kHueStepDelay = 0.001f;  // waits for the next frame at any frame rate
-  static constexpr float kNearZero = 10.0f;    // degrees either side of 0 at which the power-up may end
+  static constexpr float kNearZero = 10.0f;       // degrees either side of 0 at which the power-up may end
   static constexpr float kDuration = 10.0f;
   static constexpr float kFirstCoin = 1.0f;
   static constexpr float kCoinInterval = 1.5f;

@@ -7,7 +7,8 @@
 #include "saved/Keys.h"
 
 void SlowMotionEffect::OnFirstFrame() {
-  if (GameManager* manager = GameManager::Instance()) manager->SpeedChanging.Subscribe<&SlowMotionEffect::SpeedChange>(this);
+  if (GameManager* manager = GameManager::Instance())
+    manager->SpeedChanging.Subscribe<&SlowMotionEffect::SpeedChange>(this);
   if (platform::GameObject* o = engine().Find("Global Volume")) {
     if (auto* volume = o->GetComponent<platform::PostProcessVolume>()) {
       profile = volume->profile;

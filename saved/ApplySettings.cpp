@@ -28,7 +28,8 @@ void ApplySettings::SetTheRenderScale(float renderScale) {
 
 void ApplySettings::SetTheBloom(float value) {
   if (!std::isfinite(value)) {
-    engine().log.Write("Post-processing strength " + std::to_string(value) + " is not a number; left as it was");
+    engine().log.Write("Post-processing strength " + std::to_string(value) +
+                       " is not a number; left as it was");
     return;
   }
   if (auto* volume = GetComponent<platform::PostProcessVolume>()) volume->SetEnabled(value != 0.0f);

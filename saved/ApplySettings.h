@@ -24,5 +24,5 @@ class ApplySettings : public platform::GameScript {
 
  private:
   std::shared_ptr<platform::VolumeProfile> profile;  // kept for the scene; the logic needs only the bloom
-  platform::Bloom* bloomAdjustments = nullptr;        // owned by `profile`
+  platform::Bloom* bloomAdjustments = nullptr;       // owned by `profile`
 };

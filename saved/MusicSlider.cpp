@@ -5,7 +5,9 @@
 #include "platform/ui/Slider.h"
 #include "saved/Keys.h"
 
-void MusicSlider::SetSlider(platform::Slider* s) { slider = s; }
+void MusicSlider::SetSlider(platform::Slider* s) {
+  slider = s;
+}
 
 void MusicSlider::OnActivated() {
   if (platform::Slider* s = slider.Get()) s->SetValue(engine().prefs().ReadFloat(saved::kMusicVolume, 0.6f));

@@ -5,8 +5,11 @@
 #include "platform/ui/Slider.h"
 #include "saved/Keys.h"
 
-void PostProcessingSlider::SetSlider(platform::Slider* s) { slider = s; }
+void PostProcessingSlider::SetSlider(platform::Slider* s) {
+  slider = s;
+}
 
 void PostProcessingSlider::OnActivated() {
-  if (platform::Slider* s = slider.Get()) s->SetValue(engine().prefs().ReadFloat(saved::kPostProcessing, 1.0f));
+  if (platform::Slider* s = slider.Get())
+    s->SetValue(engine().prefs().ReadFloat(saved::kPostProcessing, 1.0f));
 }

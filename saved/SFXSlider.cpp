@@ -5,7 +5,9 @@
 #include "platform/ui/Slider.h"
 #include "saved/Keys.h"
 
-void SFXSlider::SetSlider(platform::Slider* s) { slider = s; }
+void SFXSlider::SetSlider(platform::Slider* s) {
+  slider = s;
+}
 
 void SFXSlider::OnActivated() {
   if (platform::Slider* s = slider.Get()) s->SetValue(engine().prefs().ReadFloat(saved::kSFXVolume, 1.0f));

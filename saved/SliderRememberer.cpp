@@ -5,9 +5,9 @@
 #include "platform/ui/Slider.h"
 #include "saved/Keys.h"
 
-void SliderRememberer::SetSliders(platform::Slider* graphics_, platform::Slider* sfx_, platform::Slider* music_,
-                                  platform::Slider* renderScale_, platform::Slider* size_,
-                                  platform::Slider* opacity_) {
+void SliderRememberer::SetSliders(platform::Slider* graphics_, platform::Slider* sfx_,
+                                  platform::Slider* music_, platform::Slider* renderScale_,
+                                  platform::Slider* size_, platform::Slider* opacity_) {
   graphics = graphics_;
   sfx = sfx_;
   music = music_;

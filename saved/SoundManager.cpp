@@ -26,11 +26,17 @@ void SoundManager::OnFirstFrame() {
   ChangePitch(1.0f);
 }
 
-void SoundManager::SetMusicVolume(float volume) { Set("musicvolume", MixLevel(volume)); }
+void SoundManager::SetMusicVolume(float volume) {
+  Set("musicvolume", MixLevel(volume));
+}
 
-void SoundManager::SetSFXVolume(float volume) { Set("sfxvolume", MixLevel(volume)); }
+void SoundManager::SetSFXVolume(float volume) {
+  Set("sfxvolume", MixLevel(volume));
+}
 
-void SoundManager::ChangePitch(float pitch) { Set("pitch", pitch); }
+void SoundManager::ChangePitch(float pitch) {
+  Set("pitch", pitch);
+}
 
 void SoundManager::Set(const char* parameter, float value) {
   // The mix refuses a value that is not a number with its own log line and keeps the old one.

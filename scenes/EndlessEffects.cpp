@@ -95,8 +95,13 @@ platform::AnimatorState ShakeState(const std::string& name, float amplitude) {
   s.loop = false;
   s.next = "still";
   const float a = amplitude;
-  s.offsets = {{a, 0.4f * a}, {-0.8f * a, -a}, {0.6f * a, 0.7f * a}, {-0.5f * a, -0.3f * a},
-               {0.3f * a, -0.4f * a}, {-0.15f * a, 0.2f * a}, {0, 0}};
+  s.offsets = {{a, 0.4f * a},
+               {-0.8f * a, -a},
+               {0.6f * a, 0.7f * a},
+               {-0.5f * a, -0.3f * a},
+               {0.3f * a, -0.4f * a},
+               {-0.15f * a, 0.2f * a},
+               {0, 0}};
   return s;
 }
 
@@ -121,7 +126,8 @@ void AddCameraShake(Engine& engine) {
   if (GameObject* wipe = FindNamed(engine.FindByPath("Canvas/RunInterface/Controls"), "WipeButton")) {
     if (auto* button = wipe->GetComponent<platform::Button>()) button->onClick.Subscribe<&shake::CamShake>(s);
   }
-  if (GameManager* manager = engine.FindObjectOfType<GameManager>()) manager->TookDamage.Subscribe<&shake::LessCamShake>(s);
+  if (GameManager* manager = engine.FindObjectOfType<GameManager>())
+    manager->TookDamage.Subscribe<&shake::LessCamShake>(s);
 }
 
 void FollowBloom(Engine& engine) {
@@ -129,7 +135,8 @@ void FollowBloom(Engine& engine) {
   GameObject* volume = engine.Find("Global Volume");
   auto* apply = volume != nullptr ? volume->GetComponent<ApplySettings>() : nullptr;
   platform::Slider* slider = menu != nullptr ? menu->graphicsSlider.Get() : nullptr;
-  if (slider != nullptr && apply != nullptr) slider->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
+  if (slider != nullptr && apply != nullptr)
+    slider->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
 }
 
 }  // namespace

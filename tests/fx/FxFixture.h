@@ -44,7 +44,8 @@ class FxFixture : public ::testing::Test {
   static constexpr double kFrame = 1.0 / 128;
 
   FxFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()), log(std::make_shared<platform::MemoryLogSink>()) {
+      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
+        log(std::make_shared<platform::MemoryLogSink>()) {
     PauseMenu::GameIsPaused = false;
     PlayGamesManager::playServices = false;
     PlaytimeCounter::playtimeThisSession = 0.0f;

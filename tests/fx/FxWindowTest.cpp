@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,8 +42,8 @@ Picture Read(const fs::path& png) {
   p.h = s->h;
   p.rgba.resize(static_cast<std::size_t>(p.w) * p.h * 4);
   for (int y = 0; y < p.h; ++y) {
-    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * p.w * 4], static_cast<const Uint8*>(s->pixels) + y * s->pitch,
-                static_cast<std::size_t>(p.w) * 4);
+    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * p.w * 4],
+                static_cast<const Uint8*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(p.w) * 4);
   }
   SDL_FreeSurface(s);
   return p;
@@ -134,8 +134,9 @@ TEST_F(FxWindowTest, SlowMotionAndTheRainbowShowPlainly) {
     if (f == kFrames - 2) {
       // A third of the way round the circle, whatever the frame rate was.
       if (auto* v = e.Find("Global Volume")) {
-        v->GetComponent<platform::PostProcessVolume>()->profile->TryGet<platform::ColorAdjustments>()->hueShift.value =
-            120.0f;
+        v->GetComponent<platform::PostProcessVolume>()
+            ->profile->TryGet<platform::ColorAdjustments>()
+            ->hueShift.value = 120.0f;
       }
     }
   });

@@ -51,13 +51,13 @@ TEST_P(StoredVolumesTest, ReachTheMixAtTheStart) {
   EXPECT_TRUE(Device().Contains("param musicvolume"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, StoredVolumesTest,
-                         ::testing::Values(VolumeCase{kAbsent, kAbsent, 0.6f, 1.0f},  // a fresh store starts loud
-                                           VolumeCase{-15.0f, -3.0f, -15.0f, -3.0f},
-                                           VolumeCase{-80.0f, -80.0f, -80.0f, -80.0f},
-                                           // A slider's lowest position, should it ever be stored, is silence
-                                           VolumeCase{-40.0f, -40.0f, -80.0f, -80.0f},
-                                           VolumeCase{-39.0f, -39.9f, -39.0f, -39.9f}));
+INSTANTIATE_TEST_SUITE_P(
+    Levels, StoredVolumesTest,
+    ::testing::Values(VolumeCase{kAbsent, kAbsent, 0.6f, 1.0f},  // a fresh store starts loud
+                      VolumeCase{-15.0f, -3.0f, -15.0f, -3.0f}, VolumeCase{-80.0f, -80.0f, -80.0f, -80.0f},
+                      // A slider's lowest position, should it ever be stored, is silence
+                      VolumeCase{-40.0f, -40.0f, -80.0f, -80.0f},
+                      VolumeCase{-39.0f, -39.9f, -39.0f, -39.9f}));
 
 TEST_F(SettingsTest, AVolumeThatIsNotANumberLeavesTheMixAsItWasAndSaysSo) {
   prefs->WriteFloat(saved::kMusicVolume, std::numeric_limits<float>::quiet_NaN());
@@ -73,7 +73,8 @@ TEST_F(SettingsTest, SoundManagerTakesTheSliderScale) {
   struct Case {
     float slider, level;
   };
-  for (Case c : {Case{-40.0f, -80.0f}, Case{-39.0f, -39.0f}, Case{-39.99f, -39.99f}, Case{0.0f, 0.0f}, Case{12.0f, 12.0f}}) {
+  for (Case c : {Case{-40.0f, -80.0f}, Case{-39.0f, -39.0f}, Case{-39.99f, -39.99f}, Case{0.0f, 0.0f},
+                 Case{12.0f, 12.0f}}) {
     sound->SetMusicVolume(c.slider);
     sound->SetSFXVolume(c.slider);
     EXPECT_FLOAT_EQ(Mix("musicvolume"), c.level) << c.slider;
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, StoredGraphicsTest,
                          ::testing::Values(GraphicsCase{kAbsent, kAbsent, 0.5f, true, 1.0f},
                                            GraphicsCase{0.8f, 2.5f, 0.8f, true, 2.5f},
                                            GraphicsCase{0.3f, 0.0f, 0.3f, false, 0.0f},  // 0 switches it off
-                                           GraphicsCase{7.0f, 0.01f, 1.0f, true, 0.01f},   // the renderer's range
+                                           GraphicsCase{7.0f, 0.01f, 1.0f, true,
+                                                        0.01f},  // the renderer's range
                                            GraphicsCase{0.0f, 1.0f, 0.1f, true, 1.0f}));
 
 TEST_F(SettingsTest, AStrengthThatIsNotANumberKeepsTheVolumeAndSaysSo) {
@@ -167,7 +169,7 @@ TEST_F(SliderFillTest, PagesShowTheStoredValuesWithTheirOwnDefaults) {
     const char* what;
     bool stored;
     float music, sfx, graphics, scale, size, opacity;  // the rememberer's page
-    float musicAlone, sfxAlone, graphicsAlone;          // the single-slider scripts
+    float musicAlone, sfxAlone, graphicsAlone;         // the single-slider scripts
   };
   for (Case c : {Case{"fresh store", false, -15.0f, 1.0f, 1.0f, 0.5f, 1.0f, 0.5f, 0.6f, 1.0f, 1.0f},
                  Case{"stored", true, -40.0f, -7.0f, 2.0f, 0.9f, 1.3f, 0.8f, -40.0f, -7.0f, 2.0f}}) {

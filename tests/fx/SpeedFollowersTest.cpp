@@ -21,7 +21,9 @@ class SpeedFollowersTest : public FxFixture {
     engine.time.timeScale = timeScale;
     manager->InvokeSpeedChanging();
   }
-  PitchMatchSpeed* Follower() const { return engine.FindWithTag("SoundManager")->GetComponent<PitchMatchSpeed>(); }
+  PitchMatchSpeed* Follower() const {
+    return engine.FindWithTag("SoundManager")->GetComponent<PitchMatchSpeed>();
+  }
 };
 
 // Absent strength means the store's default of 1.
@@ -57,16 +59,18 @@ TEST_P(SlowMotionLookTest, FollowsTheTimeScaleAndTheStoredStrength) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Speeds, SlowMotionLookTest,
-    ::testing::Values(LookCase{kAbsent, 1.0f, 0.2f, -0.25f, 0.0f, 0.0f},  // normal speed: no bulge, no vignette
-                      LookCase{1.0f, 0.65f, 0.55f, 0.1f, -0.35f, 0.1f},   // the slow-motion floor
-                      LookCase{1.0f, 0.8f, 0.4f, -0.05f, -0.2f, 0.0f},
-                      LookCase{1.0f, 0.0f, 1.2f, 0.75f, -1.0f, 0.75f},   // paused
-                      LookCase{2.0f, 0.5f, 1.9f, 1.0f, -1.5f, 1.0f},
-                      // Without post-processing the lens is never bent, at any speed
-                      LookCase{0.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f}, LookCase{0.0f, 0.65f, -0.65f, -0.65f, 0.0f, 0.0f},
-                      LookCase{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Speeds, SlowMotionLookTest,
+                         ::testing::Values(LookCase{kAbsent, 1.0f, 0.2f, -0.25f, 0.0f,
+                                                    0.0f},  // normal speed: no bulge, no vignette
+                                           LookCase{1.0f, 0.65f, 0.55f, 0.1f, -0.35f,
+                                                    0.1f},  // the slow-motion floor
+                                           LookCase{1.0f, 0.8f, 0.4f, -0.05f, -0.2f, 0.0f},
+                                           LookCase{1.0f, 0.0f, 1.2f, 0.75f, -1.0f, 0.75f},  // paused
+                                           LookCase{2.0f, 0.5f, 1.9f, 1.0f, -1.5f, 1.0f},
+                                           // Without post-processing the lens is never bent, at any speed
+                                           LookCase{0.0f, 1.0f, -1.0f, -1.0f, 0.0f, 0.0f},
+                                           LookCase{0.0f, 0.65f, -0.65f, -0.65f, 0.0f, 0.0f},
+                                           LookCase{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
 
 TEST_F(SpeedFollowersTest, TheSlowMotionPowerUpBendsThePictureAndTheSoundOnTheWayDownAndBack) {
   LoadEndless();
