@@ -252,6 +252,7 @@ class Shell {
 
  private:
   void Layout();
+  void OpenDevices();
   void PumpEvents();
   void HandleKey(const SDL_KeyboardEvent& e);
   void HandleWindow(const SDL_WindowEvent& e);
@@ -301,13 +302,12 @@ bool Shell::Open() {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not a second mouse
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+  // Controllers and sensors start after the first frame is shown (OpenDevices): looking for
+  // them is a good part of a start, and nobody presses a button before there is a window.
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "sparkbot: cannot start the window system: %s\n", SDL_GetError());
     return false;
   }
-  // The community controller database, where the player keeps one beside the saved data.
-  auto db = options_.dataDir / "gamecontrollerdb.txt";
-  if (std::filesystem::exists(db)) SDL_GameControllerAddMappingsFromFile(db.string().c_str());
 
   Placement place = LoadPlacement(options_.dataDir, engine_.log);
   if (options_.windowed) {
@@ -340,6 +340,8 @@ bool Shell::Open() {
     std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
     return false;
   }
+  // Rasterised art is kept beside the saved data: a later start draws its first frame from it.
+  backend->SetRasterCache(options_.dataDir / "cache" / "sprites");
   backend_ = backend.get();
   RenderSystem::Install(engine_, std::move(backend));
 
@@ -638,20 +640,34 @@ void Shell::PumpEvents() {
   }
 }
 
+void Shell::OpenDevices() {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR) != 0) {
+    engine_.log.Write(std::string("controllers and sensors are not available: ") + SDL_GetError());
+    return;
+  }
+  // The community controller database, where the player keeps one beside the saved data.
+  auto db = options_.dataDir / "gamecontrollerdb.txt";
+  if (std::filesystem::exists(db)) SDL_GameControllerAddMappingsFromFile(db.string().c_str());
+  InputSystem* input = Input();
+  if (input == nullptr) return;
+  for (int s = 0; s < SDL_NumSensors(); ++s) {
+    if (SDL_SensorGetDeviceType(s) == SDL_SENSOR_ACCEL) {
+      accel_ = SDL_SensorOpen(s);
+      break;
+    }
+  }
+  if (accel_ != nullptr) {
+    // A real accelerometer after all: the keys stop standing in for it.
+    input->emulateAccelerometer = false;
+    if (auto* a = input->First<Accelerometer>()) a->emulated = false;
+  }
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) AddController(i);
+}
+
 int Shell::Run() {
   if (InputSystem* input = Input()) {
-    for (int s = 0; s < SDL_NumSensors(); ++s) {
-      if (SDL_SensorGetDeviceType(s) == SDL_SENSOR_ACCEL) {
-        accel_ = SDL_SensorOpen(s);
-        break;
-      }
-    }
-    if (accel_ == nullptr) {
-      input->emulateAccelerometer = true;
-    } else if (auto* a = input->First<Accelerometer>()) {
-      a->emulated = false;
-    }
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) AddController(i);
+    // Until OpenDevices finds a sensor, the keys tilt the game, as on most desktops.
+    input->emulateAccelerometer = true;
     Layout();
   }
 
@@ -684,6 +700,7 @@ int Shell::Run() {
       return ok ? 0 : 1;
     }
     SDL_GL_SwapWindow(window_);
+    if (frame == 1) OpenDevices();
     int target = app_->targetFps;
     if (target > 0 && !capture) {
       double budget = 1.0 / target;

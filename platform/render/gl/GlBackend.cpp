@@ -12,8 +12,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,6 +24,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlShaders.h"
+#include "platform/render/gl/RasterCache.h"
 #include "platform/store/ResourceStore.h"
 
 namespace platform {
@@ -28,6 +32,9 @@ namespace platform {
 namespace {
 
 constexpr int kPageSize = 2048;
+// The first page is smaller: a driver clears every page it makes, and a menu's art fits in a
+// quarter of a full page. Pages after it are full size.
+constexpr int kFirstPageSize = 1024;
 constexpr int kMaxPages = 6;
 constexpr int kMaxQuadsPerDraw = 16384;  // 65536 vertices: the reach of 16-bit indices
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -82,9 +89,14 @@ class Atlas {
     for (Page& p : pages_) {
       if (Place(p, pw, ph, out, w, h, rgba)) return true;
     }
-    if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
-    pages_.push_back(NewPage());
-    return Place(pages_.back(), pw, ph, out, w, h, rgba);
+    while (static_cast<int>(pages_.size()) < kMaxPages) {
+      pages_.push_back(NewPage(pages_.empty() ? kFirstPageSize : kPageSize));
+      if (Place(pages_.back(), pw, ph, out, w, h, rgba)) return true;
+      // Only the small first page can be too small for a picture; a full page holds any that
+      // is not given a texture of its own.
+      if (pages_.back().size >= kPageSize) return false;
+    }
+    return false;
   }
 
   int uploads = 0;
@@ -92,14 +104,16 @@ class Atlas {
  private:
   struct Page {
     GLuint texture = 0;
+    int size = kPageSize;
     int x = 0, y = 0, shelf = 0;
   };
 
-  static Page NewPage() {
+  static Page NewPage(int size) {
     Page p;
+    p.size = size;
     glGenTextures(1, &p.texture);
     glBindTexture(GL_TEXTURE_2D, p.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPageSize, kPageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     SetFilter();
     return p;
   }
@@ -112,12 +126,12 @@ class Atlas {
   }
 
   bool Place(Page& p, int pw, int ph, Region& out, int w, int h, const std::uint8_t* rgba) {
-    if (p.x + pw > kPageSize) {
+    if (p.x + pw > p.size) {
       p.y += p.shelf;
       p.x = 0;
       p.shelf = 0;
     }
-    if (p.y + ph > kPageSize) return false;
+    if (p.y + ph > p.size || pw > p.size) return false;
     int x = p.x;
     int y = p.y;
     p.x += pw;
@@ -134,7 +148,7 @@ class Atlas {
     glBindTexture(GL_TEXTURE_2D, p.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
-    const float inv = 1.0f / kPageSize;
+    const float inv = 1.0f / static_cast<float>(p.size);
     // Texture rows go from the top of the picture down, so v0 (the top) is the smaller v.
     out = {p.texture, (x + 1) * inv, (y + 1) * inv, (x + 1 + w) * inv, (y + 1 + h) * inv};
     return true;
@@ -158,7 +172,11 @@ class Atlas {
 };
 
 struct Program {
+  const char* what;
+  const char* vertex;
+  const char* fragment;
   GLuint id = 0;
+  bool failed = false;  // it did not build once; it is not tried again every frame
   GLint Uniform(const char* name) const { return glGetUniformLocation(id, name); }
 };
 
@@ -207,13 +225,16 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   ~GlBackendImpl() override {
+    rasterCache_.Flush();
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
     scene_.Release();
     bloomA_.Release();
     bloomB_.Release();
     atlas_.Clear();
-    for (Program* p : {&quad_, &mask_, &bright_, &blur_, &post_}) glDeleteProgram(p->id);
+    for (Program* p : {&quad_, &mask_, &bright_, &blur_, &post_}) {
+      if (p->id != 0) glDeleteProgram(p->id);
+    }
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
     glDeleteVertexArrays(1, &vao_);
@@ -228,13 +249,10 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
     maxTexture_ = std::min(maxTexture_, 4096);
-    if (!Link(quad_, glsl::kQuadVertex, glsl::kQuadFragment, "sprite") ||
-        !Link(mask_, glsl::kQuadVertex, glsl::kMaskFragment, "mask") ||
-        !Link(bright_, glsl::kFullscreenVertex, glsl::kBrightFragment, "bloom threshold") ||
-        !Link(blur_, glsl::kFullscreenVertex, glsl::kBlurFragment, "blur") ||
-        !Link(post_, glsl::kFullscreenVertex, glsl::kPostFragment, "post")) {
-      return false;
-    }
+    // Only the sprite program is needed for every frame. The others are linked on their first
+    // use: a software driver spends a good part of the start-up compiling them, and most
+    // screens never draw a mask or a post pass.
+    if (!Ready(quad_)) return false;
     glGenVertexArrays(1, &vao_);
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(vao_);
@@ -266,18 +284,6 @@ class GlBackendImpl final : public GlRenderBackend {
     vertices_.reserve(static_cast<std::size_t>(kMaxQuadsPerDraw) * 4);
     ResetAtlas();
 
-    glUseProgram(quad_.id);
-    glUniform1i(quad_.Uniform("uTex"), 0);
-    glUseProgram(mask_.id);
-    glUniform1i(mask_.Uniform("uTex"), 0);
-    glUseProgram(bright_.id);
-    glUniform1i(bright_.Uniform("uTex"), 0);
-    glUseProgram(blur_.id);
-    glUniform1i(blur_.Uniform("uTex"), 0);
-    glUseProgram(post_.id);
-    glUniform1i(post_.Uniform("uScene"), 0);
-    glUniform1i(post_.Uniform("uBloom"), 1);
-
     if (TTF_WasInit() == 0) {
       if (TTF_Init() != 0) {
         Write(std::string("GL backend: text is not available: ") + TTF_GetError());
@@ -293,6 +299,10 @@ class GlBackendImpl final : public GlRenderBackend {
   Vec2 ViewportSize() const override { return {viewport_.width, viewport_.height}; }
   const char* Name() const override { return "gles3"; }
   const GlFrameStats& LastFrameStats() const override { return lastStats_; }
+  void SetRasterCache(const std::filesystem::path& dir) override {
+    rasterCache_.Flush();
+    rasterCache_ = dir.empty() ? RasterCache() : RasterCache(dir, log_);
+  }
 
   void Resize(int w, int h) override {
     drawableW_ = std::max(1, w);
@@ -308,19 +318,33 @@ class GlBackendImpl final : public GlRenderBackend {
 
   void DrawWorld(const RenderFrame& frame) override {
     stats_ = {};
+    // What the last frame rasterised goes to disk now, not while that frame was being drawn.
+    rasterCache_.Flush();
     if (resetAtlas_) ResetAtlas();
     const int vw = static_cast<int>(viewport_.width);
     const int vh = static_cast<int>(viewport_.height);
     float scale = std::clamp(std::isfinite(frame.renderScale) ? frame.renderScale : 1.0f, 0.1f, 1.0f);
     int sw = std::max(1, static_cast<int>(std::lround(vw * scale)));
     int sh = std::max(1, static_cast<int>(std::lround(vh * scale)));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    if (!frame.hasCamera && !frame.post.enabled) {
+      // No camera and no post pass: the world is plain black, the same as the bars, so the
+      // window's clear is the whole of it. Going round the world target spares its scaling
+      // blit, which a software driver compiles a shader for on the first frame of a menu.
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glDisable(GL_STENCIL_TEST);
+      glViewport(0, 0, drawableW_, drawableH_);
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+      BeginUI();
+      return;
+    }
     if (!scene_.Ensure(sw, sh, true)) {
       Write("GL backend: the world target is incomplete");
     }
 
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
     glViewport(0, 0, sw, sh);
     Color bg = frame.hasCamera ? frame.camera.background : Color::Black();
@@ -337,7 +361,8 @@ class GlBackendImpl final : public GlRenderBackend {
     glViewport(0, 0, drawableW_, drawableH_);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (frame.post.enabled) {
+    // A post program that cannot be built leaves the world unprocessed rather than black.
+    if (frame.post.enabled && Ready(post_)) {
       DrawPost(frame.post);
     } else {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
@@ -487,24 +512,46 @@ class GlBackendImpl final : public GlRenderBackend {
     if (log_ != nullptr) log_->Write(line);
   }
 
-  bool Link(Program& p, const char* vs, const char* fs, const char* what) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, what);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, what);
-    if (v == 0 || f == 0) return false;
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
-    glLinkProgram(p.id);
+  // Links the program on its first use and sets its samplers; false when it cannot be built.
+  bool Ready(Program& p) {
+    if (p.id != 0) return true;
+    if (p.failed) return false;
+    p.failed = !Link(p);
+    if (p.failed) return false;
+    glUseProgram(p.id);
+    if (&p == &post_) {
+      glUniform1i(p.Uniform("uScene"), 0);
+      glUniform1i(p.Uniform("uBloom"), 1);
+    } else {
+      glUniform1i(p.Uniform("uTex"), 0);
+    }
+    return true;
+  }
+
+  bool Link(Program& p) {
+    GLuint v = Compile(GL_VERTEX_SHADER, p.vertex, p.what);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, p.fragment, p.what);
+    if (v == 0 || f == 0) {
+      if (v != 0) glDeleteShader(v);
+      if (f != 0) glDeleteShader(f);
+      return false;
+    }
+    GLuint id = glCreateProgram();
+    glAttachShader(id, v);
+    glAttachShader(id, f);
+    glLinkProgram(id);
     glDeleteShader(v);
     glDeleteShader(f);
     GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (ok == 0) {
       char info[1024] = {};
-      glGetProgramInfoLog(p.id, sizeof info, nullptr, info);
-      Write(std::string("GL backend: the ") + what + " program does not link: " + info);
+      glGetProgramInfoLog(id, sizeof info, nullptr, info);
+      Write(std::string("GL backend: the ") + p.what + " program does not link: " + info);
+      glDeleteProgram(id);
       return false;
     }
+    p.id = id;
     return true;
   }
 
@@ -553,7 +600,34 @@ class GlBackendImpl final : public GlRenderBackend {
     return reg;
   }
 
+  // The cache key of a sprite's SVG text, without a size; null when the text cannot be read
+  // (the rasteriser then says why).
+  const RasterCache::Key* SvgKey(const Sprite& s) {
+    auto it = svgKeys_.find(s.id);
+    if (it != svgKeys_.end()) return it->second ? &*it->second : nullptr;
+    std::optional<RasterCache::Key> key;
+    // The rasteriser's version is part of the key: a newer one may draw the same SVG differently.
+    const SDL_version* v = IMG_Linked_Version();
+    const std::uint64_t seed = (static_cast<std::uint64_t>(v->major) << 32) | (static_cast<std::uint64_t>(v->minor) << 16) |
+                               v->patch;
+    if (!s.source.empty()) {
+      key = RasterCache::MakeKey(s.source, 0, 0, seed);
+    } else if (std::ifstream in(s.file, std::ios::binary); in) {
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) key = RasterCache::MakeKey(text, 0, 0, seed);
+    }
+    return (svgKeys_[s.id] = key) ? &*svgKeys_[s.id] : nullptr;
+  }
+
   Region Rasterise(const Sprite& s, int w, int h) {
+    RasterCache::Key key;
+    const RasterCache::Key* svg = rasterCache_.Enabled() ? SvgKey(s) : nullptr;
+    if (svg != nullptr) {
+      key = *svg;
+      key.width = w;
+      key.height = h;
+      if (rasterCache_.Load(key, cached_)) return AddToAtlas(cached_.width, cached_.height, cached_.pixels.data());
+    }
     SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
                                      : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
     SDL_Surface* raw = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
@@ -565,13 +639,21 @@ class GlBackendImpl final : public GlRenderBackend {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(raw);
     if (rgba == nullptr) return {};
-    Region reg = Upload(rgba);
+    Premultiply(rgba);
+    if (svg != nullptr) rasterCache_.Store(key, rgba->w, rgba->h, pixels_.data());
+    Region reg = AddToAtlas(rgba->w, rgba->h, pixels_.data());
     SDL_FreeSurface(rgba);
     return reg;
   }
 
   // Premultiplies and stores a RGBA32 surface in the atlas.
   Region Upload(SDL_Surface* rgba) {
+    Premultiply(rgba);
+    return AddToAtlas(rgba->w, rgba->h, pixels_.data());
+  }
+
+  // A RGBA32 surface into pixels_, premultiplied.
+  void Premultiply(SDL_Surface* rgba) {
     pixels_.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y) {
       const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
@@ -584,8 +666,11 @@ class GlBackendImpl final : public GlRenderBackend {
         dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
       }
     }
+  }
+
+  Region AddToAtlas(int w, int h, const std::uint8_t* premultiplied) {
     Region reg;
-    if (!atlas_.Add(rgba->w, rgba->h, pixels_.data(), reg)) {
+    if (!atlas_.Add(w, h, premultiplied, reg)) {
       // Full: draw nothing new this frame and start a fresh atlas with the next one.
       resetAtlas_ = true;
       return {};
@@ -654,7 +739,7 @@ class GlBackendImpl final : public GlRenderBackend {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
     bool anyMask = false;
-    if (!frame.masks.empty()) {
+    if (!frame.masks.empty() && Ready(mask_)) {
       glUseProgram(mask_.id);
       SetRows(mask_, rowX, rowY);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -707,7 +792,7 @@ class GlBackendImpl final : public GlRenderBackend {
     stats_.postPass = true;
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    bool bloom = post.bloomIntensity > 0.0f;
+    bool bloom = post.bloomIntensity > 0.0f && Ready(bright_) && Ready(blur_);
     if (bloom) {
       // Bloom at a quarter of the world target: cheap, and the blur reaches further.
       int bw = std::max(1, scene_.width / 4), bh = std::max(1, scene_.height / 4);
@@ -899,7 +984,11 @@ class GlBackendImpl final : public GlRenderBackend {
   bool customViewport_ = false;
   GLint maxTexture_ = 2048;
 
-  Program quad_, mask_, bright_, blur_, post_;
+  Program quad_{"sprite", glsl::kQuadVertex, glsl::kQuadFragment};
+  Program mask_{"mask", glsl::kQuadVertex, glsl::kMaskFragment};
+  Program bright_{"bloom threshold", glsl::kFullscreenVertex, glsl::kBrightFragment};
+  Program blur_{"blur", glsl::kFullscreenVertex, glsl::kBlurFragment};
+  Program post_{"post", glsl::kFullscreenVertex, glsl::kPostFragment};
   GLuint vao_ = 0, emptyVao_ = 0, vbo_ = 0, ibo_ = 0;
   Target scene_, bloomA_, bloomB_;
   Atlas atlas_;
@@ -907,6 +996,9 @@ class GlBackendImpl final : public GlRenderBackend {
   Region white_;
   std::unordered_map<std::uint64_t, Region> sprites_;
   std::unordered_set<std::uint64_t> failed_;
+  RasterCache rasterCache_;
+  std::unordered_map<std::uint64_t, std::optional<RasterCache::Key>> svgKeys_;  // by sprite id
+  RasterCache::Picture cached_;
   std::vector<Vertex> vertices_;
   std::vector<std::uint8_t> pixels_;
 

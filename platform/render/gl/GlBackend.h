@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include "platform/render/RenderBackend.h"
@@ -37,6 +38,8 @@ class GlRenderBackend : public RenderBackend {
   // left; the rest is cleared black. The default is the whole drawable.
   virtual void SetViewport(Rect viewport) = 0;
   virtual const GlFrameStats& LastFrameStats() const = 0;
+  // Keeps rasterised sprites in `dir` between launches (empty: no cache, the default).
+  virtual void SetRasterCache(const std::filesystem::path& dir) = 0;
 };
 
 // Sets the SDL GL attributes the backend needs; call before the window is created.

@@ -1,0 +1,67 @@
+// Rasterised sprite pictures kept on disk between launches, so that a start does not rasterise
+// the same SVG at the same size again. An entry is named by a hash of the SVG text and the size
+// it was asked for, and carries its own header and a checksum of its pixels: an entry that does
+// not read back whole and matching is ignored (with a log line), and the picture is rasterised
+// and written again. Writes wait for Flush, so the frame that rasterises does not also wait on
+// the disk. Platform-private: only the GL backend and its tests include this.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class Log;
+
+class RasterCache {
+ public:
+  struct Key {
+    std::uint64_t hash = 0;    // of the SVG text and the seed
+    std::uint64_t length = 0;  // of the SVG text
+    int width = 0, height = 0;  // the size asked of the rasteriser
+  };
+
+  // A picture as stored: premultiplied RGBA rows from the top; its size can differ from the
+  // size asked for (the rasteriser keeps the drawing's shape).
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+  };
+
+  RasterCache() = default;  // off: nothing is read or written
+  RasterCache(std::filesystem::path dir, Log* log);
+
+  bool Enabled() const { return !dir_.empty(); }
+
+  // `seed` stands for whatever else shapes the picture (the rasteriser's version).
+  static Key MakeKey(std::string_view svg, int width, int height, std::uint64_t seed = 0);
+
+  // True, with the picture, when a sound entry for the key exists.
+  bool Load(const Key& key, Picture& out);
+  // Queues the picture for the next Flush.
+  void Store(const Key& key, int width, int height, const std::uint8_t* pixels);
+  // Writes what Store queued; each entry goes to a temporary file first and is renamed into
+  // place, so a crash mid-write leaves no half entry under the real name.
+  void Flush();
+
+  std::filesystem::path EntryPath(const Key& key) const;
+
+ private:
+  struct Pending {
+    Key key;
+    int width, height;
+    std::vector<std::uint8_t> pixels;
+  };
+  void Say(const std::string& line);
+
+  std::filesystem::path dir_;
+  Log* log_ = nullptr;
+  std::vector<Pending> pending_;
+  bool writeFailed_ = false;  // said once; a full or read-only disk is not worth a line per picture
+};
+
+}  // namespace platform

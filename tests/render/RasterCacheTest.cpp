@@ -1,0 +1,152 @@
+// The sprite raster cache on disk: what it gives back, and that a damaged, stale or unwritable
+// cache is never trusted, only ignored, said in the log and written again.
+#include "platform/render/gl/RasterCache.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSvg = R"(<svg viewBox="0 0 4 2"><rect width="4" height="2" fill="red"/></svg>)";
+
+std::vector<std::uint8_t> Pattern(int w, int h) {
+  std::vector<std::uint8_t> p(static_cast<std::size_t>(w) * h * 4);
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  return p;
+}
+
+class RasterCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Cases run side by side as separate processes: each keeps its own folder.
+    dir = fs::path(::testing::TempDir()) /
+          ("raster-cache-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    log.AddSink(sink);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Writes one entry of a 5 × 3 picture asked for at 6 × 3 and returns its key.
+  RasterCache::Key Seed(RasterCache& cache) {
+    RasterCache::Key key = RasterCache::MakeKey(kSvg, 6, 3);
+    cache.Store(key, 5, 3, pixels.data());
+    cache.Flush();
+    return key;
+  }
+
+  fs::path dir;
+  Log log;
+  std::shared_ptr<MemoryLogSink> sink = std::make_shared<MemoryLogSink>();
+  std::vector<std::uint8_t> pixels = Pattern(5, 3);
+};
+
+TEST_F(RasterCacheTest, GivesBackWhatWasStoredOnlyAfterFlushAndOnlyForTheSameKey) {
+  RasterCache cache(dir, &log);
+  RasterCache::Key key = RasterCache::MakeKey(kSvg, 6, 3);
+  cache.Store(key, 5, 3, pixels.data());
+  RasterCache::Picture got;
+  EXPECT_FALSE(cache.Load(key, got)) << "written before Flush";
+  cache.Flush();
+
+  RasterCache again(dir, &log);  // a later launch
+  ASSERT_TRUE(again.Load(key, got));
+  EXPECT_EQ(got.width, 5);
+  EXPECT_EQ(got.height, 3);
+  EXPECT_EQ(got.pixels, pixels);
+
+  // Anything that could change the picture misses: other text, another size, another rasteriser.
+  const std::string edited = std::string(kSvg).replace(std::string(kSvg).find("red"), 3, "blu");
+  for (const RasterCache::Key& other :
+       {RasterCache::MakeKey(edited, 6, 3), RasterCache::MakeKey(kSvg, 12, 6), RasterCache::MakeKey(kSvg, 6, 4),
+        RasterCache::MakeKey(kSvg, 6, 3, /*seed=*/1)}) {
+    EXPECT_FALSE(again.Load(other, got));
+  }
+  EXPECT_TRUE(sink->Lines().empty()) << sink->Lines().front();
+}
+
+TEST_F(RasterCacheTest, DamagedEntriesAreIgnoredLoggedAndRewritten) {
+  struct Damage {
+    const char* name;
+    std::function<void(const fs::path& entry, const fs::path& other)> apply;
+  };
+  const Damage cases[] = {
+      {"empty file", [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }},
+      {"cut short in the pixels", [](const fs::path& e, const fs::path&) { fs::resize_file(e, fs::file_size(e) - 7); }},
+      {"cut short in the header", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 20); }},
+      {"bytes after the pixels",
+       [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::app | std::ios::binary) << "xx"; }},
+      {"a pixel flipped",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(-5, std::ios::end);
+         f.put('\x5a');
+       }},
+      {"wrong magic",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.put('X');
+       }},
+      {"a huge size in the header",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(20);  // the stored width
+         const char big[4] = {'\xff', '\xff', '\xff', '\x7f'};
+         f.write(big, 4);
+       }},
+      // Another picture's sound entry under this name is stale, not a match.
+      {"another key's entry", [](const fs::path& e, const fs::path& o) { fs::copy_file(o, e, fs::copy_options::overwrite_existing); }},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.name);
+    fs::remove_all(dir);
+    sink->Clear();
+    RasterCache cache(dir, &log);
+    RasterCache::Key key = Seed(cache);
+    RasterCache::Key otherKey = RasterCache::MakeKey(kSvg, 8, 4);
+    cache.Store(otherKey, 2, 2, Pattern(2, 2).data());
+    cache.Flush();
+    d.apply(cache.EntryPath(key), cache.EntryPath(otherKey));
+
+    RasterCache::Picture got;
+    EXPECT_FALSE(cache.Load(key, got));
+    EXPECT_TRUE(sink->Contains("damaged")) << "nothing said about the damage";
+    // The backend draws the picture afresh and stores it; the entry is then sound again.
+    cache.Store(key, 5, 3, pixels.data());
+    cache.Flush();
+    ASSERT_TRUE(cache.Load(key, got));
+    EXPECT_EQ(got.pixels, pixels);
+  }
+}
+
+TEST_F(RasterCacheTest, AnUnwritableFolderIsSaidOnceAndNothingBreaks) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "not a folder";
+  RasterCache cache(dir / "file" / "sprites", &log);
+  for (int i = 0; i < 3; ++i) {
+    cache.Store(RasterCache::MakeKey(kSvg, 6 + i, 3), 5, 3, pixels.data());
+    cache.Flush();
+  }
+  RasterCache::Picture got;
+  EXPECT_FALSE(cache.Load(RasterCache::MakeKey(kSvg, 6, 3), got));
+  int said = 0;
+  for (const std::string& line : sink->Lines()) said += line.find("cannot write") != std::string::npos;
+  EXPECT_EQ(said, 1);
+}
+
+}  // namespace
+}  // namespace platform
