@@ -64,7 +64,10 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   if (options.headless) {
     platform::InstallAudio(engine, std::make_shared<platform::HeadlessAudioDevice>());
   } else {
-    platform::InstallAudio(engine, std::make_shared<platform::OpenALAudioDevice>(platform::OpenALOptions{.log = &engine.log}));
+    // The device opens once the first frame is on screen: the window shows sooner, and a
+    // machine without a sound card does not hold the start up while the sound system looks.
+    platform::InstallAudio(engine, std::make_shared<platform::OpenALAudioDevice>(
+                                       platform::OpenALOptions{.log = &engine.log, .openLater = true}));
   }
 #endif
 #ifdef HAVE_SPARKBOT_ONLINE

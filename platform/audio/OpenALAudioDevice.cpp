@@ -82,6 +82,7 @@ struct OpenALAudioDevice::Impl {
   double sinceTry = 0.0;
   double retryInterval = 2.0;
   double sinceSweep = 0.0;
+  int updatesBeforeOpen = 0;  // with openLater: the Updates still to pass before the first open
   bool everOpened = false;
   bool reportedNoDevice = false;
   bool reportedPoolFull = false;
@@ -355,7 +356,9 @@ OpenALAudioDevice::OpenALAudioDevice(OpenALOptions options) : impl_(std::make_un
   impl_->options.maxSources = std::clamp(impl_->options.maxSources, 4, 255);
   impl_->options.reopenInterval = std::max(impl_->options.reopenInterval, 0.001);
   impl_->retryInterval = impl_->options.reopenInterval;
-  if (impl_->Open()) {
+  if (impl_->options.openLater) {
+    impl_->updatesBeforeOpen = 2;
+  } else if (impl_->Open()) {
     impl_->everOpened = true;
   } else {
     impl_->Say("no sound device could be opened; sound is off until one appears");
@@ -449,6 +452,20 @@ void OpenALAudioDevice::SetMix(const MixState& mix) {
 
 void OpenALAudioDevice::Update(double realDelta) {
   Impl& m = *impl_;
+  if (m.updatesBeforeOpen > 0) {
+    // The first Update comes at the end of the first frame, before it is shown; the second
+    // one comes after.
+    if (--m.updatesBeforeOpen > 0) return;
+    if (m.Open()) {
+      m.everOpened = true;
+      ++m.epoch;  // the audio system starts what was asked to play before the device was open
+      m.ApplyReverb();
+    } else {
+      m.Say("no sound device could be opened; sound is off until one appears");
+      m.reportedNoDevice = true;
+    }
+    return;
+  }
   if (m.context == nullptr) {
     m.sinceTry += realDelta;
     if (m.sinceTry < m.retryInterval) return;

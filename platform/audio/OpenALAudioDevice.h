@@ -22,6 +22,9 @@ struct OpenALOptions {
                                  // tries then thin out to one every 30 s while none opens
   int maxSources = 64;           // voices and one-shots that sound at once
   Log* log = nullptr;            // where trouble with the device is told
+  bool openLater = false;        // open on the second Update, once the first frame is on screen,
+                                 // instead of in the constructor: a start then does not wait
+                                 // on the sound system; what plays meanwhile starts on opening
 };
 
 class OpenALAudioDevice : public AudioDevice {
