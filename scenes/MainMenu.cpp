@@ -27,6 +27,7 @@
 #include "saved/ResetSaveStore.h"
 #include "saved/StartCounter.h"
 #include "saved/Statistics.h"
+#include "saved/debugStuff.h"
 #include "scenes/Scenes.h"
 #include "scenes/UiBuild.h"
 
@@ -519,6 +520,23 @@ platform::AudioSource* AddClick(Engine& engine, GameObject* owner) {
   return source;
 }
 
+// The coin debug control, reached from the debug console rather than from a button a player
+// could press by accident. (The statistics' debug setters are the run console's "deaths" and
+// "jumps".)
+void AddDebugControls(Engine& engine) {
+  GameObject* o = engine.CreateObject("Debug");
+  o->AddComponent<debugStuff>();
+  o->AddComponent<ResetSaveStore>();
+  engine.console.Register("money", "money: fill the coin balance (main menu only)",
+                          [](const std::vector<std::string>&) -> platform::Console::Result {
+                            GameObject* debug = platform::engine().Find("Debug");
+                            auto* reset = debug != nullptr ? debug->GetComponent<ResetSaveStore>() : nullptr;
+                            if (reset == nullptr) return {false, "the coin debug control is on the main menu"};
+                            reset->Money();
+                            return {true, "money=" + std::to_string(ResetSaveStore::kDebugMoney)};
+                          });
+}
+
 }  // namespace
 
 void BuildMainMenuScreen(Engine& engine) {
@@ -526,6 +544,7 @@ void BuildMainMenuScreen(Engine& engine) {
   AddTagged<StartCounter>(engine, StartCounter::kTag);
   AddTagged<AchievementManager>(engine, "AchievementManager");
   AddTagged<PlaytimeCounter>(engine, "PlaytimeCounter");
+  AddDebugControls(engine);
 
   GameObject* canvas = AddCanvas(engine);
   AddImage(engine, canvas, "Backdrop", "bg_backdrop", Stretch());

@@ -86,5 +86,17 @@ TEST_F(StatisticsPage, CountersFromTheStore) {
   EXPECT_EQ(Value("Launches"), "1");
 }
 
+// The coin debug control works on the main menu only.
+TEST_F(MenuFixture, MoneyDebugCommandFillsTheBalanceOnTheMenu) {
+  LoadMenu();
+  EXPECT_TRUE(engine.console.Run("money", {}).ok);
+  EXPECT_EQ(prefs->ReadInt(saved::kMoney, 0), 99999999);
+  prefs->WriteInt(saved::kMoney, 3);
+  engine.LoadScene("Endless");
+  Frames(2);
+  EXPECT_FALSE(engine.console.Run("money", {}).ok);
+  EXPECT_EQ(prefs->ReadInt(saved::kMoney, 0), 3);
+}
+
 }  // namespace
 }  // namespace sparkbot::test
