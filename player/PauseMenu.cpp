@@ -1,6 +1,8 @@
 // Pausing, resuming, the pause pages and the death screen of the endless run.
 #include "player/PauseMenu.h"
 
+#include "objects/PitchMatchSpeed.h"
+
 #include <nlohmann/json.hpp>
 
 #include "online/PlaytimeCounter.h"
@@ -172,9 +174,11 @@ platform::TimedSequence PauseMenu::Save() {
 }
 
 void PauseMenu::PausePitchFollower(bool paused) {
-  // The music's pitch follower sits on the sound manager's object; this scene has none yet, so
-  // there is nobody to tell and the music keeps playing under the pause.
-  (void)paused;
+  // The music's pitch follower sits on the sound manager's object; it pauses the music with the
+  // game and resumes it on the way back.
+  if (platform::GameObject* o = engine().FindWithTag("SoundManager")) {
+    if (auto* follower = o->GetComponent<PitchMatchSpeed>()) follower->Pause(paused);
+  }
 }
 
 void PauseMenu::Describe(nlohmann::json& out) const {

@@ -13,14 +13,8 @@
 #include "run/RunConsole.h"
 #include "scenes/EndlessArena.h"
 #include "scenes/EndlessPlayer.h"
-#if __has_include("scenes/EndlessEffects.h")
 #include "scenes/EndlessEffects.h"
-#define SPARKBOT_HAVE_ENDLESS_EFFECTS 1
-#endif
-#if __has_include("scenes/EndlessMenus.h")
 #include "scenes/EndlessMenus.h"
-#define SPARKBOT_HAVE_ENDLESS_MENUS 1
-#endif
 
 namespace sparkbot {
 
@@ -62,12 +56,8 @@ void BuildEndless(platform::Engine& engine) {
   BuildEndlessArena(engine);
   BuildEndlessPlayer(engine);
   AddMainCamera(engine);
-#ifdef SPARKBOT_HAVE_ENDLESS_MENUS
   BuildEndlessMenus(engine);
-#endif
-#ifdef SPARKBOT_HAVE_ENDLESS_EFFECTS
   BuildEndlessEffects(engine);
-#endif
   RegisterRunCommands(engine.console);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/ui/Slider.h"
 #include "tests/pause/PauseFixture.h"
 
@@ -196,6 +197,37 @@ TEST_P(SettingsSave, StoresEverySliderOnALaterFrameWhileFrozen) {
 
 INSTANTIATE_TEST_SUITE_P(Volumes, SettingsSave,
                          ::testing::Values(VolumeCase{-40.0f, -80.0f}, VolumeCase{-39.9f, -39.9f}, VolumeCase{5.0f, 5.0f}));
+
+}  // namespace
+}  // namespace sparkbot::test
+
+namespace sparkbot::test {
+namespace {
+
+// The music stands still under the pause and carries on where it stopped.
+TEST_F(PauseFixture, MusicPausesWithTheGameAndResumesAfter) {
+  LoadEndless();
+  Seconds(1.0);
+  platform::GameObject* sound = engine.FindWithTag("SoundManager");
+  ASSERT_NE(sound, nullptr);
+  auto* music = sound->GetComponent<platform::AudioSource>();
+  ASSERT_NE(music, nullptr);
+  ASSERT_TRUE(music->IsPlaying());
+
+  Escape();
+  RampValues();
+  ASSERT_EQ(Scale(), 0.0f);
+  EXPECT_TRUE(music->IsPaused());
+  double heldAt = music->Time();
+  Seconds(1.0);
+  EXPECT_EQ(music->Time(), heldAt);
+
+  Escape();
+  RampValues();
+  EXPECT_EQ(Scale(), 1.0f);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FALSE(music->IsPaused());
+}
 
 }  // namespace
 }  // namespace sparkbot::test
