@@ -3,4 +3,6 @@
 
 #include "platform/core/Engine.h"
 
-void LinkUrl::OpenUrl(const std::string& url) { engine().application().OpenURL(url); }
+void LinkUrl::OpenUrl(const std::string& url) {
+  engine().application().OpenURL(url);
+}

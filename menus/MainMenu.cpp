@@ -43,7 +43,9 @@ void MainMenu::OnFirstFrame() {
   _Controls->Treatfall().PauseGame()->started.Subscribe<&MainMenu::OnPauseGameStarted>(this);
 }
 
-void MainMenu::OnPauseGameStarted(platform::CallbackContext&) { PressedBack(); }
+void MainMenu::OnPauseGameStarted(platform::CallbackContext&) {
+  PressedBack();
+}
 
 void MainMenu::Open(const platform::Ref<platform::GameObject>& page) {
   if (!page) return;
@@ -51,10 +53,18 @@ void MainMenu::Open(const platform::Ref<platform::GameObject>& page) {
   Show(page, true);
 }
 
-void MainMenu::ClickEndless() { Open(Endless); }
-void MainMenu::Settings() { Open(Options); }
-void MainMenu::OpenSkins() { Open(CustomizationScreen); }
-void MainMenu::Statistics() { Open(StatsScreen); }
+void MainMenu::ClickEndless() {
+  Open(Endless);
+}
+void MainMenu::Settings() {
+  Open(Options);
+}
+void MainMenu::OpenSkins() {
+  Open(CustomizationScreen);
+}
+void MainMenu::Statistics() {
+  Open(StatsScreen);
+}
 
 void MainMenu::backToMainMenu() {
   Show(MainMenuScreen, true);
@@ -77,9 +87,13 @@ void MainMenu::PressedBack() {
   backToMainMenu();
 }
 
-void MainMenu::OpenLink(const std::string& address) { engine().application().OpenURL(address); }
+void MainMenu::OpenLink(const std::string& address) {
+  engine().application().OpenURL(address);
+}
 
-void MainMenu::QuitYes() { engine().application().Quit(); }
+void MainMenu::QuitYes() {
+  engine().application().Quit();
+}
 
 void MainMenu::SettingsSave() {
   auto& prefs = engine().prefs();

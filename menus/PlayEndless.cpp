@@ -3,4 +3,6 @@
 
 #include "platform/core/Engine.h"
 
-void PlayEndless::Play() { engine().LoadScene("Endless"); }
+void PlayEndless::Play() {
+  engine().LoadScene("Endless");
+}

@@ -3,4 +3,6 @@
 
 #include "platform/core/Engine.h"
 
-void QUIT::Quit() { engine().LoadScene("MainMenuScreen"); }
+void QUIT::Quit() {
+  engine().LoadScene("MainMenuScreen");
+}

@@ -10,7 +10,9 @@ void LoadingScreenShitInTheStartYouKnow::OnFirstFrame() {
   listening_ = true;
 }
 
-void LoadingScreenShitInTheStartYouKnow::OnCosmeticsLoaded(const std::string&) { Hide(); }
+void LoadingScreenShitInTheStartYouKnow::OnCosmeticsLoaded(const std::string&) {
+  Hide();
+}
 
 void LoadingScreenShitInTheStartYouKnow::OnFrame() {
   if (!listening_) return;
@@ -23,6 +25,8 @@ void LoadingScreenShitInTheStartYouKnow::OnFrame() {
 
 void LoadingScreenShitInTheStartYouKnow::Hide() {
   if (platform::GameObject* o = loadingScreen.Get()) o->SetActive(false);
-  if (listening_) CosmeticManager::OnLoadedCosmetics.Unsubscribe<&LoadingScreenShitInTheStartYouKnow::OnCosmeticsLoaded>(this);
+  if (listening_)
+    CosmeticManager::OnLoadedCosmetics.Unsubscribe<&LoadingScreenShitInTheStartYouKnow::OnCosmeticsLoaded>(
+        this);
   listening_ = false;
 }

@@ -38,7 +38,8 @@ void ResetSaveStore::Reset() {
       {saved::kSFXVolume, 1.0f},
   }};
   for (KeptFloat& f : floats) f.value = prefs.ReadFloat(f.key, f.fallback);
-  const std::array<const char*, 3> noticeKeys{saved::kShowed400PointUnlockScreen, saved::kShowed200PointUnlockScreen,
+  const std::array<const char*, 3> noticeKeys{saved::kShowed400PointUnlockScreen,
+                                              saved::kShowed200PointUnlockScreen,
                                               saved::kShowedEvilRobotUnlockScreen};
   std::array<int, 3> notices{};
   for (std::size_t i = 0; i < noticeKeys.size(); ++i) notices[i] = prefs.ReadInt(noticeKeys[i], 0);
@@ -74,6 +75,10 @@ void ResetSaveStore::Reset() {
   if (platform::GameObject* o = loadingScreen.Get()) o->SetActive(true);
 }
 
-void ResetSaveStore::ReloadScene() { engine().LoadScene(engine().ActiveSceneIndex()); }
+void ResetSaveStore::ReloadScene() {
+  engine().LoadScene(engine().ActiveSceneIndex());
+}
 
-void ResetSaveStore::Money() { engine().prefs().WriteInt(saved::kMoney, kDebugMoney); }
+void ResetSaveStore::Money() {
+  engine().prefs().WriteInt(saved::kMoney, kDebugMoney);
+}

@@ -34,7 +34,8 @@ void StartCounter::OnFirstFrame() {
   prefs.WriteInt(saved::kBackgroundBg, 1);
   int starts = prefs.ReadInt(saved::kStarts, 0);
   if (starts < 0) {
-    e.log.Write("stored launch count " + std::to_string(starts) + " is below 0; counting from the first launch");
+    e.log.Write("stored launch count " + std::to_string(starts) +
+                " is below 0; counting from the first launch");
     starts = 0;
   }
   if (starts == 0) {

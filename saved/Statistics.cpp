@@ -17,8 +17,8 @@ void SetText(const platform::Ref<platform::Text>& label, const std::string& text
 // A damaged count would show as a negative number; the page shows the nearest sane one.
 int AtLeast(platform::Engine& e, const char* key, int value, int lowest) {
   if (value >= lowest) return value;
-  e.log.Write(std::string("stored \"") + key + "\" of " + std::to_string(value) + " is out of range; showing " +
-              std::to_string(lowest));
+  e.log.Write(std::string("stored \"") + key + "\" of " + std::to_string(value) +
+              " is out of range; showing " + std::to_string(lowest));
   return lowest;
 }
 
@@ -31,7 +31,8 @@ int PlaytimeSeconds(platform::Engine& e) {
     return 0;
   }
   if (stored >= 2147483647.0f) {
-    e.log.Write("stored \"playtime\" of " + std::to_string(stored) + " is out of range; showing the largest time");
+    e.log.Write("stored \"playtime\" of " + std::to_string(stored) +
+                " is out of range; showing the largest time");
     return INT_MAX;
   }
   return static_cast<int>(stored);
@@ -51,7 +52,9 @@ void Statistics::OnActivated() {
   SetText(playtimeCounter, FormatPlaytime(t));
   e.log.Write(std::to_string(t));
   SetText(launchesCounter, std::to_string(AtLeast(e, saved::kStarts, prefs.ReadInt(saved::kStarts, 1), 1)));
-  SetText(jumpCounter, std::to_string(AtLeast(e, saved::kTotalJumps, prefs.ReadInt(saved::kTotalJumps, 0), 0)));
+  SetText(jumpCounter,
+          std::to_string(AtLeast(e, saved::kTotalJumps, prefs.ReadInt(saved::kTotalJumps, 0), 0)));
   SetText(deathCounter, std::to_string(AtLeast(e, saved::kDeaths, prefs.ReadInt(saved::kDeaths, 0), 0)));
-  SetText(earntCoinsCounter, std::to_string(AtLeast(e, saved::kTotalMoney, prefs.ReadInt(saved::kTotalMoney, 0), 0)));
+  SetText(earntCoinsCounter,
+          std::to_string(AtLeast(e, saved::kTotalMoney, prefs.ReadInt(saved::kTotalMoney, 0), 0)));
 }

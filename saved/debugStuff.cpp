@@ -4,6 +4,10 @@
 #include "platform/core/Engine.h"
 #include "saved/Keys.h"
 
-void debugStuff::SetDeaths(int amount) { engine().prefs().WriteInt(saved::kDeaths, amount); }
+void debugStuff::SetDeaths(int amount) {
+  engine().prefs().WriteInt(saved::kDeaths, amount);
+}
 
-void debugStuff::SetJumps(int amount) { engine().prefs().WriteInt(saved::kTotalJumps, amount); }
+void debugStuff::SetJumps(int amount) {
+  engine().prefs().WriteInt(saved::kTotalJumps, amount);
+}

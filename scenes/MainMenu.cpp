@@ -95,7 +95,8 @@ class FillSettingsSliders : public platform::Component {
       platform::Slider* s = e.slider.Get();
       if (s == nullptr) continue;
       const float v = prefs.ReadFloat(e.key, e.fallback);
-      if (!(v >= s->MinValue() && v <= s->MaxValue()) && !(v == MainMenu::kStoredSilence && s->MinValue() == MainMenu::kSliderSilence)) {
+      if (!(v >= s->MinValue() && v <= s->MaxValue()) &&
+          !(v == MainMenu::kStoredSilence && s->MinValue() == MainMenu::kSliderSilence)) {
         engine().log.Write(std::string("stored \"") + e.key + "\" of " + std::to_string(v) +
                            " is outside its slider; shown at the nearest end");
       }
@@ -115,7 +116,8 @@ class ControlMethodGuard : public platform::Component {
     auto& prefs = engine().prefs();
     const int m = prefs.ReadInt(saved::kControlMethod, 0);
     if (m >= 0 && m < kMethods) return;
-    engine().log.Write("stored \"controlMethod\" of " + std::to_string(m) + " is out of range; tilt is chosen");
+    engine().log.Write("stored \"controlMethod\" of " + std::to_string(m) +
+                       " is out of range; tilt is chosen");
     prefs.WriteInt(saved::kControlMethod, 0);
   }
   const char* TypeName() const override { return "ControlMethodGuard"; }
@@ -136,18 +138,21 @@ class LockWhileShown : public platform::Component {
   }
 };
 
-void SelectFirst(GameObject* page, platform::Selectable* first) { page->AddComponent<SelectOnOpen>()->first = first; }
+void SelectFirst(GameObject* page, platform::Selectable* first) {
+  page->AddComponent<SelectOnOpen>()->first = first;
+}
 
 platform::Image* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
-  platform::Image* img = ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
+  platform::Image* img =
+      ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
   img->type = platform::ImageType::Sliced;
   img->border = {64, 64, 64, 64};
   img->raycastTarget = true;  // the panel keeps clicks from falling through to the page under it
   return img;
 }
 
-platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                             const Place& place, float fontSize = 64.0f) {
+platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
+                             const std::string& label, const Place& place, float fontSize = 64.0f) {
   platform::Button* b = ui::AddButton(engine, parent, name, "button_wide", place, label, fontSize);
   if (auto* img = b->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
@@ -165,21 +170,24 @@ GameObject* LowerPanel(Engine& engine, GameObject* parent, const std::string& na
 }
 
 // A wide button on a centred panel, at a height from the panel's centre.
-platform::Button* PanelButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                              float x, float y, float width = 620.0f, float height = 150.0f) {
+platform::Button* PanelButton(Engine& engine, GameObject* parent, const std::string& name,
+                              const std::string& label, float x, float y, float width = 620.0f,
+                              float height = 150.0f) {
   return WideButton(engine, parent, name, label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {width, height}},
                     height < 150.0f ? 56.0f : 64.0f);
 }
 
 // A button of the home page's lower half, at a height from the bottom.
-platform::Button* HomeButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                             float x, float y, float width, float height = 150.0f, float fontSize = 60.0f) {
-  return WideButton(engine, parent, name, label, Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {x, y}, {width, height}}, fontSize);
+platform::Button* HomeButton(Engine& engine, GameObject* parent, const std::string& name,
+                             const std::string& label, float x, float y, float width, float height = 150.0f,
+                             float fontSize = 60.0f) {
+  return WideButton(engine, parent, name, label, Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {x, y}, {width, height}},
+                    fontSize);
 }
 
 void Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
-  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f, kTitle,
-              platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f,
+              kTitle, platform::TextAlignment::MiddleCenter, true);
 }
 
 // A menu operation on a button's click list.
@@ -199,14 +207,16 @@ void Link(platform::Button* button, GameObject* from, GameObject* to) {
       button);
 }
 
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                            float y, float minValue, float maxValue) {
-  ui::AddText(engine, parent, name + "Label", label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}}, 44.0f, kLabel);
+platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
+                            const std::string& label, float y, float minValue, float maxValue) {
+  ui::AddText(engine, parent, name + "Label", label,
+              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}}, 44.0f, kLabel);
   GameObject* o = ui::AddRect(engine, parent, name, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {640, 44}});
   platform::Image* track = o->AddComponent<platform::Image>();
   track->color = Color{0.13f, 0.11f, 0.27f, 1.0f};
   GameObject* fillArea = ui::AddRect(engine, o, "FillArea", ui::Stretch());
-  platform::Image* fill = ui::AddImage(engine, fillArea, "Fill", "", ui::Stretch(), Color{0.25f, 0.9f, 1.0f, 1.0f});
+  platform::Image* fill =
+      ui::AddImage(engine, fillArea, "Fill", "", ui::Stretch(), Color{0.25f, 0.9f, 1.0f, 1.0f});
   GameObject* handleArea = ui::AddRect(engine, o, "HandleArea", ui::Stretch());
   platform::Image* handle =
       ui::AddImage(engine, handleArea, "Handle", "button_round", Place{{0, 0}, {0, 1}, {0, 0}, {72, 28}});
@@ -225,7 +235,8 @@ void FollowVolume(platform::Slider* slider, const char* parameter) {
   slider->onValueChanged.Subscribe(
       [name](float v) {
         auto* mixer = platform::engine().Service<platform::AudioMixer>();
-        if (mixer != nullptr) mixer->SetFloat(name, v == MainMenu::kSliderSilence ? MainMenu::kStoredSilence : v);
+        if (mixer != nullptr)
+          mixer->SetFloat(name, v == MainMenu::kSliderSilence ? MainMenu::kStoredSilence : v);
       },
       slider);
 }
@@ -233,7 +244,8 @@ void FollowVolume(platform::Slider* slider, const char* parameter) {
 void FollowRenderScale(platform::Slider* slider) {
   slider->onValueChanged.Subscribe(
       [](float v) {
-        if (auto* settings = platform::engine().Service<platform::RenderSettings>()) settings->SetRenderScale(v);
+        if (auto* settings = platform::engine().Service<platform::RenderSettings>())
+          settings->SetRenderScale(v);
       },
       slider);
 }
@@ -277,7 +289,8 @@ GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   play->onClick.Subscribe<&PlayEndless::Play>(starter);
   On<&MainMenu::backToMainMenu>(HomeButton(engine, page, "Back", "Back", 0, 420, 460, 140, 60.0f), menu);
   ui::AddText(engine, page, "Hint", "Arrows or A/D tilt the robot\nClick the round buttons to jump and wipe",
-              Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 220}, {1000, 160}}, 40.0f, Color{0.85f, 0.9f, 1.0f, 0.9f});
+              Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 220}, {1000, 160}}, 40.0f,
+              Color{0.85f, 0.9f, 1.0f, 0.9f});
   SelectFirst(page, play);
   return page;
 }
@@ -307,8 +320,12 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   menu->sizeSlider = size;
   menu->opacitySlider = opacity;
   page->AddComponent<FillSettingsSliders>()->entries = {
-      {graphics, saved::kPostProcessing, 1.0f}, {music, saved::kMusicVolume, -15.0f}, {sfx, saved::kSFXVolume, 1.0f},
-      {renderScale, saved::kRenderScale, 0.5f}, {size, saved::kUISize, 1.0f},         {opacity, saved::kUIOpacity, 0.5f},
+      {graphics, saved::kPostProcessing, 1.0f},
+      {music, saved::kMusicVolume, -15.0f},
+      {sfx, saved::kSFXVolume, 1.0f},
+      {renderScale, saved::kRenderScale, 0.5f},
+      {size, saved::kUISize, 1.0f},
+      {opacity, saved::kUIOpacity, 0.5f},
   };
 
   // In one column with the sliders, so the arrow keys reach every control.
@@ -360,7 +377,8 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
   platform::Slider* sensitivity = AddSlider(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
   platform::Slider* deadzone = AddSlider(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
   platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", 0, -40);
-  platform::Button* forget = PanelButton(engine, config, "ResetCalibration", "Forget calibration", 0, -210, 620);
+  platform::Button* forget =
+      PanelButton(engine, config, "ResetCalibration", "Forget calibration", 0, -210, 620);
   forget->gameObject->SetActive(false);  // shown once a calibration is stored
   platform::Button* back = PanelButton(engine, config, "Back", "Back", 0, -420);
   On<&MainMenu::PressedBack>(back, menu);
@@ -369,10 +387,11 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* calibration = Page(engine, canvas, "TiltCalibration");
   ui::AddImage(engine, calibration, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
   GameObject* panel = Panel(engine, calibration, "Panel", {860, 600})->gameObject;
-  ui::AddText(engine, panel, "Hint", "Hold the device as you play", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 160}, {760, 100}},
-              52.0f, kLabel);
-  platform::Text* timer = ui::AddText(engine, panel, "Timer", "5", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {760, 200}},
-                                      120.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, panel, "Hint", "Hold the device as you play",
+              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 160}, {760, 100}}, 52.0f, kLabel);
+  platform::Text* timer =
+      ui::AddText(engine, panel, "Timer", "5", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {760, 200}},
+                  120.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
   calibration->AddComponent<LockWhileShown>()->group = group;
   Link(calibrate, nullptr, calibration);
 #ifdef SPARKBOT_HAVE_TILT_PAGES
@@ -391,16 +410,19 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
 GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* settings, const TiltPages& tilt) {
   GameObject* page = Panel(engine, canvas, "Controls", {900, 900})->gameObject;
   Title(engine, page, "Controls", 320);
-  ui::AddText(engine, page, "MethodLabel", "Steer with", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {700, 60}}, 44.0f, kLabel);
-  GameObject* box = ui::AddImage(engine, page, "Method", "button_wide", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {620, 120}})
+  ui::AddText(engine, page, "MethodLabel", "Steer with",
+              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {700, 60}}, 44.0f, kLabel);
+  GameObject* box = ui::AddImage(engine, page, "Method", "button_wide",
+                                 Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {620, 120}})
                         ->gameObject;
   if (auto* img = box->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
     img->border = {64, 0, 64, 0};
   }
   auto* dropdown = box->AddComponent<platform::Dropdown>();
-  dropdown->captionText = ui::AddText(engine, box, "Label", "", ui::Stretch(), 56.0f, Color{0.12f, 0.1f, 0.2f, 1.0f},
-                                      platform::TextAlignment::MiddleCenter, true);
+  dropdown->captionText =
+      ui::AddText(engine, box, "Label", "", ui::Stretch(), 56.0f, Color{0.12f, 0.1f, 0.2f, 1.0f},
+                  platform::TextAlignment::MiddleCenter, true);
   dropdown->listSprite = "panel";
   dropdown->itemFontSize = 48.0f;
   // The endless scene's control objects stand in this order.
@@ -425,9 +447,11 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
 
 GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* menu, GameObject* overlay) {
   GameObject* dialog = Panel(engine, canvas, "ResetConfirmation", {860, 760})->gameObject;
-  ui::AddText(engine, dialog, "Question", "Reset all saved data?", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {760, 110}},
-              64.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
-  ui::AddText(engine, dialog, "Detail", "Coins, statistics and purchases go.\nBest score, name and settings stay.",
+  ui::AddText(engine, dialog, "Question", "Reset all saved data?",
+              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {760, 110}}, 64.0f, Color::White(),
+              platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, dialog, "Detail",
+              "Coins, statistics and purchases go.\nBest score, name and settings stay.",
               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {760, 130}}, 40.0f, kLabel);
   auto* reset = dialog->AddComponent<ResetSaveStore>();
   reset->loadingScreen = overlay;
@@ -460,9 +484,11 @@ GameObject* AddStatisticsPage(Engine& engine, GameObject* canvas, MainMenu* menu
   float y = 230;
   for (const auto& row : rows) {
     ui::AddText(engine, page, std::string(row.name) + "Label", row.label,
-                Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, y}, {460, 80}}, 52.0f, kLabel, platform::TextAlignment::MiddleLeft);
-    stats->*row.field = ui::AddText(engine, page, row.name, "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {230, y}, {300, 80}},
-                                    56.0f, kTitle, platform::TextAlignment::MiddleRight, true);
+                Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, y}, {460, 80}}, 52.0f, kLabel,
+                platform::TextAlignment::MiddleLeft);
+    stats->*row.field =
+        ui::AddText(engine, page, row.name, "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {230, y}, {300, 80}}, 56.0f,
+                    kTitle, platform::TextAlignment::MiddleRight, true);
     y -= 110;
   }
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -380);
@@ -475,7 +501,8 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = LowerPanel(engine, canvas, "Credits", 1040);
   Title(engine, page, "Credits", 420);
   ui::AddText(engine, page, "Text",
-              "Sparkbot\n\nGame, art and sound\nthe Sparkbot team\n\nBuilt with SDL2, OpenGL ES,\nOpenAL Soft, Box2D and SQLite",
+              "Sparkbot\n\nGame, art and sound\nthe Sparkbot team\n\nBuilt with SDL2, OpenGL ES,\nOpenAL "
+              "Soft, Box2D and SQLite",
               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {780, 480}}, 44.0f, kLabel);
   platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -250);
   auto* link = site->gameObject->AddComponent<LinkUrl>();
@@ -488,9 +515,10 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
 
 GameObject* AddOverlay(Engine& engine, GameObject* canvas, const std::string& name, const std::string& text) {
   GameObject* overlay = Page(engine, canvas, name);
-  ui::AddImage(engine, overlay, "Shade", "", ui::Stretch(), Color{0.03f, 0.02f, 0.1f, 0.94f})->raycastTarget = true;
-  ui::AddText(engine, overlay, "Text", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 160}}, 80.0f, kTitle,
-              platform::TextAlignment::MiddleCenter, true);
+  ui::AddImage(engine, overlay, "Shade", "", ui::Stretch(), Color{0.03f, 0.02f, 0.1f, 0.94f})->raycastTarget =
+      true;
+  ui::AddText(engine, overlay, "Text", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 160}}, 80.0f,
+              kTitle, platform::TextAlignment::MiddleCenter, true);
   return overlay;
 }
 
@@ -503,7 +531,8 @@ void AddTagged(Engine& engine, const std::string& nameAndTag) {
 
 // One catalogue per type, unless the shop page brought its own.
 void AddCatalogues(Engine& engine) {
-  for (const auto& [tag, type] : {std::pair{"BackgroundManager", "Background"}, std::pair{"SkinManager", "Skin"}}) {
+  for (const auto& [tag, type] :
+       {std::pair{"BackgroundManager", "Background"}, std::pair{"SkinManager", "Skin"}}) {
     bool present = false;
     for (const auto& o : engine.Objects()) present = present || o->tag == tag;
     if (present) continue;
@@ -514,7 +543,8 @@ void AddCatalogues(Engine& engine) {
 }
 
 platform::AudioSource* AddClick(Engine& engine, GameObject* owner) {
-  auto* source = owner->AddComponent<platform::AudioSource>(engine.resources.Load<platform::AudioClip>("ButtonClick"));
+  auto* source =
+      owner->AddComponent<platform::AudioSource>(engine.resources.Load<platform::AudioClip>("ButtonClick"));
   source->playOnAwake = false;
   source->outputAudioMixerGroup = platform::AudioGroup::SFX;
   return source;
@@ -531,7 +561,8 @@ void AddDebugControls(Engine& engine) {
                           [](const std::vector<std::string>&) -> platform::Console::Result {
                             GameObject* debug = platform::engine().Find("Debug");
                             auto* reset = debug != nullptr ? debug->GetComponent<ResetSaveStore>() : nullptr;
-                            if (reset == nullptr) return {false, "the coin debug control is on the main menu"};
+                            if (reset == nullptr)
+                              return {false, "the coin debug control is on the main menu"};
                             reset->Money();
                             return {true, "money=" + std::to_string(ResetSaveStore::kDebugMoney)};
                           });
@@ -594,8 +625,8 @@ void BuildMainMenuScreen(Engine& engine) {
   GameObject* loading = AddOverlay(engine, canvas, "LoadingScreen", "Loading...");
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
-  for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset, stats, credits,
-                           resetOverlay, loading}) {
+  for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset,
+                           stats, credits, resetOverlay, loading}) {
     page->SetActive(false);
   }
   if (shop != nullptr) shop->SetActive(false);
@@ -605,7 +636,8 @@ void BuildMainMenuScreen(Engine& engine) {
   BuildSoundAndSettings(engine);
   if (GameObject* volume = engine.Find("Global Volume")) {
     if (auto* apply = volume->GetComponent<ApplySettings>()) {
-      if (platform::Slider* glow = menu->graphicsSlider.Get()) glow->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
+      if (platform::Slider* glow = menu->graphicsSlider.Get())
+        glow->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
     }
   }
 #endif

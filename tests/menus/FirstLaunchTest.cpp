@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     Launches, LaunchCount,
     ::testing::Values(LaunchCase{"Absent", std::nullopt, 1, true, false},
                       // A reset deletes the count, so the next launch is a first one again.
-                      LaunchCase{"ZeroAfterReset", 0, 1, true, false}, LaunchCase{"Fifth", 4, 5, false, false},
-                      LaunchCase{"Negative", -7, 1, true, true},
+                      LaunchCase{"ZeroAfterReset", 0, 1, true, false},
+                      LaunchCase{"Fifth", 4, 5, false, false}, LaunchCase{"Negative", -7, 1, true, true},
                       LaunchCase{"AtTheTop", INT_MAX, INT_MAX, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -25,7 +25,8 @@ TEST_F(MenuFixture, OverlayHidesOnceTheCataloguesAreLoaded) {
   EXPECT_FALSE(Shown(kOverlay)) << "not shown before the first frame";
   Frame();
   CosmeticManager::OnLoadedCosmetics.Unsubscribe(id);
-  EXPECT_EQ(coveredAtAnnouncement, (std::vector<bool>{true, false})) << "covered until the first of both catalogues";
+  EXPECT_EQ(coveredAtAnnouncement, (std::vector<bool>{true, false}))
+      << "covered until the first of both catalogues";
   EXPECT_FALSE(Shown(kOverlay));
   EXPECT_EQ(LogCount(kNoCatalogue), 0);
 }
@@ -56,7 +57,8 @@ TEST_F(OverlayListens, ForOneAnnouncementOnly) {
 
 // Empty asset folders give catalogues that announce nothing; the menu must not stay covered.
 TEST_F(MenuFixture, OverlayHidesWhenNoCatalogueHasItems) {
-  const auto empty = std::filesystem::temp_directory_path() / ("sparkbot-menu-empty-" + std::to_string(::getpid()));
+  const auto empty =
+      std::filesystem::temp_directory_path() / ("sparkbot-menu-empty-" + std::to_string(::getpid()));
   std::filesystem::create_directories(empty / "Skin");
   engine.resources.SetRoot(empty);
   LoadMenu();

@@ -119,8 +119,8 @@ inline constexpr const char* kShop = "Canvas/CustomizationScreen";
 
 inline std::vector<std::string> MenuFixture::ShownPages() const {
   std::vector<std::string> out;
-  for (const char* p : {kHome, kEndless, kOptions, kControls, kTiltConfiguration, kTiltCalibration, kReset, kStats,
-                        kCredits, kShop}) {
+  for (const char* p : {kHome, kEndless, kOptions, kControls, kTiltConfiguration, kTiltCalibration, kReset,
+                        kStats, kCredits, kShop}) {
     if (Shown(p)) out.push_back(p);
   }
   return out;

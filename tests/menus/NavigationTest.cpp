@@ -12,7 +12,6 @@
 namespace sparkbot::test {
 namespace {
 
-
 struct PageCase {
   const char* name;
   std::vector<std::string> clicks;  // from the home page
@@ -43,9 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PageCase{"Endless", {"Canvas/MainMenuScreen/Endless"}, kEndless, "Canvas/EndlessPage/Play", kHome},
         PageCase{"Settings", {"Canvas/MainMenuScreen/Settings"}, kOptions, "Canvas/Options/Music", kHome},
-        PageCase{"Statistics", {"Canvas/MainMenuScreen/Statistics"}, kStats, "Canvas/StatsScreen/Back", kHome},
+        PageCase{
+            "Statistics", {"Canvas/MainMenuScreen/Statistics"}, kStats, "Canvas/StatsScreen/Back", kHome},
         PageCase{"Credits", {"Canvas/MainMenuScreen/Credits"}, kCredits, "Canvas/Credits/Back", kHome},
-        PageCase{"Shop", {"Canvas/MainMenuScreen/Shop"}, kShop, "Canvas/CustomizationScreen/Content/Skins/Next", kHome},
+        PageCase{"Shop",
+                 {"Canvas/MainMenuScreen/Shop"},
+                 kShop,
+                 "Canvas/CustomizationScreen/Content/Skins/Next",
+                 kHome},
         // The control-method page is one of the pages the way home hides.
         PageCase{"Controls",
                  {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls"},
@@ -53,7 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Canvas/Controls/Method",
                  kHome},
         // The reset confirmation goes back to the settings, and from there home.
-        PageCase{"Reset", {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset"}, kReset, "Canvas/ResetConfirmation/No",
+        PageCase{"Reset",
+                 {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset"},
+                 kReset,
+                 "Canvas/ResetConfirmation/No",
                  kOptions}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -139,7 +146,8 @@ TEST_F(MenuFixture, BackKeyOfEveryDeviceActsOnThePress) {
   ASSERT_EQ(input->RunCommand("connect", {"XInput"}), "");
   ASSERT_EQ(input->RunCommand("connect", {"DualShock"}), "");
   Frame();
-  for (const char* key : {"<Keyboard>/escape", "<XInputController>/start", "<DualShockGamepad>/start", "*/{Back}"}) {
+  for (const char* key :
+       {"<Keyboard>/escape", "<XInputController>/start", "<DualShockGamepad>/start", "*/{Back}"}) {
     Click("Canvas/MainMenuScreen/Statistics");
     ASSERT_TRUE(Shown(kStats));
     ASSERT_EQ(input->RunCommand("press", {key}), "");
@@ -184,10 +192,9 @@ TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   Escape();
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless") << "home again, on its first button";
   // Every button of the home page is reached by the arrows, down and back up.
-  const std::vector<std::string> column = {"Canvas/MainMenuScreen/Endless", "Canvas/MainMenuScreen/Shop",
-                                           "Canvas/MainMenuScreen/Settings",
-                                           "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Credits",
-                                           "Canvas/MainMenuScreen/Quit"};
+  const std::vector<std::string> column = {
+      "Canvas/MainMenuScreen/Endless",    "Canvas/MainMenuScreen/Shop",    "Canvas/MainMenuScreen/Settings",
+      "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Credits", "Canvas/MainMenuScreen/Quit"};
   for (std::size_t i = 1; i < column.size(); ++i) {
     events->Navigate(platform::NavDirection::Down);
     Frame();

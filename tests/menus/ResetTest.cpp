@@ -37,9 +37,10 @@ TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
   p.WriteFloat(saved::kUIOpacity, 0.9f);
   p.WriteFloat(saved::kMusicVolume, -80.0f);
   p.WriteFloat(saved::kSFXVolume, -7.0f);
-  for (const char* key : {saved::kMoney, saved::kTotalMoney, saved::kDeaths, saved::kTotalJumps, saved::kPlays,
-                          saved::kStarts, saved::kControls, saved::kHasPlayedTutorial, saved::kSkinTrol,
-                          saved::kSkinCrown, saved::kTotalPurchasedSkin, "Skinninja", "Backgroundneon"}) {
+  for (const char* key :
+       {saved::kMoney, saved::kTotalMoney, saved::kDeaths, saved::kTotalJumps, saved::kPlays, saved::kStarts,
+        saved::kControls, saved::kHasPlayedTutorial, saved::kSkinTrol, saved::kSkinCrown,
+        saved::kTotalPurchasedSkin, "Skinninja", "Backgroundneon"}) {
     p.WriteInt(key, 9);
   }
   p.WriteFloat(saved::kPlaytime, 999.0f);
@@ -61,10 +62,10 @@ TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
   EXPECT_FLOAT_EQ(p.ReadFloat(saved::kUIOpacity, 9), 0.9f);
   EXPECT_EQ(p.ReadFloat(saved::kMusicVolume, 9), -80.0f);
   EXPECT_EQ(p.ReadFloat(saved::kSFXVolume, 9), -7.0f);
-  for (const char* key : {saved::kMoney, saved::kTotalMoney, saved::kDeaths, saved::kTotalJumps, saved::kPlays,
-                          saved::kStarts, saved::kPlaytime, saved::kControls, saved::kHasPlayedTutorial,
-                          saved::kSkinTrol, saved::kSkinCrown, saved::kTotalPurchasedSkin, "Skinninja",
-                          "Backgroundneon", saved::kShowedTiredRobotUnlockScreen}) {
+  for (const char* key :
+       {saved::kMoney, saved::kTotalMoney, saved::kDeaths, saved::kTotalJumps, saved::kPlays, saved::kStarts,
+        saved::kPlaytime, saved::kControls, saved::kHasPlayedTutorial, saved::kSkinTrol, saved::kSkinCrown,
+        saved::kTotalPurchasedSkin, "Skinninja", "Backgroundneon", saved::kShowedTiredRobotUnlockScreen}) {
     EXPECT_FALSE(p.HasKey(key)) << key << " survived the reset";
   }
   for (const char* key : {saved::kSkinRobot, saved::kBackgroundLab, saved::kSkinIdle, saved::kBackgroundBg}) {
@@ -83,10 +84,11 @@ TEST_F(ResetTest, AbsentKeptKeysGetTheResetDefaults) {
   // The menu's first launch stored "MusicVolume" and the name; the rest were never set.
   EXPECT_EQ(p.ReadFloat(saved::kMusicVolume, 9), -15.0f);
   EXPECT_EQ(p.ReadString(saved::kUsername, "absent"), "");
-  for (const auto& [key, value] : {std::pair{saved::kHighScore, 0.0f}, std::pair{saved::kRenderScale, 0.3f},
-                                   std::pair{saved::kCalibratedTilt, 0.0f}, std::pair{saved::kTiltSensitivity, 4.0f},
-                                   std::pair{saved::kPostProcessing, 1.0f}, std::pair{saved::kSFXVolume, 1.0f},
-                                   std::pair{saved::kUISize, 1.0f}, std::pair{saved::kUIOpacity, 0.5f}}) {
+  for (const auto& [key, value] :
+       {std::pair{saved::kHighScore, 0.0f}, std::pair{saved::kRenderScale, 0.3f},
+        std::pair{saved::kCalibratedTilt, 0.0f}, std::pair{saved::kTiltSensitivity, 4.0f},
+        std::pair{saved::kPostProcessing, 1.0f}, std::pair{saved::kSFXVolume, 1.0f},
+        std::pair{saved::kUISize, 1.0f}, std::pair{saved::kUIOpacity, 0.5f}}) {
     EXPECT_TRUE(p.HasKey(key)) << key;
     EXPECT_FLOAT_EQ(p.ReadFloat(key, 99.0f), value) << key;
   }
@@ -110,8 +112,8 @@ TEST_F(ResetTest, ShownNoticesAreHeldBackAndTheTiredRobotsIsDeleted) {
       }
     }
     engine.FindObjectOfType<ResetSaveStore>()->Reset();
-    for (const char* key :
-         {saved::kShowed200PointUnlockScreen, saved::kShowed400PointUnlockScreen, saved::kShowedEvilRobotUnlockScreen}) {
+    for (const char* key : {saved::kShowed200PointUnlockScreen, saved::kShowed400PointUnlockScreen,
+                            saved::kShowedEvilRobotUnlockScreen}) {
       EXPECT_EQ(prefs->HasKey(key), c.held) << key << " was " << c.before;
       EXPECT_EQ(prefs->ReadInt(key, 0), c.held ? 2 : 0) << key << " was " << c.before;
     }

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Silence is stored as -80 and shown at the slider's lowest position, as saved.
         FillCase{"Silence", saved::kMusicVolume, true, -80, "Canvas/Options/Music", -40, false},
         FillCase{"TooLoud", saved::kMusicVolume, true, 55, "Canvas/Options/Music", 20, true},
-        FillCase{"RenderScaleAbsent", saved::kRenderScale, false, 0, "Canvas/Options/RenderScale", 0.5f, false},
+        FillCase{"RenderScaleAbsent", saved::kRenderScale, false, 0, "Canvas/Options/RenderScale", 0.5f,
+                 false},
         FillCase{"RenderScaleZero", saved::kRenderScale, true, 0, "Canvas/Options/RenderScale", 0.1f, true},
         FillCase{"OpacityNotANumber", saved::kUIOpacity, true, kNaN, "Canvas/Options/UIOpacity", 0.5f, true}),
     [](const auto& info) { return std::string(info.param.name); });

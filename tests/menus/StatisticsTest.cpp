@@ -30,14 +30,10 @@ class StatisticsPage : public MenuFixture {
 TEST_F(StatisticsPage, PlaytimeInMinutesThenHours) {
   LoadMenu();
   const PlaytimeCase cases[] = {
-      {std::nullopt, "0m", false},
-      {59.9f, "0m", false},
-      {60.0f, "1m", false},
-      {3599.0f, "59m", false},
-      {3600.0f, "1h", false},
-      {90000.0f, "25h", false},
-      {-5.0f, "0m", true},
-      {std::numeric_limits<float>::quiet_NaN(), "0m", true},
+      {std::nullopt, "0m", false}, {59.9f, "0m", false},
+      {60.0f, "1m", false},        {3599.0f, "59m", false},
+      {3600.0f, "1h", false},      {90000.0f, "25h", false},
+      {-5.0f, "0m", true},         {std::numeric_limits<float>::quiet_NaN(), "0m", true},
       {1e30f, "596523h", true},
   };
   for (const auto& c : cases) {
@@ -51,7 +47,8 @@ TEST_F(StatisticsPage, PlaytimeInMinutesThenHours) {
     const std::string label = c.stored ? std::to_string(*c.stored) : "absent";
     EXPECT_EQ(Value("Playtime"), c.shown) << label;
     bool complained = false;
-    for (const auto& l : log->LinesSince(mark)) complained = complained || l.find("\"playtime\"") != std::string::npos;
+    for (const auto& l : log->LinesSince(mark))
+      complained = complained || l.find("\"playtime\"") != std::string::npos;
     EXPECT_EQ(complained, c.complaint) << label;
   }
 }
