@@ -22,6 +22,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 #include "player/ControlsSelector.h"
+#include "run/Highscore.h"
 #include "saved/Keys.h"
 #include "saved/LoadingScreenShitInTheStartYouKnow.h"
 #include "saved/ResetSaveStore.h"
@@ -284,6 +285,12 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool
 
 GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = Page(engine, canvas, "EndlessPage");
+  platform::Text* best =
+      ui::AddText(engine, page, "Highscore", "", Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 800}, {800, 90}},
+                  60.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
+  auto* highscore = best->gameObject->AddComponent<Highscore>();
+  highscore->text = best;
+  highscore->InGame = false;
   platform::Button* play = HomeButton(engine, page, "Play", "Play", 0, 620, 640, 180, 80.0f);
   auto* starter = play->gameObject->AddComponent<PlayEndless>();
   play->onClick.Subscribe<&PlayEndless::Play>(starter);
