@@ -36,7 +36,6 @@ struct Arena {
   Arena() {
     platform::PhysicsWorld::Install(engine);
     input = platform::InputSystem::Install(engine);
-    input->AddDefaultDevices();
     GameManager::Instance();
     auto* floor = engine.CreateObject("Floor");
     floor->layer = 8;

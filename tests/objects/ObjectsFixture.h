@@ -50,7 +50,6 @@ class ObjectsFixture : public ::testing::Test {
     GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
     platform::RegisterRenderLoaders(engine.resources);
     input = platform::InputSystem::Install(engine);
-    input->AddDefaultDevices();
     world = platform::PhysicsWorld::Install(engine);
     engine.RegisterScene("Endless", [](platform::Engine& e) {
       BuildEndless(e);

@@ -37,7 +37,6 @@ class PlayerTest : public ::testing::Test {
     engine.SetPreferenceStore(prefs);
     world = platform::PhysicsWorld::Install(engine);
     input = platform::InputSystem::Install(engine);
-    input->AddDefaultDevices();
     events = platform::EventSystem::Install(engine);
     manager = GameManager::Instance();
   }
