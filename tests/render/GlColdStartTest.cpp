@@ -1,6 +1,6 @@
 // What the GL backend does to start quickly must not change the picture: sprites drawn from the
 // raster cache match freshly rasterised ones pixel for pixel, a damaged cache is drawn around and
-// rewritten, and a picture too big for the small first atlas page still draws.
+// rewritten, and a picture too big for the small first atlas page draws whole.
 // Skips when there is no display (run under xvfb-run).
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -44,7 +44,7 @@ struct Hud : RenderOverlay {
   void DrawOverlay(UIPainter& p) override {
     p.DrawUIImage({.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
     p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .bold = true});
-    if (big) p.DrawUIImage({.sprite = big.get(), .rect = {-700, -500, 1000, 1000}});
+    if (big) p.DrawUIImage({.sprite = big.get(), .rect = {-300, -100, 600, 600}});
   }
 };
 
@@ -188,14 +188,16 @@ TEST_F(GlColdStartTest, SoundEntriesAreWhatIsDrawn) {
   EXPECT_EQ(f.At(kWidth / 2, kHeight / 2), 0x00FF00u);
 }
 
-TEST_F(GlColdStartTest, APictureTooBigForTheFirstAtlasPageStillDraws) {
+TEST_F(GlColdStartTest, ABigPictureDrawsWholeUpToItsEdges) {
   std::string error;
   auto big = MakeSprite("big", R"(<svg viewBox="0 0 100 100"><rect width="100" height="100" fill="#0000ff"/></svg>)", error);
   ASSERT_TRUE(big) << error;
   const Frame f = Launch({}, big);
-  // 1000 px tall asks for a 1024 px picture: more than the small first page holds.
-  EXPECT_EQ(f.At(100, 100), 0x0000FFu);
-  EXPECT_EQ(f.At(290, 490), 0x0000FFu);
+  // 600 px asks for a 768 px picture: too big for the first atlas page, it gets a texture of
+  // its own, larger than the picture. Its last row and column must not fade into the rest.
+  for (auto [x, y] : {std::pair{100, 100}, {299, 250}, {150, 499}, {299, 499}}) {
+    EXPECT_EQ(f.At(x, y), 0x0000FFu) << "at " << x << ", " << y;
+  }
   EXPECT_NE(f.At(310, 510), 0x0000FFu) << "the picture is drawn beyond its rectangle";
 }
 

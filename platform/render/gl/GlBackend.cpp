@@ -36,6 +36,9 @@ constexpr int kPageSize = 2048;
 // quarter of a full page. Pages after it are full size.
 constexpr int kFirstPageSize = 1024;
 constexpr int kMaxPages = 6;
+// Pictures with a texture each count against the atlas too, so that pictures drawn at ever new
+// sizes (a window being resized) cannot grow the memory without end.
+constexpr long long kMaxSingleTexels = 3LL * kPageSize * kPageSize;
 constexpr int kMaxQuadsPerDraw = 16384;  // 65536 vertices: the reach of 16-bit indices
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -78,25 +81,24 @@ class Atlas {
     pages_.clear();
     for (GLuint t : singles_) glDeleteTextures(1, &t);
     singles_.clear();
+    singleTexels_ = 0;
   }
 
   // Stores premultiplied pixels (w × h, rows from the top); false when the atlas is full.
   bool Add(int w, int h, const std::uint8_t* rgba, Region& out) {
     ++uploads;
-    if (w > kPageSize / 2 || h > kPageSize / 2) return AddSingle(w, h, rgba, out);
+    // Big pictures (a full-screen backdrop) get a texture each: on a page they would take the
+    // small first page's room or make a full page be cleared on the first frame.
+    if (w > kFirstPageSize / 2 || h > kFirstPageSize / 2) return AddSingle(w, h, rgba, out);
     int pw = w + 2;  // one pixel of edge repeated around each picture keeps filtering clean
     int ph = h + 2;
     for (Page& p : pages_) {
       if (Place(p, pw, ph, out, w, h, rgba)) return true;
     }
-    while (static_cast<int>(pages_.size()) < kMaxPages) {
-      pages_.push_back(NewPage(pages_.empty() ? kFirstPageSize : kPageSize));
-      if (Place(pages_.back(), pw, ph, out, w, h, rgba)) return true;
-      // Only the small first page can be too small for a picture; a full page holds any that
-      // is not given a texture of its own.
-      if (pages_.back().size >= kPageSize) return false;
-    }
-    return false;
+    if (static_cast<int>(pages_.size()) >= kMaxPages) return false;
+    // An empty page of either size holds any picture that is not given a texture of its own.
+    pages_.push_back(NewPage(pages_.empty() ? kFirstPageSize : kPageSize));
+    return Place(pages_.back(), pw, ph, out, w, h, rgba);
   }
 
   int uploads = 0;
@@ -131,7 +133,7 @@ class Atlas {
       p.x = 0;
       p.shelf = 0;
     }
-    if (p.y + ph > p.size || pw > p.size) return false;
+    if (p.y + ph > p.size) return false;
     int x = p.x;
     int y = p.y;
     p.x += pw;
@@ -154,20 +156,43 @@ class Atlas {
     return true;
   }
 
+  static int PowerOfTwo(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+  }
+
+  // The texture is a power of two on each side, as the pages are: a software driver builds its
+  // drawing code per kind of texture, and one more kind costs a compile on the first frame.
   bool AddSingle(int w, int h, const std::uint8_t* rgba, Region& out) {
+    const int tw = PowerOfTwo(w), th = PowerOfTwo(h);
+    if (singleTexels_ + static_cast<long long>(tw) * th > kMaxSingleTexels) return false;
+    singleTexels_ += static_cast<long long>(tw) * th;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     SetFilter();
+    // The picture sits in the corner with its last column and row repeated once, so filtering
+    // at its far edges does not reach the empty rest; the near edges are clamped.
+    const int pw = std::min(w + 1, tw), ph = std::min(h + 1, th);
+    padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
+    for (int row = 0; row < ph; ++row) {
+      const std::uint8_t* src = &rgba[static_cast<std::size_t>(std::min(row, h - 1)) * w * 4];
+      std::uint8_t* dst = &padded_[static_cast<std::size_t>(row) * pw * 4];
+      std::memcpy(dst, src, static_cast<std::size_t>(w) * 4);
+      if (pw > w) std::memcpy(dst + static_cast<std::size_t>(w) * 4, src + static_cast<std::size_t>(w - 1) * 4, 4);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
     singles_.push_back(t);
-    out = {t, 0.0f, 0.0f, 1.0f, 1.0f};
+    out = {t, 0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(tw), static_cast<float>(h) / static_cast<float>(th)};
     return true;
   }
 
   std::vector<Page> pages_;
   std::vector<GLuint> singles_;
+  long long singleTexels_ = 0;
   std::vector<std::uint8_t> padded_;
 };
 
