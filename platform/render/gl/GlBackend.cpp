@@ -175,16 +175,22 @@ class Atlas {
     SetFilter();
     // The picture sits in the corner with its last column and row repeated once, so filtering
     // at its far edges does not reach the empty rest; the near edges are clamped.
-    const int pw = std::min(w + 1, tw), ph = std::min(h + 1, th);
-    padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
-    for (int row = 0; row < ph; ++row) {
-      const std::uint8_t* src = &rgba[static_cast<std::size_t>(std::min(row, h - 1)) * w * 4];
-      std::uint8_t* dst = &padded_[static_cast<std::size_t>(row) * pw * 4];
-      std::memcpy(dst, src, static_cast<std::size_t>(w) * 4);
-      if (pw > w) std::memcpy(dst + static_cast<std::size_t>(w) * 4, src + static_cast<std::size_t>(w - 1) * 4, 4);
-    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (w < tw) {
+      padded_.resize(static_cast<std::size_t>(h) * 4);
+      for (int row = 0; row < h; ++row) {
+        std::memcpy(&padded_[static_cast<std::size_t>(row) * 4], &rgba[(static_cast<std::size_t>(row) * w + w - 1) * 4], 4);
+      }
+      glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    }
+    if (h < th) {
+      const int pw = std::min(w + 1, tw);
+      padded_.resize(static_cast<std::size_t>(pw) * 4);
+      std::memcpy(padded_.data(), &rgba[static_cast<std::size_t>(h - 1) * w * 4], static_cast<std::size_t>(w) * 4);
+      if (pw > w) std::memcpy(&padded_[static_cast<std::size_t>(w) * 4], &rgba[(static_cast<std::size_t>(h) * w - 1) * 4], 4);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    }
     singles_.push_back(t);
     out = {t, 0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(tw), static_cast<float>(h) / static_cast<float>(th)};
     return true;
