@@ -15,6 +15,7 @@
 #include "scenes/EndlessPlayer.h"
 #include "scenes/EndlessEffects.h"
 #include "scenes/EndlessMenus.h"
+#include "scenes/EndlessScreen.h"
 
 namespace sparkbot {
 
@@ -59,6 +60,7 @@ void BuildEndless(platform::Engine& engine) {
   BuildEndlessMenus(engine);
   BuildEndlessEffects(engine);
   RegisterRunCommands(engine.console);
+  BuildEndlessScreen(engine);
 }
 
 }  // namespace sparkbot

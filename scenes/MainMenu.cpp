@@ -10,7 +10,10 @@
 #include "cosmetics/CosmeticManager.h"
 #include "menus/LinkUrl.h"
 #include "menus/MainMenu.h"
+#include "menus/EnableScreentimeout.h"
 #include "menus/PlayEndless.h"
+#include "menus/SafeAreaDetection.h"
+#include "menus/SafeAreaPanel.h"
 #include "online/AchievementManager.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/audio/AudioClip.h"
@@ -605,6 +608,11 @@ void BuildMainMenuScreen(Engine& engine) {
   }
 #endif
   GameObject* home = AddHomePage(engine, canvas, menu, shop != nullptr);
+  // The home page's buttons stay clear of notches; the screen may sleep again outside a run.
+  home->AddComponent<SafeAreaPanel>();
+  GameObject* screen = engine.CreateObject("Screen", canvas);
+  screen->AddComponent<SafeAreaDetection>();
+  screen->AddComponent<EnableScreentimeout>();
   GameObject* endless = AddEndlessPage(engine, canvas, menu);
   SettingsPage settings = AddSettingsPage(engine, canvas, menu);
   TiltPages tilt = AddTiltPages(engine, canvas, menu);
