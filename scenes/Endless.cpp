@@ -14,8 +14,8 @@
 #include "scenes/EndlessArena.h"
 #include "scenes/EndlessPlayer.h"
 #include "scenes/EndlessEffects.h"
+#include "scenes/EndlessHelp.h"
 #include "scenes/EndlessMenus.h"
-#include "scenes/EndlessScreen.h"
 
 namespace sparkbot {
 
@@ -58,9 +58,9 @@ void BuildEndless(platform::Engine& engine) {
   BuildEndlessPlayer(engine);
   AddMainCamera(engine);
   BuildEndlessMenus(engine);
+  BuildEndlessHelp(engine);
   BuildEndlessEffects(engine);
   RegisterRunCommands(engine.console);
-  BuildEndlessScreen(engine);
 }
 
 }  // namespace sparkbot
