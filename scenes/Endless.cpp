@@ -16,6 +16,7 @@
 #include "scenes/EndlessEffects.h"
 #include "scenes/EndlessHelp.h"
 #include "scenes/EndlessMenus.h"
+#include "scenes/EndlessScreen.h"
 
 namespace sparkbot {
 
@@ -61,6 +62,7 @@ void BuildEndless(platform::Engine& engine) {
   BuildEndlessHelp(engine);
   BuildEndlessEffects(engine);
   RegisterRunCommands(engine.console);
+  BuildEndlessScreen(engine);
 }
 
 }  // namespace sparkbot
