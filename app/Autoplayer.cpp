@@ -133,6 +133,15 @@ float Autoplayer::DesiredDirection() const {
 
 void Autoplayer::Step() {
   Refresh();
+  // A new player's first run opens with the help screen, time frozen behind it: close it as a
+  // player would.
+  for (const char* close : {"Canvas/FirstTimeScreen/Close", "Canvas/FirstTimeScreenP2/Close"}) {
+    platform::GameObject* button = engine_.FindByPath(close);
+    if (button != nullptr && button->ActiveInHierarchy()) {
+      Tap(close, 7);
+      return;
+    }
+  }
   GameManager* manager = GameManager::Instance();
   if (manager == nullptr || manager->GameOver()) {
     ReleaseAll();

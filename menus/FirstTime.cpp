@@ -42,6 +42,9 @@ void FirstTime::RemoveAnimation() {
 }
 
 void FirstTime::BackToNormalSpeed() {
+  // Like every ramp step, it tells the speed followers (music pitch, the slow-motion look), so
+  // the first run does not keep the frozen game's look.
+  if (GameManager* manager = GameManager::Instance()) manager->InvokeSpeedChanging();
   platform::Time& t = engine().time;
   // Summed in float, the ninth step lands just above 1 and is clamped to exactly 1.
   t.timeScale += kRampStep;

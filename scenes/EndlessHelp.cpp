@@ -1,6 +1,7 @@
 // The endless run's help screen and tutorial hints.
 #include "scenes/EndlessHelp.h"
 
+
 #include <string>
 
 #include "menus/FirstTime.h"
@@ -40,11 +41,11 @@ platform::Button* PageButton(Engine& engine, GameObject* page, const std::string
 
 void AddHelpScreen(Engine& engine, GameObject* canvas) {
   GameObject* p1 = HelpPage(engine, canvas, "FirstTimeScreen", "Welcome!",
-                            "Steer the robot along the floor.\n\nCatch the green batteries for points.\n\n"
-                            "Do not let the meteors reach the floor: each one costs a heart.");
+                            "Tilt to steer the robot along the floor.\n\nCatch the green batteries: each is a point, "
+                            "and each one that reaches the floor costs a heart.\n\nKeep away from the meteors.");
   GameObject* p2 = HelpPage(engine, canvas, "FirstTimeScreenP2", "Tricks",
                             "The wipe bomb clears everything that is falling.\n\n"
-                            "Power-ups slow time, double your score or make you invincible.\n\n"
+                            "Pink batteries heal, blue ones slow time, and a rare rainbow one doubles your points.\n\n"
                             "Coins buy new skins and backgrounds in the shop.");
   GameObject* helpObject = engine.CreateObject("FirstTime", canvas);
   auto* help = helpObject->AddComponent<FirstTime>();
@@ -66,7 +67,7 @@ void AddHelpScreen(Engine& engine, GameObject* canvas) {
 }
 
 GameObject* Hint(Engine& engine, GameObject* parent, const std::string& name, const std::string& text, float y) {
-  GameObject* o = ui::AddText(engine, parent, name, text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {960, 120}},
+  GameObject* o = ui::AddText(engine, parent, name, text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {960, 160}},
                               60.0f, kHint, platform::TextAlignment::MiddleCenter, true)
                       ->gameObject;
   o->SetActive(false);
@@ -77,18 +78,20 @@ GameObject* Child(Engine& engine, const std::string& path) { return engine.FindB
 
 void AddTutorial(Engine& engine, GameObject* canvas) {
   GameObject* hints = ui::AddRect(engine, canvas, "TutorialHints", ui::Stretch());
-  GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 420}, {600, 300}});
-  ui::AddImage(engine, tilt, "Phone", "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {120, 220}},
-               Color{0.9f, 0.95f, 1.0f, 0.8f});
-  ui::AddText(engine, tilt, "Text", "Tilt your phone to move", Place{{0.5f, 0}, {0.5f, 0}, {0, 0}, {600, 80}}, 52.0f);
+  GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 320}, {800, 300}});
+  ui::AddImage(engine, tilt, "Left", "icon_left", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 60}, {160, 160}});
+  ui::AddImage(engine, tilt, "Right", "icon_right", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {150, 60}, {160, 160}});
+  ui::AddText(engine, tilt, "Text", "Tilt your phone to move", Place{{0.5f, 0}, {0.5f, 0}, {0, 0}, {800, 90}}, 56.0f,
+              kHint, platform::TextAlignment::MiddleCenter, true);
   tilt->SetActive(false);
 
   auto* tutorial = hints->AddComponent<Tutorial>();
   tutorial->TiltAnimation = tilt;
-  tutorial->tutorialText1 = Hint(engine, hints, "TutorialText1", "Collect the green batteries", 200);
-  tutorial->tutorialText2 = Hint(engine, hints, "TutorialText2", "Avoid the meteors", 80);
-  tutorial->tutorialText3 = Hint(engine, hints, "TutorialText3", "Press the wipe button to clear the screen", -40);
-  tutorial->haveFunText = Hint(engine, hints, "HaveFunText", "Have fun!", -160);
+  // No step hides an earlier hint, so they stand one under the other, like a list.
+  tutorial->tutorialText1 = Hint(engine, hints, "TutorialText1", "Collect the green batteries", 80);
+  tutorial->tutorialText2 = Hint(engine, hints, "TutorialText2", "Avoid the meteors", -40);
+  tutorial->tutorialText3 = Hint(engine, hints, "TutorialText3", "Press the wipe button to clear the screen", -200);
+  tutorial->haveFunText = Hint(engine, hints, "HaveFunText", "Have fun!", -360);
   tutorial->wipeButton = Child(engine, "Canvas/RunInterface/Controls/RightButtons/WipeButton");
   tutorial->jumpButton = Child(engine, "Canvas/RunInterface/Controls/RightButtons/JumpButton");
   tutorial->pauseButton = Child(engine, "Canvas/RunInterface/PauseButton");
