@@ -28,7 +28,8 @@ std::string TiltCalibration::OffsetText(float x) {
 void TiltCalibration::OnActivated() {
   timer = 6.0f;
   firstTime = true;
-  if (platform::Text* t = timerText.Get()) t->text = "5";
+  // assign(count, char): g++ 12 warns falsely about assigning a literal here in release builds.
+  if (platform::Text* t = timerText.Get()) t->text.assign(1, '5');
 }
 
 void TiltCalibration::OnFrame() {
@@ -41,7 +42,13 @@ void TiltCalibration::OnFrame() {
   } else if (firstTime) {
     const float x = SidewaysReading();
     engine().prefs().WriteFloat("CalibratedTilt", x);
-    if (text != nullptr) text->text = "Done! (offset: " + OffsetText(x) + ")";
+    if (text != nullptr) {
+      // Appended piece by piece: g++ 12 warns falsely about operator+ on strings in release builds.
+      std::string done = "Done! (offset: ";
+      done.append(OffsetText(x));
+      done.push_back(')');
+      text->text = std::move(done);
+    }
     firstTime = false;
   } else if (timer < -1.0f) {
     gameObject->SetActive(false);
