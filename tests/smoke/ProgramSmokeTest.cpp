@@ -165,7 +165,18 @@ TEST_F(ProgramSmokeTest, AWideWindowLetterBoxesThePortraitGame) {
 // A capture steps at the game's own rate, so the same seed gives the same picture however fast
 // the machine draws; a difference means a frame depends on the wall clock.
 TEST_F(ProgramSmokeTest, TheSameSeedDrawsTheSamePicture) {
+  // Both runs start as the same new player: the first run's saved state (the help screen seen,
+  // the tutorial played) would rightly change the second picture. The sprite cache stays, so
+  // the second run also shows that cached pictures draw the same as fresh ones.
+  auto forgetSavedData = [this] {
+    for (const char* f : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm", "games.sqlite",
+                          "games.sqlite-wal", "games.sqlite-shm"}) {
+      fs::remove(dir_ / "data" / f);
+    }
+  };
+  forgetSavedData();
   const Picture a = Shoot("--scene Endless --seed 7 --frames 240", "a.png");
+  forgetSavedData();
   const Picture b = Shoot("--scene Endless --seed 7 --frames 240", "b.png");
   ASSERT_FALSE(a.rgb.empty());
   ASSERT_FALSE(b.rgb.empty());
