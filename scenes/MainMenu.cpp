@@ -211,26 +211,9 @@ void Link(platform::Button* button, GameObject* from, GameObject* to) {
       button);
 }
 
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
-                            const std::string& label, float y, float minValue, float maxValue) {
-  ui::AddText(engine, parent, name + "Label", label,
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}}, 44.0f, kLabel);
-  GameObject* o = ui::AddRect(engine, parent, name, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {640, 44}});
-  platform::Image* track = o->AddComponent<platform::Image>();
-  track->color = Color{0.13f, 0.11f, 0.27f, 1.0f};
-  GameObject* fillArea = ui::AddRect(engine, o, "FillArea", ui::Stretch());
-  platform::Image* fill =
-      ui::AddImage(engine, fillArea, "Fill", "", ui::Stretch(), Color{0.25f, 0.9f, 1.0f, 1.0f});
-  GameObject* handleArea = ui::AddRect(engine, o, "HandleArea", ui::Stretch());
-  platform::Image* handle =
-      ui::AddImage(engine, handleArea, "Handle", "button_round", Place{{0, 0}, {0, 1}, {0, 0}, {72, 28}});
-  auto* slider = o->AddComponent<platform::Slider>();
-  slider->SetTargetGraphic(handle);
-  slider->fillRect = fill->GetComponent<platform::RectTransform>();
-  slider->handleRect = handle->GetComponent<platform::RectTransform>();
-  slider->SetMinValue(minValue);
-  slider->SetMaxValue(maxValue);
-  return slider;
+platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
+                            float y, float minValue, float maxValue) {
+  return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
 }
 
 // A volume slider moves the mix at once; its lowest position is silence. Stored only on save.

@@ -63,4 +63,25 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
   return b;
 }
 
+platform::Slider* AddLabelledSlider(platform::Engine& engine, GameObject* parent, const std::string& name,
+                                    const std::string& label, float y, float minValue, float maxValue,
+                                    platform::Color labelColor) {
+  AddText(engine, parent, name + "Label", label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}}, 44.0f,
+          labelColor);
+  GameObject* o = AddRect(engine, parent, name, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {640, 44}});
+  platform::Image* track = o->AddComponent<platform::Image>();
+  track->color = platform::Color{0.13f, 0.11f, 0.27f, 1.0f};
+  GameObject* fillArea = AddRect(engine, o, "FillArea", Stretch());
+  platform::Image* fill = AddImage(engine, fillArea, "Fill", "", Stretch(), platform::Color{0.25f, 0.9f, 1.0f, 1.0f});
+  GameObject* handleArea = AddRect(engine, o, "HandleArea", Stretch());
+  platform::Image* handle = AddImage(engine, handleArea, "Handle", "button_round", Place{{0, 0}, {0, 1}, {0, 0}, {72, 28}});
+  auto* slider = o->AddComponent<platform::Slider>();
+  slider->SetTargetGraphic(handle);
+  slider->fillRect = fill->GetComponent<platform::RectTransform>();
+  slider->handleRect = handle->GetComponent<platform::RectTransform>();
+  slider->SetMinValue(minValue);
+  slider->SetMaxValue(maxValue);
+  return slider;
+}
+
 }  // namespace sparkbot::ui

@@ -9,6 +9,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
 
 namespace sparkbot::ui {
 
@@ -36,5 +37,11 @@ platform::Text* AddText(platform::Engine& engine, platform::GameObject* parent, 
 platform::Button* AddButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                             const std::string& sprite, const Place& place, const std::string& label = "",
                             float fontSize = 64.0f);
+
+// A settings slider: a label above a track with its fill and a round handle, centred at height
+// y on the reference canvas.
+platform::Slider* AddLabelledSlider(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                                    const std::string& label, float y, float minValue, float maxValue,
+                                    platform::Color labelColor);
 
 }  // namespace sparkbot::ui
