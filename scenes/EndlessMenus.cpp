@@ -18,6 +18,7 @@
 #include "run/ScoreScript.h"
 #include "run/ScoreText.h"
 #include "saved/Keys.h"
+#include "scenes/SettingsWiring.h"
 #include "scenes/UiBuild.h"
 
 namespace sparkbot {
@@ -91,39 +92,9 @@ void Title(Engine& engine, GameObject* parent, const std::string& text, float y)
 
 void SelectFirst(GameObject* page, platform::Selectable* first) { page->AddComponent<SelectOnOpen>()->first = first; }
 
-// Switches from one page to another.
-void Link(platform::Button* button, GameObject* from, GameObject* to) {
-  platform::Ref<GameObject> a(from), b(to);
-  button->onClick.Subscribe(
-      [a, b] {
-        if (GameObject* o = a.Get()) o->SetActive(false);
-        if (GameObject* o = b.Get()) o->SetActive(true);
-      },
-      button);
-}
-
 platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
                             float y, float minValue, float maxValue) {
   return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
-}
-
-// A volume slider moves the mix at once; its lowest position is silence.
-void FollowVolume(platform::Slider* slider, const char* parameter) {
-  std::string name = parameter;
-  slider->onValueChanged.Subscribe(
-      [name](float v) {
-        auto* mixer = platform::engine().Service<platform::AudioMixer>();
-        if (mixer != nullptr) mixer->SetFloat(name, v == PauseMenu::kSliderSilence ? PauseMenu::kStoredSilence : v);
-      },
-      slider);
-}
-
-void FollowRenderScale(platform::Slider* slider) {
-  slider->onValueChanged.Subscribe(
-      [](float v) {
-        if (auto* settings = platform::engine().Service<platform::RenderSettings>()) settings->SetRenderScale(v);
-      },
-      slider);
 }
 
 GameObject* FindOrMakeCanvas(Engine& engine) {
@@ -175,7 +146,7 @@ GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& na
     yes->onClick.Subscribe<&PauseMenu::YesRestart>(menu);
   }
   platform::Button* no = WideButton(engine, dialog, "No", "No", -200, 520);
-  Link(no, dialog, pausePanel);
+  ui::LinkPages(no, dialog, pausePanel);
   // "No" first: a stray press of the submit key must not throw the run away.
   SelectFirst(dialog, no);
   return dialog;
@@ -190,9 +161,9 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
   platform::Slider* renderScale = AddSlider(engine, page, "RenderScale", "Render scale", -20, 0.1f, 1);
   platform::Slider* size = AddSlider(engine, page, "UISize", "Controls size", -180, 0.5f, 1.5f);
   platform::Slider* opacity = AddSlider(engine, page, "UIOpacity", "Controls opacity", -340, 0.1f, 1);
-  FollowVolume(music, "musicvolume");
-  FollowVolume(sfx, "sfxvolume");
-  FollowRenderScale(renderScale);
+  ui::FollowVolume(music, "musicvolume", PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
+  ui::FollowVolume(sfx, "sfxvolume", PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
+  ui::FollowRenderScale(renderScale);
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
   menu->graphicsSlider = graphics;
@@ -206,7 +177,7 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
 
   platform::Button* back = WideButton(engine, page, "Back", "Back", -580);
   back->onClick.Subscribe<&PauseMenu::SaveSettings>(menu);
-  Link(back, page, pausePanel);
+  ui::LinkPages(back, page, pausePanel);
   SelectFirst(page, music);
   return page;
 }
@@ -284,9 +255,9 @@ void BuildEndlessMenus(Engine& engine) {
   GameObject* quitConfirm =
       AddConfirm(engine, canvas, "QuitConfirm", "Quit to the main menu?", panel, menu, true);
   GameObject* settings = AddSettingsPage(engine, canvas, panel, menu);
-  Link(panel->FindChild("Restart")->GetComponent<platform::Button>(), panel, restartConfirm);
-  Link(panel->FindChild("Quit")->GetComponent<platform::Button>(), panel, quitConfirm);
-  Link(panel->FindChild("Settings")->GetComponent<platform::Button>(), panel, settings);
+  ui::LinkPages(panel->FindChild("Restart")->GetComponent<platform::Button>(), panel, restartConfirm);
+  ui::LinkPages(panel->FindChild("Quit")->GetComponent<platform::Button>(), panel, quitConfirm);
+  ui::LinkPages(panel->FindChild("Settings")->GetComponent<platform::Button>(), panel, settings);
   GameObject* death = AddDeathScreen(engine, canvas, menu, hud);
 
   menu->pauseBackground = background;

@@ -33,6 +33,7 @@
 #include "saved/Statistics.h"
 #include "saved/debugStuff.h"
 #include "scenes/Scenes.h"
+#include "scenes/SettingsWiring.h"
 #include "scenes/UiBuild.h"
 
 #if __has_include("player/TiltConfiguration.h") && __has_include("player/TiltCalibration.h")
@@ -200,41 +201,9 @@ void On(platform::Button* button, MainMenu* menu) {
   button->onClick.Subscribe<Op>(menu);
 }
 
-// Switches from one page to another (pages MainMenu does not step between by itself).
-void Link(platform::Button* button, GameObject* from, GameObject* to) {
-  platform::Ref<GameObject> a(from), b(to);
-  button->onClick.Subscribe(
-      [a, b] {
-        if (GameObject* o = a.Get()) o->SetActive(false);
-        if (GameObject* o = b.Get()) o->SetActive(true);
-      },
-      button);
-}
-
 platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
                             float y, float minValue, float maxValue) {
   return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
-}
-
-// A volume slider moves the mix at once; its lowest position is silence. Stored only on save.
-void FollowVolume(platform::Slider* slider, const char* parameter) {
-  std::string name = parameter;
-  slider->onValueChanged.Subscribe(
-      [name](float v) {
-        auto* mixer = platform::engine().Service<platform::AudioMixer>();
-        if (mixer != nullptr)
-          mixer->SetFloat(name, v == MainMenu::kSliderSilence ? MainMenu::kStoredSilence : v);
-      },
-      slider);
-}
-
-void FollowRenderScale(platform::Slider* slider) {
-  slider->onValueChanged.Subscribe(
-      [](float v) {
-        if (auto* settings = platform::engine().Service<platform::RenderSettings>())
-          settings->SetRenderScale(v);
-      },
-      slider);
 }
 
 // A full-screen page: a stretched rect whose content is laid out by the caller.
@@ -303,9 +272,9 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   platform::Slider* renderScale = AddSlider(engine, page, "RenderScale", "Render scale", 30, 0.1f, 1);
   platform::Slider* size = AddSlider(engine, page, "UISize", "Controls size", -130, 0.5f, 1.5f);
   platform::Slider* opacity = AddSlider(engine, page, "UIOpacity", "Controls opacity", -290, 0.1f, 1);
-  FollowVolume(music, "musicvolume");
-  FollowVolume(sfx, "sfxvolume");
-  FollowRenderScale(renderScale);
+  ui::FollowVolume(music, "musicvolume", MainMenu::kSliderSilence, MainMenu::kStoredSilence);
+  ui::FollowVolume(sfx, "sfxvolume", MainMenu::kSliderSilence, MainMenu::kStoredSilence);
+  ui::FollowRenderScale(renderScale);
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
   menu->graphicsSlider = graphics;
@@ -386,7 +355,7 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
       ui::AddText(engine, panel, "Timer", "5", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {760, 200}},
                   120.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
   calibration->AddComponent<LockWhileShown>()->group = group;
-  Link(calibrate, nullptr, calibration);
+  ui::LinkPages(calibrate, nullptr, calibration);
 #ifdef SPARKBOT_HAVE_TILT_PAGES
   WireTiltConfiguration(config->AddComponent<::TiltConfiguration>(), sensitivity, deadzone, forget);
   WireTiltCalibration(calibration->AddComponent<::TiltCalibration>(), timer);
@@ -424,10 +393,10 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   platform::Button* configure = nullptr;
   if (tilt.scripted) {
     configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, -80);
-    Link(configure, page, tilt.configuration);
+    ui::LinkPages(configure, page, tilt.configuration);
   }
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, tilt.scripted ? -280 : -100);
-  Link(back, page, settings);
+  ui::LinkPages(back, page, settings);
 
   page->AddComponent<ControlMethodGuard>();
   auto* selector = page->AddComponent<ControlsSelector>();
@@ -604,9 +573,9 @@ void BuildMainMenuScreen(Engine& engine) {
   GameObject* reset = AddResetConfirmation(engine, canvas, menu, resetOverlay);
   GameObject* stats = AddStatisticsPage(engine, canvas, menu);
   GameObject* credits = AddCreditsPage(engine, canvas, menu);
-  Link(settings.controls, settings.page, controls);
-  Link(settings.reset, settings.page, reset);
-  Link(home->FindChild("Credits")->GetComponent<platform::Button>(), home, credits);
+  ui::LinkPages(settings.controls, settings.page, controls);
+  ui::LinkPages(settings.reset, settings.page, reset);
+  ui::LinkPages(home->FindChild("Credits")->GetComponent<platform::Button>(), home, credits);
 
   menu->MainMenuScreen = home;
   menu->Endless = endless;

@@ -28,9 +28,9 @@ class Ticker : public GameScript {
   std::uint64_t ticks = 0;
 };
 
-void BM_EmptyFrame(benchmark::State& state) {
-  Engine engine;
-  engine.Frames(10, 1.0 / 120);
+// Steps frames of 1/120 s as the benchmark's iterations and reports the heap allocations made
+// per frame meanwhile.
+void RunFrames(benchmark::State& state, Engine& engine) {
   std::uint64_t before = AllocationCount();
   std::uint64_t frames = 0;
   for (auto _ : state) {
@@ -40,6 +40,12 @@ void BM_EmptyFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] =
       static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Engine engine;
+  engine.Frames(10, 1.0 / 120);
+  RunFrames(state, engine);
+}
 BENCHMARK(BM_EmptyFrame);
 
 void BM_Frame1000Scripts(benchmark::State& state) {
@@ -47,14 +53,7 @@ void BM_Frame1000Scripts(benchmark::State& state) {
   engine.time.fixedDeltaTime = 0.0f;  // OnFrame only: the dispatch against the bare loop
   for (int i = 0; i < 1000; ++i) engine.CreateObject("t")->AddComponent<Ticker>();
   engine.Frames(3, 1.0 / 120);
-  std::uint64_t before = AllocationCount();
-  std::uint64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame(1.0 / 120);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
+  RunFrames(state, engine);
 }
 BENCHMARK(BM_Frame1000Scripts);
 
@@ -79,21 +78,13 @@ void BM_Frame1000ScheduledCalls(benchmark::State& state) {
     t->Schedule(&Ticker::Again, 0.0f);
   }
   engine.Frames(3, 1.0 / 120);
-  std::uint64_t before = AllocationCount();
-  std::uint64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame(1.0 / 120);
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
+  RunFrames(state, engine);
 }
 BENCHMARK(BM_Frame1000ScheduledCalls);
 
 void BM_EventRaise10(benchmark::State& state) {
   Engine engine;
   platform::Event<> ev;
-  std::vector<Ticker*> listeners;
   for (int i = 0; i < 10; ++i) {
     auto* t = engine.CreateObject("t")->AddComponent<Ticker>();
     ev.Subscribe<&Ticker::OnFrame>(t);

@@ -1,0 +1,21 @@
+// Wiring shared by the main menu's and the pause menu's pages: page switches and the settings
+// sliders that act at once (volumes, render scale).
+#pragma once
+
+#include "platform/core/Object.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+
+namespace sparkbot::ui {
+
+// The button hides `from` and shows `to` (either may be null).
+void LinkPages(platform::Button* button, platform::GameObject* from, platform::GameObject* to);
+
+// A volume slider moves the mix parameter at once; its lowest position, sliderSilence, is
+// applied as storedSilence (the mix's silent level).
+void FollowVolume(platform::Slider* slider, const char* parameter, float sliderSilence, float storedSilence);
+
+// A render-scale slider sets the render scale at once.
+void FollowRenderScale(platform::Slider* slider);
+
+}  // namespace sparkbot::ui
