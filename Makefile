@@ -17,6 +17,7 @@ play: build
 	./$(BUILD)/app/sparkbot $(ARGS)
 
 test: deps
+	bash scripts/check-format.sh
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSPARKBOT_SANITIZE=ON -DSPARKBOT_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j$(JOBS)
 	bash scripts/run-tests.sh $(TEST_BUILD) $(JOBS)

@@ -23,7 +23,8 @@ bool IsNumber(const std::string& text) {
 bool IsInteger(const std::string& text) {
   long long v = 0;
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= INT32_MIN && v <= INT32_MAX;
+  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= INT32_MIN &&
+         v <= INT32_MAX;
 }
 
 namespace {
@@ -77,7 +78,9 @@ json PrefValue(const platform::PreferenceStore::Value& v) {
 }
 
 std::string CheckType(const std::string& t) {
-  return (t == "int" || t == "float" || t == "string") ? "" : "type must be int, float or string, not \"" + t + "\"";
+  return (t == "int" || t == "float" || t == "string")
+             ? ""
+             : "type must be int, float or string, not \"" + t + "\"";
 }
 
 }  // namespace
@@ -110,22 +113,23 @@ json DescribeTree(const platform::GameObject& o) {
 void AddCoreCommands(DriverCommands& commands) {
   commands.Add("load", {1, 1, "load SCENE", nullptr,
                         [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
-                          if (!c.engine.LoadSceneNow(a[0])) return err = "no scene named \"" + a[0] + "\"", false;
+                          if (!c.engine.LoadSceneNow(a[0]))
+                            return err = "no scene named \"" + a[0] + "\"", false;
                           out["scene"] = c.engine.ActiveSceneName();
                           return true;
                         }});
-  commands.Add("advance",
-               {1, 1, "advance SECONDS",
-                [](const std::vector<std::string>& a) {
-                  return IsNumber(a[0]) && std::stod(a[0]) >= 0 ? "" : "seconds must be a number >= 0";
-                },
-                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                  c.engine.Advance(std::stod(a[0]), c.fps);
-                  out["time"] = c.engine.time.time;
-                  out["realTime"] = c.engine.time.unscaledTime;
-                  out["frame"] = c.engine.time.frameCount;
-                  return true;
-                }});
+  commands.Add("advance", {1, 1, "advance SECONDS",
+                           [](const std::vector<std::string>& a) {
+                             return IsNumber(a[0]) && std::stod(a[0]) >= 0 ? ""
+                                                                           : "seconds must be a number >= 0";
+                           },
+                           [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                             c.engine.Advance(std::stod(a[0]), c.fps);
+                             out["time"] = c.engine.time.time;
+                             out["realTime"] = c.engine.time.unscaledTime;
+                             out["frame"] = c.engine.time.frameCount;
+                             return true;
+                           }});
   commands.Add("frames",
                {1, 1, "frames N",
                 [](const std::vector<std::string>& a) {
@@ -141,7 +145,8 @@ void AddCoreCommands(DriverCommands& commands) {
                        [](const std::vector<std::string>& a) {
                          std::string e = CheckType(a[1]);
                          if (!e.empty()) return e;
-                         if (a[1] == "int" && !IsInteger(a[2])) return std::string("value is not a whole number");
+                         if (a[1] == "int" && !IsInteger(a[2]))
+                           return std::string("value is not a whole number");
                          if (a[1] == "float" && !IsNumber(a[2])) return std::string("value is not a number");
                          return std::string();
                        },
@@ -181,7 +186,8 @@ void AddCoreCommands(DriverCommands& commands) {
   commands.Add("prefs", {0, 0, "prefs", nullptr,
                          [](DriverContext& c, const std::vector<std::string>&, json& out, std::string&) {
                            json all = json::object();
-                           for (const auto& [k, v] : c.engine.prefs().Snapshot()) all[k] = PrefValue(v)["value"];
+                           for (const auto& [k, v] : c.engine.prefs().Snapshot())
+                             all[k] = PrefValue(v)["value"];
                            out["prefs"] = std::move(all);
                            return true;
                          }});
@@ -190,31 +196,31 @@ void AddCoreCommands(DriverCommands& commands) {
                           out["mark"] = c.log->Count();
                           return true;
                         }});
-  commands.Add("log",
-               {0, 4, "log [since MARK] [grep TEXT]",
-                [](const std::vector<std::string>& a) {
-                  for (std::size_t i = 0; i < a.size(); i += 2) {
-                    if (i + 1 >= a.size()) return std::string("\"") + a[i] + "\" needs a value";
-                    if (a[i] == "since" && !IsNumber(a[i + 1])) return std::string("since wants a mark number");
-                    if (a[i] != "since" && a[i] != "grep") return "unknown word \"" + a[i] + "\"";
-                  }
-                  return std::string();
-                },
-                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                  std::uint64_t since = 0;
-                  std::string grep;
-                  for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
-                    if (a[i] == "since") since = std::stoull(a[i + 1]);
-                    if (a[i] == "grep") grep = a[i + 1];
-                  }
-                  json lines = json::array();
-                  for (auto& l : c.log->LinesSince(since)) {
-                    if (grep.empty() || l.find(grep) != std::string::npos) lines.push_back(l);
-                  }
-                  out["lines"] = std::move(lines);
-                  out["mark"] = c.log->Count();
-                  return true;
-                }});
+  commands.Add("log", {0, 4, "log [since MARK] [grep TEXT]",
+                       [](const std::vector<std::string>& a) {
+                         for (std::size_t i = 0; i < a.size(); i += 2) {
+                           if (i + 1 >= a.size()) return std::string("\"") + a[i] + "\" needs a value";
+                           if (a[i] == "since" && !IsNumber(a[i + 1]))
+                             return std::string("since wants a mark number");
+                           if (a[i] != "since" && a[i] != "grep") return "unknown word \"" + a[i] + "\"";
+                         }
+                         return std::string();
+                       },
+                       [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                         std::uint64_t since = 0;
+                         std::string grep;
+                         for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+                           if (a[i] == "since") since = std::stoull(a[i + 1]);
+                           if (a[i] == "grep") grep = a[i + 1];
+                         }
+                         json lines = json::array();
+                         for (auto& l : c.log->LinesSince(since)) {
+                           if (grep.empty() || l.find(grep) != std::string::npos) lines.push_back(l);
+                         }
+                         out["lines"] = std::move(lines);
+                         out["mark"] = c.log->Count();
+                         return true;
+                       }});
   commands.Add("tree", {0, 1, "tree [PATH]", nullptr,
                         [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
                           if (a.empty()) {
@@ -228,18 +234,21 @@ void AddCoreCommands(DriverCommands& commands) {
                           out["tree"] = DescribeTree(*o);
                           return true;
                         }});
-  commands.Add("console", {1, -1, "console COMMAND [ARGS...]", nullptr,
-                           [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
-                             std::vector<std::string> rest(a.begin() + 1, a.end());
-                             auto r = c.engine.console.Run(a[0], rest);
-                             if (!r.ok) return err = r.text, false;
-                             out["result"] = r.text;
-                             return true;
-                           }});
+  commands.Add("console",
+               {1, -1, "console COMMAND [ARGS...]", nullptr,
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                  std::vector<std::string> rest(a.begin() + 1, a.end());
+                  auto r = c.engine.console.Run(a[0], rest);
+                  if (!r.ok) return err = r.text, false;
+                  out["result"] = r.text;
+                  return true;
+                }});
   commands.Add("timescale",
                {0, 1, "timescale [VALUE]",
                 [](const std::vector<std::string>& a) {
-                  return a.empty() || (IsNumber(a[0]) && std::stod(a[0]) >= 0) ? "" : "time scale must be a number >= 0";
+                  return a.empty() || (IsNumber(a[0]) && std::stod(a[0]) >= 0)
+                             ? ""
+                             : "time scale must be a number >= 0";
                 },
                 [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
                   if (!a.empty()) c.engine.time.timeScale = std::stof(a[0]);

@@ -36,7 +36,9 @@ struct DriverCommand {
   // Checks the arguments before the script runs; returns an error text, empty when fine.
   std::function<std::string(const std::vector<std::string>&)> check;
   // Runs the command; fills `out` (the line's JSON) or returns false with `error`.
-  std::function<bool(DriverContext&, const std::vector<std::string>&, nlohmann::json& out, std::string& error)> run;
+  std::function<bool(DriverContext&, const std::vector<std::string>&, nlohmann::json& out,
+                     std::string& error)>
+      run;
 };
 
 class DriverCommands {

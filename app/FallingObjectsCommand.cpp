@@ -14,19 +14,21 @@ nlohmann::json DescribeFallingObjects(const platform::Engine& engine) {
     // A body that is not simulated has no velocity to report; it stands still.
     platform::Vec2 v{};
     if (const auto* body = o.GetComponent<platform::Rigidbody2D>()) v = body->Velocity();
-    list.push_back({{"kind", candy->TypeName()}, {"name", o.name}, {"position", {p.x, p.y}}, {"velocity", {v.x, v.y}}});
+    list.push_back(
+        {{"kind", candy->TypeName()}, {"name", o.name}, {"position", {p.x, p.y}}, {"velocity", {v.x, v.y}}});
   }
   return {{"count", list.size()}, {"objects", std::move(list)}};
 }
 
 void AddFallingObjectsCommand(DriverCommands& commands) {
-  commands.Add("objects", {0, 0, "objects", nullptr,
-                           [](DriverContext& c, const std::vector<std::string>&, nlohmann::json& out, std::string&) {
-                             nlohmann::json d = DescribeFallingObjects(c.engine);
-                             out["count"] = d["count"];
-                             out["objects"] = std::move(d["objects"]);
-                             return true;
-                           }});
+  commands.Add("objects",
+               {0, 0, "objects", nullptr,
+                [](DriverContext& c, const std::vector<std::string>&, nlohmann::json& out, std::string&) {
+                  nlohmann::json d = DescribeFallingObjects(c.engine);
+                  out["count"] = d["count"];
+                  out["objects"] = std::move(d["objects"]);
+                  return true;
+                }});
 }
 
 }  // namespace sparkbot

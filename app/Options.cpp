@@ -67,11 +67,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.version = true;
     } else if (a == "--fps") {
       if (!value(v)) return false;
-      if (!ParseInt(v, 1, 1000, n)) return error = "--fps wants a whole number from 1 to 1000, not \"" + v + "\"", false;
+      if (!ParseInt(v, 1, 1000, n))
+        return error = "--fps wants a whole number from 1 to 1000, not \"" + v + "\"", false;
       o.fps = static_cast<int>(n);
     } else if (a == "--seed") {
       if (!value(v)) return false;
-      if (!ParseInt(v, 0, INT64_MAX, n)) return error = "--seed wants a whole number, not \"" + v + "\"", false;
+      if (!ParseInt(v, 0, INT64_MAX, n))
+        return error = "--seed wants a whole number, not \"" + v + "\"", false;
       o.seed = static_cast<std::uint64_t>(n);
       o.seedGiven = true;
     } else if (a == "--data-dir") {
@@ -93,13 +95,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.autoplay = true;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
-      if (!ParseDouble(v, o.seconds)) return error = "--seconds wants a number of seconds, not \"" + v + "\"", false;
+      if (!ParseDouble(v, o.seconds))
+        return error = "--seconds wants a number of seconds, not \"" + v + "\"", false;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
     } else if (a == "--frames") {
       if (!value(v)) return false;
-      if (!ParseInt(v, 1, 10'000'000, n)) return error = "--frames wants a positive whole number, not \"" + v + "\"", false;
+      if (!ParseInt(v, 1, 10'000'000, n))
+        return error = "--frames wants a positive whole number, not \"" + v + "\"", false;
       o.frames = static_cast<int>(n);
     } else if (a == "--fullscreen") {
       o.fullscreen = true;

@@ -16,7 +16,7 @@ struct Options {
   std::uint64_t seed = 1;
   bool seedGiven = false;
   std::optional<std::string> dataDir;
-  std::string log = "";  // "", "none", "stderr" or a file path
+  std::string log = "";               // "", "none", "stderr" or a file path
   std::optional<std::string> script;  // a file, or "-" for standard input
   std::optional<std::string> assets;
   double seconds = -1.0;  // how long a headless run without script lasts

@@ -46,14 +46,15 @@ bool ReadScript(const std::string& source, std::string& text, std::string& error
 template <class Check, class Run>
 void AddModuleCommand(DriverCommands& commands, const std::string& name, const std::string& verb,
                       const std::string& usage, Check check, Run run) {
-  commands.Add(name, {0, -1, usage, [verb, check](const std::vector<std::string>& a) { return check(verb, a); },
-                      [verb, run](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
-                                  std::string& err) {
-                        err = run(c.engine, verb, a);
-                        if (!err.empty()) return false;
-                        out["ok"] = true;
-                        return true;
-                      }});
+  commands.Add(name,
+               {0, -1, usage, [verb, check](const std::vector<std::string>& a) { return check(verb, a); },
+                [verb, run](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
+                            std::string& err) {
+                  err = run(c.engine, verb, a);
+                  if (!err.empty()) return false;
+                  out["ok"] = true;
+                  return true;
+                }});
 }
 
 DriverCommands MakeCommands() {
@@ -78,14 +79,16 @@ DriverCommands MakeCommands() {
 #endif
 #ifdef HAVE_SPARKBOT_UI
   commands.Add("click", {1, 1, "click PATH", nullptr,
-                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out, std::string& err) {
+                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
+                            std::string& err) {
                            auto r = platform::ClickByPath(c.engine, a[0]);
                            if (!r) return err = r.error, false;
                            out["path"] = a[0];
                            return true;
                          }});
   commands.Add("value", {2, 2, "value PATH VALUE", nullptr,
-                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out, std::string& err) {
+                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
+                            std::string& err) {
                            auto r = platform::SetValueByPath(c.engine, a[0], a[1]);
                            if (!r) return err = r.error, false;
                            out["path"] = a[0];
@@ -95,7 +98,8 @@ DriverCommands MakeCommands() {
   return commands;
 }
 
-void SetUpLog(platform::Engine& engine, const Options& o, const std::shared_ptr<platform::MemoryLogSink>& memory) {
+void SetUpLog(platform::Engine& engine, const Options& o,
+              const std::shared_ptr<platform::MemoryLogSink>& memory) {
   engine.log.AddSink(memory);
   std::string where = o.log.empty() ? (o.headless ? "none" : "stderr") : o.log;
   if (where == "stderr") {
@@ -105,7 +109,8 @@ void SetUpLog(platform::Engine& engine, const Options& o, const std::shared_ptr<
     if (file->IsOpen()) {
       engine.log.AddSink(file);
     } else {
-      std::fprintf(stderr, "sparkbot: cannot write the log to \"%s\"; logging to stderr instead\n", where.c_str());
+      std::fprintf(stderr, "sparkbot: cannot write the log to \"%s\"; logging to stderr instead\n",
+                   where.c_str());
       engine.log.AddSink(std::make_shared<platform::StderrLogSink>());
     }
   }
@@ -201,7 +206,9 @@ int RunWindow(const Options& o) {
   }
   return platform::RunDesktop(
       engine, d,
-      [&](platform::Engine& e) { InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()}); },
+      [&](platform::Engine& e) {
+        InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()});
+      },
       [&](platform::Engine& e) {
         if (e.LoadSceneNow(first)) return true;
         std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());

@@ -4,9 +4,13 @@
 #include "cosmetics/CosmeticManager.h"
 #include "platform/audio/AudioSource.h"
 
-void BackgroundSound::SetCatalogue(CosmeticManager* manager) { cosmeticManager = manager; }
+void BackgroundSound::SetCatalogue(CosmeticManager* manager) {
+  cosmeticManager = manager;
+}
 
-int BackgroundSound::ExecutionOrder() const { return CosmeticManager::kAfterCatalogueOrder; }
+int BackgroundSound::ExecutionOrder() const {
+  return CosmeticManager::kAfterCatalogueOrder;
+}
 
 void BackgroundSound::OnFirstFrame() {
   theme = GetComponent<platform::AudioSource>();

@@ -3,4 +3,6 @@
 
 #include "cosmetics/CosmeticItem.h"
 
-const CosmeticClip& PlayBGMusic::ClipOf(const CosmeticItem& item) const { return item.audioClip; }
+const CosmeticClip& PlayBGMusic::ClipOf(const CosmeticItem& item) const {
+  return item.audioClip;
+}

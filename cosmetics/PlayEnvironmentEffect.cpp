@@ -3,4 +3,6 @@
 
 #include "cosmetics/CosmeticItem.h"
 
-const CosmeticClip& PlayEnvironmentEffect::ClipOf(const CosmeticItem& item) const { return item.audioClip2; }
+const CosmeticClip& PlayEnvironmentEffect::ClipOf(const CosmeticItem& item) const {
+  return item.audioClip2;
+}

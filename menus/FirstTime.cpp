@@ -7,7 +7,8 @@
 #include "saved/Keys.h"
 
 bool FirstTime::CanShow() {
-  return showWithoutWindow || dynamic_cast<platform::HeadlessScreen*>(&platform::engine().screen()) == nullptr;
+  return showWithoutWindow ||
+         dynamic_cast<platform::HeadlessScreen*>(&platform::engine().screen()) == nullptr;
 }
 
 void FirstTime::OnFirstFrame() {
@@ -18,7 +19,8 @@ void FirstTime::OnFirstFrame() {
   // The manager has already marked the tutorial as played for this run, so the run's own flag
   // says whether this is the player's first; a stored 0 covers a first run with other controls.
   GameManager* manager = GameManager::Instance();
-  const bool firstRun = (manager != nullptr && manager->tutorial) || prefs.ReadInt(saved::kHasPlayedTutorial, 0) == 0;
+  const bool firstRun =
+      (manager != nullptr && manager->tutorial) || prefs.ReadInt(saved::kHasPlayedTutorial, 0) == 0;
   if (!firstRun) return;
   if (!CanShow()) return;
 

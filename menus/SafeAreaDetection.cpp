@@ -5,7 +5,9 @@
 
 SafeAreaDetection::SafeAreaChanged SafeAreaDetection::OnSafeAreaChanged;
 
-void SafeAreaDetection::OnCreated() { _safeArea = engine().screen().SafeArea(); }
+void SafeAreaDetection::OnCreated() {
+  _safeArea = engine().screen().SafeArea();
+}
 
 void SafeAreaDetection::OnFrame() {
   const platform::Rect area = engine().screen().SafeArea();

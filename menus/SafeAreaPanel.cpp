@@ -13,7 +13,9 @@ void SafeAreaPanel::OnCreated() {
   RefreshPanel(engine().screen().SafeArea());
 }
 
-void SafeAreaPanel::OnActivated() { SafeAreaDetection::OnSafeAreaChanged.Subscribe<&SafeAreaPanel::RefreshPanel>(this); }
+void SafeAreaPanel::OnActivated() {
+  SafeAreaDetection::OnSafeAreaChanged.Subscribe<&SafeAreaPanel::RefreshPanel>(this);
+}
 
 void SafeAreaPanel::OnDeactivated() {
   SafeAreaDetection::OnSafeAreaChanged.Unsubscribe<&SafeAreaPanel::RefreshPanel>(this);
@@ -33,7 +35,8 @@ void SafeAreaPanel::RefreshPanel(platform::Rect r) {
   }
   const platform::Vec2 lower{r.x / w, r.y / h};
   const platform::Vec2 upper{(r.x + r.width) / w, (r.y + r.height) / h};
-  if (!std::isfinite(lower.x) || !std::isfinite(lower.y) || !std::isfinite(upper.x) || !std::isfinite(upper.y)) {
+  if (!std::isfinite(lower.x) || !std::isfinite(lower.y) || !std::isfinite(upper.x) ||
+      !std::isfinite(upper.y)) {
     engine().log.Write("SafeAreaPanel: the safe area is not a number; the panel keeps its anchors");
     return;
   }

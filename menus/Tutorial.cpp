@@ -31,7 +31,8 @@ void Tutorial::OnDeactivated() {
 }
 
 void Tutorial::OnGameEnded() {
-  for (auto* item : {&TiltAnimation, &tutorialText1, &tutorialText2, &tutorialText3, &haveFunText}) Show(*item, false);
+  for (auto* item : {&TiltAnimation, &tutorialText1, &tutorialText2, &tutorialText3, &haveFunText})
+    Show(*item, false);
 }
 
 void Tutorial::TiltInstructions() {

@@ -15,7 +15,9 @@ void AchievementManager::OnCreated() {
   e.KeepAcrossLoads(gameObject);
 }
 
-void AchievementManager::AddAchievementToUnlockList(const std::string& id) { achievementsToAward.push_back(id); }
+void AchievementManager::AddAchievementToUnlockList(const std::string& id) {
+  achievementsToAward.push_back(id);
+}
 
 void AchievementManager::AwardAchievements() {
   if (!PlayGamesManager::playServices) return;
@@ -32,7 +34,9 @@ void AchievementManager::AwardAchievements() {
   }
 }
 
-void AchievementManager::Describe(nlohmann::json& out) const { out["achievementsToAward"] = achievementsToAward; }
+void AchievementManager::Describe(nlohmann::json& out) const {
+  out["achievementsToAward"] = achievementsToAward;
+}
 
 AchievementManager* AchievementManager::Find(const std::string& skipped) {
   platform::Engine& e = platform::engine();

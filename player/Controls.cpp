@@ -17,8 +17,9 @@ using SubscriptionId = Event<CallbackContext&>::SubscriptionId;
 // Moves a map's callbacks from the registered object to `instance`, action by action in map
 // order, each for started, performed and cancelled.
 template <class I, std::size_t K>
-void Rewire(const std::array<InputAction*, K>& actions, const std::array<void (I::*)(CallbackContext&), K>& handlers,
-            I*& registered, I* instance, std::array<SubscriptionId, K * 3>& ids) {
+void Rewire(const std::array<InputAction*, K>& actions,
+            const std::array<void (I::*)(CallbackContext&), K>& handlers, I*& registered, I* instance,
+            std::array<SubscriptionId, K * 3>& ids) {
   if (registered != nullptr) {
     for (std::size_t k = 0; k < K; ++k) {
       if (actions[k] == nullptr) continue;
@@ -66,14 +67,17 @@ Controls::Controls() {
 }
 
 // Through Dispose, so a wrapper destroyed from one of its own handlers is as safe as a disposed one.
-Controls::~Controls() { Dispose(); }
+Controls::~Controls() {
+  Dispose();
+}
 
 void Controls::Dispose() {
   if (!asset_) return;
   asset_->Shutdown();
   m_Treatfall = nullptr;
   m_TreatfallActionsCallbackInterface = nullptr;
-  m_Treatfall_MoveHorizontal = m_Treatfall_Jump = m_Treatfall_PauseGame = m_Treatfall_UseWipe = m_Treatfall_F11 = nullptr;
+  m_Treatfall_MoveHorizontal = m_Treatfall_Jump = m_Treatfall_PauseGame = m_Treatfall_UseWipe =
+      m_Treatfall_F11 = nullptr;
   m_Platformer = nullptr;
   m_PlatformerActionsCallbackInterface = nullptr;
   m_Platformer_PauseGame = m_Platformer_Jump = m_Platformer_MoveHorizontal = nullptr;
@@ -108,7 +112,9 @@ const std::vector<Controls::InputControlScheme>& Controls::controlSchemes() cons
   return asset_ ? asset_->controlSchemes() : none;
 }
 
-bool Controls::Contains(const InputAction* action) const { return asset_ && asset_->Contains(action); }
+bool Controls::Contains(const InputAction* action) const {
+  return asset_ && asset_->Contains(action);
+}
 
 std::vector<InputAction*> Controls::GetEnumerator() const {
   return asset_ ? asset_->actions() : std::vector<InputAction*>{};
@@ -152,14 +158,18 @@ const Controls::InputControlScheme& Controls::Scheme(int& cachedIndex, std::stri
   return schemes[static_cast<std::size_t>(cachedIndex)];
 }
 
-const Controls::InputControlScheme& Controls::KeyboardScheme() { return Scheme(m_KeyboardSchemeIndex, "Keyboard"); }
+const Controls::InputControlScheme& Controls::KeyboardScheme() {
+  return Scheme(m_KeyboardSchemeIndex, "Keyboard");
+}
 const Controls::InputControlScheme& Controls::PS4ControllerScheme() {
   return Scheme(m_PS4ControllerSchemeIndex, "PS4 Controller");
 }
 const Controls::InputControlScheme& Controls::XboxControllerScheme() {
   return Scheme(m_XboxControllerSchemeIndex, "Xbox Controller");
 }
-const Controls::InputControlScheme& Controls::PhoneScheme() { return Scheme(m_PhoneSchemeIndex, "Phone"); }
+const Controls::InputControlScheme& Controls::PhoneScheme() {
+  return Scheme(m_PhoneSchemeIndex, "Phone");
+}
 
 // --- map views ---
 
@@ -169,12 +179,15 @@ void Controls::TreatfallActions::Enable() {
 void Controls::TreatfallActions::Disable() {
   if (Get() != nullptr) Get()->Disable();
 }
-bool Controls::TreatfallActions::enabled() const { return Get() != nullptr && Get()->enabled(); }
+bool Controls::TreatfallActions::enabled() const {
+  return Get() != nullptr && Get()->enabled();
+}
 
 void Controls::TreatfallActions::SetCallbacks(ITreatfallActions* instance) {
   Controls& w = *m_Wrapper;
   Rewire<ITreatfallActions, 5>(
-      {w.m_Treatfall_MoveHorizontal, w.m_Treatfall_Jump, w.m_Treatfall_PauseGame, w.m_Treatfall_UseWipe, w.m_Treatfall_F11},
+      {w.m_Treatfall_MoveHorizontal, w.m_Treatfall_Jump, w.m_Treatfall_PauseGame, w.m_Treatfall_UseWipe,
+       w.m_Treatfall_F11},
       {&ITreatfallActions::OnMoveHorizontal, &ITreatfallActions::OnJump, &ITreatfallActions::OnPauseGame,
        &ITreatfallActions::OnUseWipe, &ITreatfallActions::OnF11},
       w.m_TreatfallActionsCallbackInterface, instance, w.treatfallCallbackIds_);
@@ -186,12 +199,14 @@ void Controls::PlatformerActions::Enable() {
 void Controls::PlatformerActions::Disable() {
   if (Get() != nullptr) Get()->Disable();
 }
-bool Controls::PlatformerActions::enabled() const { return Get() != nullptr && Get()->enabled(); }
+bool Controls::PlatformerActions::enabled() const {
+  return Get() != nullptr && Get()->enabled();
+}
 
 void Controls::PlatformerActions::SetCallbacks(IPlatformerActions* instance) {
   Controls& w = *m_Wrapper;
-  Rewire<IPlatformerActions, 3>({w.m_Platformer_PauseGame, w.m_Platformer_Jump, w.m_Platformer_MoveHorizontal},
-                                {&IPlatformerActions::OnPauseGame, &IPlatformerActions::OnJump,
-                                 &IPlatformerActions::OnMoveHorizontal},
-                                w.m_PlatformerActionsCallbackInterface, instance, w.platformerCallbackIds_);
+  Rewire<IPlatformerActions, 3>(
+      {w.m_Platformer_PauseGame, w.m_Platformer_Jump, w.m_Platformer_MoveHorizontal},
+      {&IPlatformerActions::OnPauseGame, &IPlatformerActions::OnJump, &IPlatformerActions::OnMoveHorizontal},
+      w.m_PlatformerActionsCallbackInterface, instance, w.platformerCallbackIds_);
 }

@@ -22,7 +22,9 @@ void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
   if (platform::GameObject* o = page.Get()) o->SetActive(shown);
 }
 
-void SetPhysicsStep(platform::Time& t) { t.fixedDeltaTime = t.timeScale * GameManager::kPhysicsStepAtScale1; }
+void SetPhysicsStep(platform::Time& t) {
+  t.fixedDeltaTime = t.timeScale * GameManager::kPhysicsStepAtScale1;
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ void PauseMenu::OnCreated() {
   GameIsPaused = false;
   _controls = std::make_unique<Controls>();
   _controls->Treatfall().PauseGame()->performed.Subscribe<&PauseMenu::OnPauseKey>(this);
-  if (GameManager* manager = GameManager::Instance()) manager->GameEnded.Subscribe<&PauseMenu::OnGameEnded>(this);
+  if (GameManager* manager = GameManager::Instance())
+    manager->GameEnded.Subscribe<&PauseMenu::OnGameEnded>(this);
 }
 
 void PauseMenu::OnActivated() {
@@ -47,9 +50,13 @@ void PauseMenu::OnDeactivated() {
   if (_controls && _controls->asset() != nullptr) _controls->asset()->Disable();
 }
 
-void PauseMenu::OnPauseKey(platform::CallbackContext&) { PauseGame(); }
+void PauseMenu::OnPauseKey(platform::CallbackContext&) {
+  PauseGame();
+}
 
-void PauseMenu::OnGameEnded() { Show(deathScreen, true); }
+void PauseMenu::OnGameEnded() {
+  Show(deathScreen, true);
+}
 
 void PauseMenu::PauseGame() {
   GameManager* manager = GameManager::Instance();
@@ -156,9 +163,13 @@ void PauseMenu::YesRestart() {
   if (GameManager* manager = GameManager::Instance()) PlaytimeCounter::SavePlaytime(manager->Timer);
 }
 
-void PauseMenu::SaveSettings() { SaveSliders(); }
+void PauseMenu::SaveSettings() {
+  SaveSliders();
+}
 
-void PauseMenu::SaveSliders() { StartSequence(Save()); }
+void PauseMenu::SaveSliders() {
+  StartSequence(Save());
+}
 
 platform::TimedSequence PauseMenu::Save() {
   // Real time, so the writes happen on a later frame even while the game stands at 0.

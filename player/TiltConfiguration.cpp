@@ -9,7 +9,8 @@ void TiltConfiguration::OnActivated() {
   // Without notifying: the page saves both sliders on every change, so moving the dead zone
   // slider first would store the sensitivity slider's stale value over the saved one.
   if (platform::Slider* s = deadzone.Get()) s->SetValueWithoutNotify(prefs.ReadFloat("tiltDeadzone", 0.0f));
-  if (platform::Slider* s = sensitivity.Get()) s->SetValueWithoutNotify(prefs.ReadFloat("tiltSensitivity", 3.0f));
+  if (platform::Slider* s = sensitivity.Get())
+    s->SetValueWithoutNotify(prefs.ReadFloat("tiltSensitivity", 3.0f));
   // Once shown the button stays: forgetting twice is harmless.
   if (prefs.HasKey("CalibratedTilt")) {
     if (platform::GameObject* button = resetCalibration.Get()) button->SetActive(true);
@@ -22,4 +23,6 @@ void TiltConfiguration::SaveSliders() {
   if (platform::Slider* s = sensitivity.Get()) prefs.WriteFloat("tiltSensitivity", s->Value());
 }
 
-void TiltConfiguration::ResetCalibration() { engine().prefs().DeleteKey("CalibratedTilt"); }
+void TiltConfiguration::ResetCalibration() {
+  engine().prefs().DeleteKey("CalibratedTilt");
+}

@@ -25,7 +25,8 @@ void DeathScoreShower::ChangeText() {
   coins = c == 1 ? "coin!" : "coins!";
   points = manager->Score() == 1 ? "point" : "points";
   if (auto* text = GetComponent<platform::Text>()) {
-    text->text = "You got " + std::to_string(manager->Score()) + " " + points + " and " + std::to_string(c) + " " + coins;
+    text->text = "You got " + std::to_string(manager->Score()) + " " + points + " and " + std::to_string(c) +
+                 " " + coins;
   }
   Schedule(&DeathScoreShower::ChangeText, 5.0f);
 }

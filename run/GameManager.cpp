@@ -11,8 +11,6 @@
 #include "platform/core/Engine.h"
 #include "saved/Keys.h"
 
-
-
 GameManager* GameManager::Instance() {
   if (GameManager* cached = _gameManager.Get()) return cached;
   platform::Engine& e = platform::engine();
@@ -118,11 +116,17 @@ void GameManager::HitSlowMO() {
   Schedule(&GameManager::BackToNormalSpeed, 5.0f);
 }
 
-void GameManager::SaveThePlaytime() { PlaytimeCounter::SavePlaytime(Timer); }
+void GameManager::SaveThePlaytime() {
+  PlaytimeCounter::SavePlaytime(Timer);
+}
 
-void GameManager::HealthDepletedFunction() { GameEnded.Raise(); }
+void GameManager::HealthDepletedFunction() {
+  GameEnded.Raise();
+}
 
-void GameManager::TookDamageFunction() { TookDamage.Raise(); }
+void GameManager::TookDamageFunction() {
+  TookDamage.Raise();
+}
 
 void GameManager::HealthRegained() {
   if (healthSystem_.GetHP() == 5) QueueAchievement(GPGSIds::achievement_maxed_out);
@@ -174,7 +178,8 @@ void GameManager::OnGameEnded() {
   PlaytimeCounter::SavePlaytime(Timer);
   engine().screen().SetSleepTimeout(platform::SleepTimeout::SystemSetting);
 
-  if (AchievementManager* m = AchievementManager::Find("reporting the run's achievements")) m->AwardAchievements();
+  if (AchievementManager* m = AchievementManager::Find("reporting the run's achievements"))
+    m->AwardAchievements();
 }
 
 void GameManager::Describe(nlohmann::json& out) const {

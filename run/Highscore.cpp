@@ -29,4 +29,6 @@ void Highscore::ChangeText() {
   t->text = "Highscore:" + FormatScore(engine().prefs().ReadFloat(saved::kHighScore, 0.0f));
 }
 
-void Highscore::Instance_SetTheHighscore() { ChangeText(); }
+void Highscore::Instance_SetTheHighscore() {
+  ChangeText();
+}

@@ -7,7 +7,8 @@
 namespace Scripts {
 
 void PlayerExplosion::OnCreated() {
-  if (GameManager* manager = GameManager::Instance()) manager->GameEnded.Subscribe<&PlayerExplosion::GameOver>(this);
+  if (GameManager* manager = GameManager::Instance())
+    manager->GameEnded.Subscribe<&PlayerExplosion::GameOver>(this);
 }
 
 void PlayerExplosion::GameOver() {

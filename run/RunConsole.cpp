@@ -25,8 +25,8 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 }
 
 // The argument at `index`, or `fallback` when absent; false with an error text when malformed.
-bool Count(const Args& args, std::size_t index, long long fallback, long long low, long long high, long long& out,
-           Result& error) {
+bool Count(const Args& args, std::size_t index, long long fallback, long long low, long long high,
+           long long& out, Result& error) {
   if (args.size() > index + 1) {
     error = {false, "too many arguments"};
     return false;
@@ -61,7 +61,9 @@ std::string Float(float v) {
   return ec == std::errc() ? std::string(buf, end) : "nan";
 }
 
-std::string Health(GameManager& m) { return "health=" + std::to_string(m.HealthSystem().GetHP()); }
+std::string Health(GameManager& m) {
+  return "health=" + std::to_string(m.HealthSystem().GetHP());
+}
 
 // A statistic the debug controls may set to any amount.
 platform::Console::Handler SetStatistic(const char* key) {
@@ -129,8 +131,9 @@ void RegisterRunCommands(platform::Console& console) {
     Result r;
     GameManager* m = Manager(r);
     if (m == nullptr) return r;
-    return Result{true, "score=" + std::to_string(m->Score()) + " " + Health(*m) + " timer=" + Float(m->Timer) +
-                            " gameSpeed=" + Float(m->gameSpeed) + " gameOver=" + (m->GameOver() ? "1" : "0") +
+    return Result{true, "score=" + std::to_string(m->Score()) + " " + Health(*m) +
+                            " timer=" + Float(m->Timer) + " gameSpeed=" + Float(m->gameSpeed) +
+                            " gameOver=" + (m->GameOver() ? "1" : "0") +
                             " timeScale=" + Float(platform::engine().time.timeScale)};
   });
   console.Register("coins", "coins N: add N coins to the balance", [](const Args& a) {

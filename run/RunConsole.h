@@ -7,10 +7,9 @@
 //   runjumps N      N jumps made in this run              -> "jumps=J"
 //   slowmo          a caught slow-motion object            -> "timeScale=X"
 //   highscore       SetHighscore()                        -> "HighScore=F"
-//   run             the run's state                        -> "score=S health=H timer=T gameSpeed=G gameOver=B timeScale=X"
-//   coins N         "money" += N                           -> "money=M"
-//   deaths N        "deaths" := N                          -> "deaths=N"
-//   jumps N         "totalJumps" := N                      -> "totalJumps=N"
+//   run             the run's state                        -> "score=S health=H timer=T gameSpeed=G
+//   gameOver=B timeScale=X" coins N         "money" += N                           -> "money=M" deaths N
+//   "deaths" := N                          -> "deaths=N" jumps N         "totalJumps" := N -> "totalJumps=N"
 //   signedin 0|1    the games-service sign-in state        -> "playServices=B"
 //   award           AwardAchievements()                    -> "queued=N"
 // Run commands need a GameManager in the scene; they fail with "no run in this scene".

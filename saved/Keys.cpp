@@ -9,8 +9,12 @@ std::string OwnershipKey(std::string_view typeName, std::string_view animationNa
   return key;
 }
 
-std::string EquippedKey(std::string_view typeName) { return "equipped" + std::string(typeName); }
+std::string EquippedKey(std::string_view typeName) {
+  return "equipped" + std::string(typeName);
+}
 
-std::string TotalPurchasedKey(std::string_view typeName) { return "totalPurchased" + std::string(typeName); }
+std::string TotalPurchasedKey(std::string_view typeName) {
+  return "totalPurchased" + std::string(typeName);
+}
 
 }  // namespace saved

@@ -62,7 +62,7 @@ inline constexpr const char* kHasPlayedTutorial = "hasPlayedTutorial";
 
 // The three composed families: plain concatenation, no separator, case kept.
 std::string OwnershipKey(std::string_view typeName, std::string_view animationName);  // "Skin" + "trol"
-std::string EquippedKey(std::string_view typeName);                                 // "equippedSkin"
-std::string TotalPurchasedKey(std::string_view typeName);                           // "totalPurchasedSkin"
+std::string EquippedKey(std::string_view typeName);                                   // "equippedSkin"
+std::string TotalPurchasedKey(std::string_view typeName);                             // "totalPurchasedSkin"
 
 }  // namespace saved

@@ -6,16 +6,16 @@
 
 #include "online/AchievementManager.h"
 #include "online/PlaytimeCounter.h"
-#include "run/GameManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/CameraScript.h"
+#include "run/GameManager.h"
 #include "run/RunConsole.h"
 #include "scenes/EndlessArena.h"
-#include "scenes/EndlessPlayer.h"
 #include "scenes/EndlessEffects.h"
 #include "scenes/EndlessHelp.h"
 #include "scenes/EndlessMenus.h"
+#include "scenes/EndlessPlayer.h"
 #include "scenes/EndlessScreen.h"
 
 namespace sparkbot {
@@ -29,12 +29,18 @@ void AddTagged(platform::Engine& engine, const std::string& nameAndTag) {
   o->AddComponent<Script>();
 }
 
-void AddGameManager(platform::Engine& engine) { AddTagged<GameManager>(engine, "GameManager"); }
+void AddGameManager(platform::Engine& engine) {
+  AddTagged<GameManager>(engine, "GameManager");
+}
 
 // Both keep their first instance for the whole launch; the copies made by a reload remove
 // themselves.
-void AddAchievementManager(platform::Engine& engine) { AddTagged<AchievementManager>(engine, "AchievementManager"); }
-void AddPlaytimeCounter(platform::Engine& engine) { AddTagged<PlaytimeCounter>(engine, "PlaytimeCounter"); }
+void AddAchievementManager(platform::Engine& engine) {
+  AddTagged<AchievementManager>(engine, "AchievementManager");
+}
+void AddPlaytimeCounter(platform::Engine& engine) {
+  AddTagged<PlaytimeCounter>(engine, "PlaytimeCounter");
+}
 
 // The main camera, fitted to the backdrop picture, which has the arena's shape.
 void AddMainCamera(platform::Engine& engine) {

@@ -67,17 +67,18 @@ class FillOtherSliders : public platform::Component {
 };
 
 platform::Image* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
-  platform::Image* img = ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
+  platform::Image* img =
+      ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
   img->type = platform::ImageType::Sliced;
   img->border = {64, 64, 64, 64};
   img->raycastTarget = true;  // the panel keeps clicks from falling through to the run
   return img;
 }
 
-platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                             float y, float width = 620.0f) {
-  platform::Button* b = ui::AddButton(engine, parent, name, "button_wide", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {width, 150}},
-                                      label, 64.0f);
+platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
+                             const std::string& label, float y, float width = 620.0f) {
+  platform::Button* b = ui::AddButton(engine, parent, name, "button_wide",
+                                      Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {width, 150}}, label, 64.0f);
   if (auto* img = b->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
     img->border = {64, 0, 64, 0};
@@ -86,14 +87,16 @@ platform::Button* WideButton(Engine& engine, GameObject* parent, const std::stri
 }
 
 void Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
-  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f, kTitle,
-              platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f,
+              kTitle, platform::TextAlignment::MiddleCenter, true);
 }
 
-void SelectFirst(GameObject* page, platform::Selectable* first) { page->AddComponent<SelectOnOpen>()->first = first; }
+void SelectFirst(GameObject* page, platform::Selectable* first) {
+  page->AddComponent<SelectOnOpen>()->first = first;
+}
 
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                            float y, float minValue, float maxValue) {
+platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
+                            const std::string& label, float y, float minValue, float maxValue) {
   return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
 }
 
@@ -109,16 +112,17 @@ GameObject* FindOrMakeRunInterface(Engine& engine, GameObject* canvas) {
 
 void AddRunLines(Engine& engine, GameObject* hud, PauseMenu* menu) {
   platform::Text* score = ui::AddText(engine, hud, "ScoreText", "Score: 0",
-                                      Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -70}, {640, 100}}, 72.0f, Color::White(),
-                                      platform::TextAlignment::MiddleCenter, true);
+                                      Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -70}, {640, 100}}, 72.0f,
+                                      Color::White(), platform::TextAlignment::MiddleCenter, true);
   score->gameObject->AddComponent<ScoreText>();
   platform::Text* best = ui::AddText(engine, hud, "Highscore", "Highscore:0",
                                      Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -150}, {640, 60}}, 44.0f, kLabel);
   best->gameObject->AddComponent<Highscore>()->text = best;
 
-  platform::Button* pause =
-      ui::AddButton(engine, hud, "PauseButton", "button_round", Place{{0, 1}, {0, 1}, {40, -24}, {124, 124}, {0, 1}});
-  ui::AddImage(engine, pause->gameObject, "Icon", "icon_pause", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {76, 76}});
+  platform::Button* pause = ui::AddButton(engine, hud, "PauseButton", "button_round",
+                                          Place{{0, 1}, {0, 1}, {40, -24}, {124, 124}, {0, 1}});
+  ui::AddImage(engine, pause->gameObject, "Icon", "icon_pause",
+               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {76, 76}});
   pause->onClick.Subscribe<&PauseMenu::PauseGame>(menu);
 }
 
@@ -134,11 +138,11 @@ GameObject* AddPausePanel(Engine& engine, GameObject* canvas, PauseMenu* menu) {
   return panel;
 }
 
-GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& name, const std::string& question,
-                       GameObject* pausePanel, PauseMenu* menu, bool quit) {
+GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& name,
+                       const std::string& question, GameObject* pausePanel, PauseMenu* menu, bool quit) {
   GameObject* dialog = Panel(engine, canvas, name, {820, 640})->gameObject;
-  ui::AddText(engine, dialog, "Question", question, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {720, 200}}, 64.0f,
-              Color::White(), platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, dialog, "Question", question, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {720, 200}},
+              64.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
   platform::Button* yes = WideButton(engine, dialog, "Yes", "Yes", -20, 520);
   if (quit) {
     yes->onClick.Subscribe<&PauseMenu::YesQuit>(menu);
@@ -187,11 +191,12 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
   ui::AddImage(engine, screen, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
   GameObject* panel = Panel(engine, screen, "Panel", {900, 1100})->gameObject;
   Title(engine, panel, "Game over", 380);
-  platform::Text* result = ui::AddText(engine, panel, "Result", "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {800, 180}},
-                                       60.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
+  platform::Text* result =
+      ui::AddText(engine, panel, "Result", "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {800, 180}}, 60.0f,
+                  Color::White(), platform::TextAlignment::MiddleCenter, true);
   result->gameObject->AddComponent<DeathScoreShower>();
-  platform::Text* best = ui::AddText(engine, panel, "Highscore", "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 80}},
-                                     52.0f, kTitle);
+  platform::Text* best = ui::AddText(engine, panel, "Highscore", "",
+                                     Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 80}}, 52.0f, kTitle);
   best->gameObject->AddComponent<Highscore>()->text = best;
 
   auto* score = screen->AddComponent<ScoreScript>();
@@ -247,7 +252,8 @@ void BuildEndlessMenus(Engine& engine) {
   menu->gameGUI = hud;
   AddRunLines(engine, hud, menu);
 
-  GameObject* background = ui::AddImage(engine, canvas, "PauseBackground", "", ui::Stretch(), kShade)->gameObject;
+  GameObject* background =
+      ui::AddImage(engine, canvas, "PauseBackground", "", ui::Stretch(), kShade)->gameObject;
   background->GetComponent<platform::Image>()->raycastTarget = true;
   GameObject* panel = AddPausePanel(engine, canvas, menu);
   GameObject* restartConfirm =
@@ -266,7 +272,8 @@ void BuildEndlessMenus(Engine& engine) {
   menu->quitConfirm = quitConfirm;
   menu->UISettings = settings;
   menu->deathScreen = death;
-  for (GameObject* page : {background, panel, restartConfirm, quitConfirm, settings, death}) page->SetActive(false);
+  for (GameObject* page : {background, panel, restartConfirm, quitConfirm, settings, death})
+    page->SetActive(false);
 
   if (GameObject* robot = engine.FindWithTag("Player")) {
     if (robot->GetComponent<Scripts::PlayerExplosion>() == nullptr) {

@@ -16,9 +16,9 @@ void BuildEndlessScreen(platform::Engine& engine) {
   // The hearts, score, pause button and on-screen controls all live here, so none of them
   // can end up under a notch.
   hud->AddComponent<SafeAreaPanel>();
-  platform::Text* fps = ui::AddText(engine, hud, "FPS", "", ui::Place{{1, 1}, {1, 1}, {-24, -24}, {160, 56}, {1, 1}},
-                                    36.0f, platform::Color{1.0f, 1.0f, 1.0f, 0.6f},
-                                    platform::TextAlignment::MiddleRight);
+  platform::Text* fps =
+      ui::AddText(engine, hud, "FPS", "", ui::Place{{1, 1}, {1, 1}, {-24, -24}, {160, 56}, {1, 1}}, 36.0f,
+                  platform::Color{1.0f, 1.0f, 1.0f, 0.6f}, platform::TextAlignment::MiddleRight);
   fps->gameObject->AddComponent<FPS>();
 }
 

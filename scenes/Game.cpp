@@ -41,7 +41,8 @@ namespace sparkbot {
 void InstallGame(platform::Engine& engine, const GameOptions& options) {
   // Input first: device changes become action phases before the UI and the scripts look.
 #ifdef HAVE_SPARKBOT_INPUT
-  platform::InputSystem::Install(engine);  // with the keyboard, mouse, touchscreen, Back key and accelerometer
+  platform::InputSystem::Install(
+      engine);  // with the keyboard, mouse, touchscreen, Back key and accelerometer
 #endif
 #ifdef HAVE_SPARKBOT_UI
   platform::EventSystem::Install(engine);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cosmetics/CosmeticManager.h"
+#include "menus/EnableScreentimeout.h"
 #include "menus/LinkUrl.h"
 #include "menus/MainMenu.h"
-#include "menus/EnableScreentimeout.h"
 #include "menus/PlayEndless.h"
 #include "menus/SafeAreaDetection.h"
 #include "menus/SafeAreaPanel.h"
@@ -201,8 +201,8 @@ void On(platform::Button* button, MainMenu* menu) {
   button->onClick.Subscribe<Op>(menu);
 }
 
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name, const std::string& label,
-                            float y, float minValue, float maxValue) {
+platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
+                            const std::string& label, float y, float minValue, float maxValue) {
   return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
 }
 

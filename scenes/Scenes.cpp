@@ -6,7 +6,9 @@
 namespace sparkbot {
 
 // The platformer mode comes later; until then its scene is an empty stage.
-void BuildPlatformer(platform::Engine& engine) { engine.CreateObject("Platforms"); }
+void BuildPlatformer(platform::Engine& engine) {
+  engine.CreateObject("Platforms");
+}
 
 void RegisterScenes(platform::Engine& engine) {
   engine.RegisterScene("MainMenuScreen", BuildMainMenuScreen);

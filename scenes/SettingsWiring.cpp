@@ -32,7 +32,8 @@ void FollowVolume(platform::Slider* slider, const char* parameter, float sliderS
 void FollowRenderScale(platform::Slider* slider) {
   slider->onValueChanged.Subscribe(
       [](float v) {
-        if (auto* settings = platform::engine().Service<platform::RenderSettings>()) settings->SetRenderScale(v);
+        if (auto* settings = platform::engine().Service<platform::RenderSettings>())
+          settings->SetRenderScale(v);
       },
       slider);
 }

@@ -35,9 +35,9 @@ platform::Image* AddImage(platform::Engine& engine, GameObject* parent, const st
   return img;
 }
 
-platform::Text* AddText(platform::Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
-                        const Place& place, float fontSize, platform::Color color, platform::TextAlignment alignment,
-                        bool bold) {
+platform::Text* AddText(platform::Engine& engine, GameObject* parent, const std::string& name,
+                        const std::string& text, const Place& place, float fontSize, platform::Color color,
+                        platform::TextAlignment alignment, bool bold) {
   GameObject* o = AddRect(engine, parent, name, place);
   auto* t = o->AddComponent<platform::Text>();
   t->text = text;
@@ -49,7 +49,8 @@ platform::Text* AddText(platform::Engine& engine, GameObject* parent, const std:
 }
 
 platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const std::string& name,
-                            const std::string& sprite, const Place& place, const std::string& label, float fontSize) {
+                            const std::string& sprite, const Place& place, const std::string& label,
+                            float fontSize) {
   GameObject* o = AddRect(engine, parent, name, place);
   auto* img = o->AddComponent<platform::Image>();
   img->sprite = sprite;
@@ -66,15 +67,17 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
 platform::Slider* AddLabelledSlider(platform::Engine& engine, GameObject* parent, const std::string& name,
                                     const std::string& label, float y, float minValue, float maxValue,
                                     platform::Color labelColor) {
-  AddText(engine, parent, name + "Label", label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}}, 44.0f,
-          labelColor);
+  AddText(engine, parent, name + "Label", label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}},
+          44.0f, labelColor);
   GameObject* o = AddRect(engine, parent, name, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {640, 44}});
   platform::Image* track = o->AddComponent<platform::Image>();
   track->color = platform::Color{0.13f, 0.11f, 0.27f, 1.0f};
   GameObject* fillArea = AddRect(engine, o, "FillArea", Stretch());
-  platform::Image* fill = AddImage(engine, fillArea, "Fill", "", Stretch(), platform::Color{0.25f, 0.9f, 1.0f, 1.0f});
+  platform::Image* fill =
+      AddImage(engine, fillArea, "Fill", "", Stretch(), platform::Color{0.25f, 0.9f, 1.0f, 1.0f});
   GameObject* handleArea = AddRect(engine, o, "HandleArea", Stretch());
-  platform::Image* handle = AddImage(engine, handleArea, "Handle", "button_round", Place{{0, 0}, {0, 1}, {0, 0}, {72, 28}});
+  platform::Image* handle =
+      AddImage(engine, handleArea, "Handle", "button_round", Place{{0, 0}, {0, 1}, {0, 0}, {72, 28}});
   auto* slider = o->AddComponent<platform::Slider>();
   slider->SetTargetGraphic(handle);
   slider->fillRect = fill->GetComponent<platform::RectTransform>();

@@ -22,17 +22,22 @@ struct Place {
 };
 
 // A full-screen place.
-inline Place Stretch() { return Place{{0, 0}, {1, 1}, {0, 0}, {0, 0}}; }
+inline Place Stretch() {
+  return Place{{0, 0}, {1, 1}, {0, 0}, {0, 0}};
+}
 
-platform::GameObject* AddCanvas(platform::Engine& engine, const std::string& name = "Canvas", int sortingOrder = 0);
+platform::GameObject* AddCanvas(platform::Engine& engine, const std::string& name = "Canvas",
+                                int sortingOrder = 0);
 platform::GameObject* AddRect(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                               const Place& place);
 platform::Image* AddImage(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
-                          const std::string& sprite, const Place& place, platform::Color color = platform::Color::White());
+                          const std::string& sprite, const Place& place,
+                          platform::Color color = platform::Color::White());
 platform::Text* AddText(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                         const std::string& text, const Place& place, float fontSize,
                         platform::Color color = platform::Color::White(),
-                        platform::TextAlignment alignment = platform::TextAlignment::MiddleCenter, bool bold = false);
+                        platform::TextAlignment alignment = platform::TextAlignment::MiddleCenter,
+                        bool bold = false);
 // A button with a picture and an optional label child named "Text".
 platform::Button* AddButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                             const std::string& sprite, const Place& place, const std::string& label = "",
@@ -40,8 +45,8 @@ platform::Button* AddButton(platform::Engine& engine, platform::GameObject* pare
 
 // A settings slider: a label above a track with its fill and a round handle, centred at height
 // y on the reference canvas.
-platform::Slider* AddLabelledSlider(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
-                                    const std::string& label, float y, float minValue, float maxValue,
-                                    platform::Color labelColor);
+platform::Slider* AddLabelledSlider(platform::Engine& engine, platform::GameObject* parent,
+                                    const std::string& name, const std::string& label, float y,
+                                    float minValue, float maxValue, platform::Color labelColor);
 
 }  // namespace sparkbot::ui

@@ -14,15 +14,24 @@ platform::TextAlign Align(platform::TextAlignment a) {
   using A = platform::TextAlignment;
   using T = platform::TextAlign;
   switch (a) {
-    case A::UpperLeft: return T::TopLeft;
-    case A::UpperCenter: return T::Top;
-    case A::UpperRight: return T::TopRight;
-    case A::MiddleLeft: return T::Left;
-    case A::MiddleCenter: return T::Center;
-    case A::MiddleRight: return T::Right;
-    case A::LowerLeft: return T::BottomLeft;
-    case A::LowerCenter: return T::Bottom;
-    case A::LowerRight: return T::BottomRight;
+    case A::UpperLeft:
+      return T::TopLeft;
+    case A::UpperCenter:
+      return T::Top;
+    case A::UpperRight:
+      return T::TopRight;
+    case A::MiddleLeft:
+      return T::Left;
+    case A::MiddleCenter:
+      return T::Center;
+    case A::MiddleRight:
+      return T::Right;
+    case A::LowerLeft:
+      return T::BottomLeft;
+    case A::LowerCenter:
+      return T::Bottom;
+    case A::LowerRight:
+      return T::BottomRight;
   }
   return T::Center;
 }
@@ -80,9 +89,10 @@ void UiOverlay::DrawOverlay(platform::UIPainter& painter) {
         platform::Color col = c.color;
         platform::UIImageDraw edge;
         edge.color = col;
-        for (platform::Rect e : {platform::Rect{r.x - w, r.y - w, r.width + 2 * w, w},
-                                 platform::Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
-                                 platform::Rect{r.x - w, r.y, w, r.height}, platform::Rect{r.x + r.width, r.y, w, r.height}}) {
+        for (platform::Rect e :
+             {platform::Rect{r.x - w, r.y - w, r.width + 2 * w, w},
+              platform::Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+              platform::Rect{r.x - w, r.y, w, r.height}, platform::Rect{r.x + r.width, r.y, w, r.height}}) {
           edge.rect = e;
           painter.DrawUIImage(edge);
         }

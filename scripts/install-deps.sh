@@ -16,6 +16,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   valgrind
   xvfb xauth
+  clang-format
 )
 
 missing=()

@@ -1,6 +1,6 @@
 // The audio system's share of a steady frame: 64 sources playing (music, ambience, effects)
-// to a device that does nothing (so only the system is measured), the mix's pitch following the game speed every frame. Counts
-// heap allocations per frame too, which must stay at 0 once the scene has settled.
+// to a device that does nothing (so only the system is measured), the mix's pitch following the game speed
+// every frame. Counts heap allocations per frame too, which must stay at 0 once the scene has settled.
 #include <benchmark/benchmark.h>
 
 #include "bench/common/AllocationCounter.h"
@@ -12,8 +12,8 @@ namespace {
 class NullDevice : public platform::AudioDevice {
  public:
   const char* Name() const override { return "null"; }
-  void Play(platform::VoiceId, const std::shared_ptr<const platform::AudioClip>&, const platform::VoiceParams&,
-            double) override {}
+  void Play(platform::VoiceId, const std::shared_ptr<const platform::AudioClip>&,
+            const platform::VoiceParams&, double) override {}
   void Stop(platform::VoiceId) override {}
   void Pause(platform::VoiceId) override {}
   void Resume(platform::VoiceId) override {}
@@ -45,7 +45,8 @@ void SteadyAudioFrame(benchmark::State& state) {
     system.OnRender();
     ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
+  state.counters["allocs/frame"] =
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(SteadyAudioFrame);
 

@@ -47,7 +47,8 @@ void LoadAll(benchmark::State& state) {
 
 const int registered = [] {
   for (const auto& f : Recipes()) {
-    benchmark::RegisterBenchmark(("LoadClip/" + f.stem().string()).c_str(), LoadOne, f)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("LoadClip/" + f.stem().string()).c_str(), LoadOne, f)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::RegisterBenchmark("LoadAllClips", LoadAll)->Unit(benchmark::kMillisecond);
   return 0;

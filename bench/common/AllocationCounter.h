@@ -13,7 +13,9 @@ inline std::atomic<std::uint64_t> count{0};
 }  // namespace bench_alloc
 
 // Every allocation made so far in the program.
-inline std::uint64_t AllocationCount() { return bench_alloc::count.load(std::memory_order_relaxed); }
+inline std::uint64_t AllocationCount() {
+  return bench_alloc::count.load(std::memory_order_relaxed);
+}
 
 // The replacements pair malloc with free, which the compiler cannot see through once it
 // inlines them.
@@ -23,5 +25,9 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}

@@ -113,8 +113,8 @@ inline int RunWithGoals(int argc, char** argv, std::vector<Goal> goals) {
       measured = base && *base > 0.0 ? std::optional(*measured / *base) : std::nullopt;
     }
     const std::string figure = measured ? goal_main_detail::Figure(*measured) + goal.unit : "not measured";
-    std::cout << "goal " << goal.name << ": " << figure << " (target " << (goal.lessIsBetter ? "<=" : ">=") << " "
-              << goal_main_detail::Bound(goal.bound) << goal.unit << ")\n";
+    std::cout << "goal " << goal.name << ": " << figure << " (target " << (goal.lessIsBetter ? "<=" : ">=")
+              << " " << goal_main_detail::Bound(goal.bound) << goal.unit << ")\n";
   }
   std::cout.flush();
   return 0;

@@ -12,7 +12,6 @@
 #include "bench/common/GoalMain.h"
 #include "platform/core/Engine.h"
 
-
 namespace {
 
 using platform::Engine;
@@ -103,16 +102,31 @@ BENCHMARK(BM_EventRaise10);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunWithGoals(
-      argc, argv,
-      {
-          {.name = "steady-frame-allocations", .numerator = "BM_EmptyFrame", .bound = 0.0, .lessIsBetter = true,
-           .unit = " allocations", .counter = "allocs_per_frame"},
-          {.name = "scripted-frame-allocations", .numerator = "BM_Frame1000Scripts", .bound = 0.0,
-           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_frame"},
-          {.name = "hook-dispatch-vs-bare-virtual-loop", .numerator = "BM_Frame1000Scripts",
-           .denominator = "BM_BareVirtualLoop1000", .bound = 1.5, .lessIsBetter = true, .unit = "x"},
-          {.name = "event-raise-allocations", .numerator = "BM_EventRaise10", .bound = 0.0, .lessIsBetter = true,
-           .unit = " allocations", .counter = "allocs_per_raise"},
-      });
+  return RunWithGoals(argc, argv,
+                      {
+                          {.name = "steady-frame-allocations",
+                           .numerator = "BM_EmptyFrame",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_frame"},
+                          {.name = "scripted-frame-allocations",
+                           .numerator = "BM_Frame1000Scripts",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_frame"},
+                          {.name = "hook-dispatch-vs-bare-virtual-loop",
+                           .numerator = "BM_Frame1000Scripts",
+                           .denominator = "BM_BareVirtualLoop1000",
+                           .bound = 1.5,
+                           .lessIsBetter = true,
+                           .unit = "x"},
+                          {.name = "event-raise-allocations",
+                           .numerator = "BM_EventRaise10",
+                           .bound = 0.0,
+                           .lessIsBetter = true,
+                           .unit = " allocations",
+                           .counter = "allocs_per_raise"},
+                      });
 }

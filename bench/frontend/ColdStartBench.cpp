@@ -43,14 +43,16 @@ void BM_ColdStart(benchmark::State& state) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("sparkbot-coldstart-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  Launch game{{SPARKBOT_PROGRAM, "--data-dir", (dir / "data").string(), "--screenshot", (dir / "game.png").string(),
-               "--frames", "1"},
+  Launch game{{SPARKBOT_PROGRAM, "--data-dir", (dir / "data").string(), "--screenshot",
+               (dir / "game.png").string(), "--frames", "1"},
               dir / "game.png"};
-  Launch bare{{COLDSTART_BARE, "--screenshot", (dir / "bare.png").string(), "--frames", "1"}, dir / "bare.png"};
+  Launch bare{{COLDSTART_BARE, "--screenshot", (dir / "bare.png").string(), "--frames", "1"},
+              dir / "bare.png"};
   for (Launch* l : {&game, &bare}) {
     const bench::SpawnResult r = bench::RunProgram(l->args, l->shot);
     if (r.exitCode != 0 || r.fileSeconds < 0) {
-      state.SkipWithError((l->args[0] + " exited with " + std::to_string(r.exitCode) + " or wrote no picture").c_str());
+      state.SkipWithError(
+          (l->args[0] + " exited with " + std::to_string(r.exitCode) + " or wrote no picture").c_str());
       std::filesystem::remove_all(dir);
       return;
     }

@@ -44,7 +44,9 @@ constexpr int kFalling = 300;
 constexpr float kRenderScale = 0.5f;
 constexpr double kFrame = 1.0 / 120.0;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0.0;
@@ -60,8 +62,8 @@ class EndlessOnGl {
   bool Open(std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = std::string("no display: ") + SDL_GetError(), false;
     PrepareGlAttributes();
-    window_ = SDL_CreateWindow("Sparkbot frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow("Sparkbot frame", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
+                               kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) return error = std::string("no window: ") + SDL_GetError(), false;
     context_ = SDL_GL_CreateContext(window_);
     if (context_ == nullptr) return error = std::string("no GL ES 3 context: ") + SDL_GetError(), false;
@@ -145,7 +147,8 @@ class EndlessOnGl {
   // The spawner's template fields, as the scene set them; else the arena's own set.
   void FindTemplates() {
     if (auto* spawner = engine_->FindObjectOfType<fo::FoodSpawner>()) {
-      for (const Template* t : {&spawner->Dodskalle, &spawner->Lakrits, &spawner->slowmo, &spawner->heal, &spawner->rgb}) {
+      for (const Template* t :
+           {&spawner->Dodskalle, &spawner->Lakrits, &spawner->slowmo, &spawner->heal, &spawner->rgb}) {
         if (*t) templates_.push_back(*t);
       }
     }
@@ -188,7 +191,8 @@ class EndlessOnGl {
     const float halfWidth = sparkbot::kArenaWidth * 0.5f - 0.8f;
     while (static_cast<int>(falling_.size()) < kFalling) {
       const float x = (Next() * 2.0f - 1.0f) * halfWidth;
-      const float y = sparkbot::kFloorTop + 1.5f + Next() * (sparkbot::kArenaHeight * 0.5f - sparkbot::kFloorTop - 1.5f);
+      const float y =
+          sparkbot::kFloorTop + 1.5f + Next() * (sparkbot::kArenaHeight * 0.5f - sparkbot::kFloorTop - 1.5f);
       const Template& t = templates_[next_ % templates_.size()];
       falling_.emplace_back(engine_->Instantiate(t, {x, y}));
     }
@@ -293,11 +297,13 @@ void BM_EndlessFrame(benchmark::State& state) {
   if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
 
   char line[512];
-  std::snprintf(line, sizeof line,
-                "endless frame, %.0f falling objects, render scale 0.5, post on: median %.2f ms (%.2f ms with the volume "
-                "off); scripts %.1f%%, physics %.1f%%, drawing %.1f%% of which post-processing %.1f%% of the frame\n",
-                state.counters["falling"].value, onMs, offMs, on.Share(on.scripts), on.Share(on.physics), drawing,
-                postShare);
+  std::snprintf(
+      line, sizeof line,
+      "endless frame, %.0f falling objects, render scale 0.5, post on: median %.2f ms (%.2f ms with the "
+      "volume "
+      "off); scripts %.1f%%, physics %.1f%%, drawing %.1f%% of which post-processing %.1f%% of the frame\n",
+      state.counters["falling"].value, onMs, offMs, on.Share(on.scripts), on.Share(on.physics), drawing,
+      postShare);
   g_summary = line;
 }
 BENCHMARK(BM_EndlessFrame)->Iterations(2400)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,7 +12,6 @@
 #include "platform/input/InputSystem.h"
 #include "player/Controls.h"
 
-
 namespace {
 
 using namespace platform;
@@ -26,7 +25,8 @@ struct Scene {
     for (int i = 0; i < listeners; ++i) {
       auto c = std::make_unique<Controls>();
       c->Treatfall().Jump()->performed.Subscribe([this](CallbackContext&) { ++handled; });
-      c->Treatfall().MoveHorizontal()->performed.Subscribe([this](CallbackContext& ctx) { sum += ctx.ReadValue<float>(); });
+      c->Treatfall().MoveHorizontal()->performed.Subscribe(
+          [this](CallbackContext& ctx) { sum += ctx.ReadValue<float>(); });
       c->Enable();
       controls.push_back(std::move(c));
     }
@@ -57,7 +57,8 @@ void BM_IdleUpdate(benchmark::State& state) {
     scene.input.Update();
     ++steps;
   }
-  state.counters["allocs_per_update"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_update"] =
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_IdleUpdate)->Arg(4);
 
@@ -74,7 +75,8 @@ void BM_PressRelease(benchmark::State& state) {
     ++steps;
   }
   benchmark::DoNotOptimize(scene.handled);
-  state.counters["allocs_per_cycle"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_cycle"] =
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_PressRelease)->Arg(4);
 
@@ -89,7 +91,8 @@ void BM_StickSweep(benchmark::State& state) {
     ++steps;
   }
   benchmark::DoNotOptimize(scene.sum);
-  state.counters["allocs_per_update"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
+  state.counters["allocs_per_update"] =
+      static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
 }
 BENCHMARK(BM_StickSweep)->Arg(4);
 
@@ -107,14 +110,29 @@ int main(int argc, char** argv) {
   return RunWithGoals(
       argc, argv,
       {
-          {.name = "input-idle-update-allocations", .numerator = "BM_IdleUpdate/4", .bound = 0.0,
-           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_update"},
-          {.name = "input-press-release-allocations", .numerator = "BM_PressRelease/4", .bound = 0.0,
-           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_cycle"},
-          {.name = "input-stick-sweep-allocations", .numerator = "BM_StickSweep/4", .bound = 0.0,
-           .lessIsBetter = true, .unit = " allocations", .counter = "allocs_per_update"},
+          {.name = "input-idle-update-allocations",
+           .numerator = "BM_IdleUpdate/4",
+           .bound = 0.0,
+           .lessIsBetter = true,
+           .unit = " allocations",
+           .counter = "allocs_per_update"},
+          {.name = "input-press-release-allocations",
+           .numerator = "BM_PressRelease/4",
+           .bound = 0.0,
+           .lessIsBetter = true,
+           .unit = " allocations",
+           .counter = "allocs_per_cycle"},
+          {.name = "input-stick-sweep-allocations",
+           .numerator = "BM_StickSweep/4",
+           .bound = 0.0,
+           .lessIsBetter = true,
+           .unit = " allocations",
+           .counter = "allocs_per_update"},
           // A scene load makes one Controls per listener; a few of them must stay far below a frame.
-          {.name = "controls-parse", .numerator = "BM_ControlsConstruct", .bound = 1000000.0, .lessIsBetter = true,
+          {.name = "controls-parse",
+           .numerator = "BM_ControlsConstruct",
+           .bound = 1000000.0,
+           .lessIsBetter = true,
            .unit = " ns"},
       });
 }

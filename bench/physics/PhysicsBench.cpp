@@ -24,7 +24,9 @@ constexpr float kStep = 0.02f;
 constexpr int kStepsPerDrop = 100;
 constexpr float kFallSpeed = 4.0f;
 
-b2Vec2 FallerStart(int i) { return {-9.5f + static_cast<float>(i % kColumns), 2.0f + static_cast<float>(i / kColumns)}; }
+b2Vec2 FallerStart(int i) {
+  return {-9.5f + static_cast<float>(i % kColumns), 2.0f + static_cast<float>(i / kColumns)};
+}
 
 // What a falling object's script does with a trigger call, at its cheapest.
 class CountsTriggers : public platform::GameScript {
@@ -76,7 +78,8 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["triggers/step"] = benchmark::Counter(static_cast<double>(triggers) / static_cast<double>(state.iterations()));
+  state.counters["triggers/step"] =
+      benchmark::Counter(static_cast<double>(triggers) / static_cast<double>(state.iterations()));
 }
 
 void BM_RawBox2DStep(benchmark::State& state) {

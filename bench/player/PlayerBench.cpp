@@ -24,7 +24,6 @@
 #include "player/TiltInput.h"
 #include "run/GameManager.h"
 
-
 namespace {
 
 // A run's manager, a floor and the robot on it with an applied flippable skin.

@@ -31,7 +31,8 @@ constexpr int kHeight = 960;
 constexpr int kSprites = 10000;
 constexpr float kOrthoSize = 10.0f;
 constexpr float kSpriteSize = 0.5f;  // world units: 24 px on this window
-const char* const kTextures[8] = {"battery", "meteor", "heal", "coin", "rgb", "slowmo", "heart_full", "catch_spark"};
+const char* const kTextures[8] = {"battery", "meteor", "heal",       "coin",
+                                  "rgb",     "slowmo", "heart_full", "catch_spark"};
 
 struct Item {
   int texture;
@@ -54,11 +55,14 @@ struct World {
     };
     float halfW = kOrthoSize * kWidth / kHeight;
     for (int i = 0; i < kSprites; ++i) {
-      items.push_back({static_cast<int>(next() * 8) % 8, static_cast<int>(next() * 10),
+      items.push_back({static_cast<int>(next() * 8) % 8,
+                       static_cast<int>(next() * 10),
                        {(next() * 2 - 1) * halfW, (next() * 2 - 1) * kOrthoSize},
-                       {(next() - 0.5f) * 0.02f, (next() - 0.5f) * 0.02f}, next() * 6.28f});
+                       {(next() - 0.5f) * 0.02f, (next() - 0.5f) * 0.02f},
+                       next() * 6.28f});
     }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
     for (const char* name : kTextures) {
       std::string error;
       auto s = LoadSpriteFile(std::string(SPARKBOT_ASSET_DIR) + "/sprites/" + name + ".svg", error);
@@ -146,7 +150,8 @@ void BM_SpriteBatch(benchmark::State& state) {
   }
   SDL_GL_DeleteContext(ctx);
   SDL_DestroyWindow(window);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SdlRenderer(benchmark::State& state) {
@@ -216,7 +221,8 @@ void BM_SdlRenderer(benchmark::State& state) {
     ++f;
   }
   state.counters["geometryCalls"] = calls;
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   for (SDL_Texture* t : textures) {
     if (t) SDL_DestroyTexture(t);
   }

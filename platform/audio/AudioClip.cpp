@@ -6,8 +6,12 @@
 
 namespace platform {
 
-AudioClip::AudioClip(std::string name_, int channels_, int sampleRate_, std::vector<float> samples_, bool loopable_)
-    : name(std::move(name_)), channels(channels_), sampleRate(sampleRate_), samples(std::move(samples_)),
+AudioClip::AudioClip(std::string name_, int channels_, int sampleRate_, std::vector<float> samples_,
+                     bool loopable_)
+    : name(std::move(name_)),
+      channels(channels_),
+      sampleRate(sampleRate_),
+      samples(std::move(samples_)),
       loopable(loopable_) {}
 
 std::vector<std::int16_t> AudioClip::ToInt16() const {

@@ -12,15 +12,18 @@ namespace platform {
 class AudioClip {
  public:
   AudioClip() = default;
-  AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples, bool loopable = false);
+  AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples,
+            bool loopable = false);
 
   std::string name;
-  int channels = 1;        // 1 mono, 2 stereo (interleaved left, right)
-  int sampleRate = 44100;  // frames per second
+  int channels = 1;            // 1 mono, 2 stereo (interleaved left, right)
+  int sampleRate = 44100;      // frames per second
   std::vector<float> samples;  // in [-1, 1]
-  bool loopable = false;   // rendered to join its end to its start without a click
+  bool loopable = false;       // rendered to join its end to its start without a click
 
-  std::size_t Frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+  std::size_t Frames() const {
+    return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+  }
   // Length in seconds.
   double Length() const { return sampleRate > 0 ? static_cast<double>(Frames()) / sampleRate : 0.0; }
   // The samples as 16-bit PCM, the form every audio device takes.

@@ -10,9 +10,12 @@ namespace platform {
 
 const char* AudioGroupName(AudioGroup group) {
   switch (group) {
-    case AudioGroup::Master: return "Master";
-    case AudioGroup::Music: return "Music";
-    case AudioGroup::SFX: return "SFX";
+    case AudioGroup::Master:
+      return "Master";
+    case AudioGroup::Music:
+      return "Music";
+    case AudioGroup::SFX:
+      return "SFX";
   }
   return "Master";
 }
@@ -24,10 +27,14 @@ float DecibelsToGain(float db) {
 
 bool AudioMixer::SetFloat(const std::string& name, float value) {
   float* target = nullptr;
-  if (name == "musicvolume") target = &volumeDb_[static_cast<int>(AudioGroup::Music)];
-  else if (name == "sfxvolume") target = &volumeDb_[static_cast<int>(AudioGroup::SFX)];
-  else if (name == "pitch") target = &pitch_;
-  else if (name == "reverb") target = &reverbMb_;
+  if (name == "musicvolume")
+    target = &volumeDb_[static_cast<int>(AudioGroup::Music)];
+  else if (name == "sfxvolume")
+    target = &volumeDb_[static_cast<int>(AudioGroup::SFX)];
+  else if (name == "pitch")
+    target = &pitch_;
+  else if (name == "reverb")
+    target = &reverbMb_;
   if (target == nullptr) {
     if (log_ != nullptr) log_->Write("audio: the mix has no parameter \"" + name + "\"");
     return false;
@@ -44,11 +51,16 @@ bool AudioMixer::SetFloat(const std::string& name, float value) {
 }
 
 bool AudioMixer::GetFloat(const std::string& name, float& value) const {
-  if (name == "musicvolume") value = volumeDb_[static_cast<int>(AudioGroup::Music)];
-  else if (name == "sfxvolume") value = volumeDb_[static_cast<int>(AudioGroup::SFX)];
-  else if (name == "pitch") value = pitch_;
-  else if (name == "reverb") value = reverbMb_;
-  else return false;
+  if (name == "musicvolume")
+    value = volumeDb_[static_cast<int>(AudioGroup::Music)];
+  else if (name == "sfxvolume")
+    value = volumeDb_[static_cast<int>(AudioGroup::SFX)];
+  else if (name == "pitch")
+    value = pitch_;
+  else if (name == "reverb")
+    value = reverbMb_;
+  else
+    return false;
   return true;
 }
 
@@ -74,8 +86,12 @@ float AudioMixer::GroupGain(AudioGroup group) const {
   return master * DecibelsToGain(volumeDb_[static_cast<int>(group)]);
 }
 
-float AudioMixer::Pitch() const { return std::clamp(pitch_, 0.0f, kMaxPitch); }
+float AudioMixer::Pitch() const {
+  return std::clamp(pitch_, 0.0f, kMaxPitch);
+}
 
-float AudioMixer::ReverbMillibels() const { return std::clamp(reverbMb_, -10000.0f, 0.0f); }
+float AudioMixer::ReverbMillibels() const {
+  return std::clamp(reverbMb_, -10000.0f, 0.0f);
+}
 
 }  // namespace platform

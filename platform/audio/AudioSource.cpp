@@ -11,7 +11,9 @@
 
 namespace platform {
 
-AudioSource::~AudioSource() { Detach(); }
+AudioSource::~AudioSource() {
+  Detach();
+}
 
 void AudioSource::Detach() {
   if (system_ != nullptr) system_->Unregister(this);
@@ -65,9 +67,13 @@ void AudioSource::OnActivated() {
   if (playOnAwake && clip_) Play();
 }
 
-void AudioSource::OnDeactivated() { Stop(); }
+void AudioSource::OnDeactivated() {
+  Stop();
+}
 
-void AudioSource::OnRemoved() { Detach(); }
+void AudioSource::OnRemoved() {
+  Detach();
+}
 
 void AudioSource::Describe(nlohmann::json& out) const {
   out["clip"] = clip_ ? clip_->name : "";

@@ -75,7 +75,7 @@ class AudioSource : public Component {
   std::shared_ptr<AudioClip> clip_;
   State state_ = State::Stopped;
   double time_ = 0.0;
-  std::uint64_t generation_ = 0;  // grows at every start or jump, so the system restarts the voice
+  std::uint64_t generation_ = 0;   // grows at every start or jump, so the system restarts the voice
   std::vector<OneShot> oneShots_;  // asked this frame, not yet on the device
 
   // Kept by the audio system: what the device was last told.

@@ -15,7 +15,8 @@ namespace {
 constexpr std::uint64_t kNeverPushed = ~std::uint64_t{0};
 }  // namespace
 
-AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioMixer> mixer, std::shared_ptr<AudioDevice> device)
+AudioSystem::AudioSystem(Engine& engine, std::shared_ptr<AudioMixer> mixer,
+                         std::shared_ptr<AudioDevice> device)
     : engine_(engine), mixer_(std::move(mixer)), device_(std::move(device)) {
   if (!mixer_) mixer_ = std::make_shared<AudioMixer>(&engine_.log);
   if (!device_) device_ = std::make_shared<HeadlessAudioDevice>();
@@ -106,7 +107,8 @@ void AudioSystem::OnRender() {
   }
   if (mixer_->Version() != pushedMixVersion_) {
     MixState mix;
-    for (int g = 0; g < kAudioGroupCount; ++g) mix.volumeDb[g] = mixer_->GroupVolumeDb(static_cast<AudioGroup>(g));
+    for (int g = 0; g < kAudioGroupCount; ++g)
+      mix.volumeDb[g] = mixer_->GroupVolumeDb(static_cast<AudioGroup>(g));
     mix.pitch = mixer_->Pitch();
     mix.reverbMillibels = mixer_->ReverbMillibels();
     device_->SetMix(mix);

@@ -14,23 +14,36 @@ std::string AudioCommand::Text() const {
       if (params.loop) s << " loop";
       if (offset > 0) s << " at " << offset;
       break;
-    case Kind::Stop: s << "stop " << voice; break;
-    case Kind::Pause: s << "pause " << voice; break;
-    case Kind::Resume: s << "resume " << voice; break;
-    case Kind::OneShot: s << "oneshot " << voice << ' ' << clip << ' ' << volumeScale; break;
-    case Kind::Params:
-      s << "params " << voice << " volume " << params.volume << " pitch " << params.pitch << (params.loop ? " loop" : "")
-        << " group " << AudioGroupName(params.group);
+    case Kind::Stop:
+      s << "stop " << voice;
       break;
-    case Kind::Release: s << "release " << voice; break;
-    case Kind::Parameter: s << "param " << parameter << ' ' << value; break;
+    case Kind::Pause:
+      s << "pause " << voice;
+      break;
+    case Kind::Resume:
+      s << "resume " << voice;
+      break;
+    case Kind::OneShot:
+      s << "oneshot " << voice << ' ' << clip << ' ' << volumeScale;
+      break;
+    case Kind::Params:
+      s << "params " << voice << " volume " << params.volume << " pitch " << params.pitch
+        << (params.loop ? " loop" : "") << " group " << AudioGroupName(params.group);
+      break;
+    case Kind::Release:
+      s << "release " << voice;
+      break;
+    case Kind::Parameter:
+      s << "param " << parameter << ' ' << value;
+      break;
   }
   return s.str();
 }
 
-void HeadlessAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params,
-                               double offset) {
-  AudioCommand c{.kind = AudioCommand::Kind::Play, .voice = voice, .clip = clip ? clip->name : "", .params = params};
+void HeadlessAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                               const VoiceParams& params, double offset) {
+  AudioCommand c{
+      .kind = AudioCommand::Kind::Play, .voice = voice, .clip = clip ? clip->name : "", .params = params};
   c.offset = offset;
   Record(std::move(c));
   VoiceView& v = voices_[voice];
@@ -54,9 +67,10 @@ void HeadlessAudioDevice::Resume(VoiceId voice) {
   voices_[voice].paused = false;
 }
 
-void HeadlessAudioDevice::PlayOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volumeScale,
-                                      const VoiceParams& params) {
-  AudioCommand c{.kind = AudioCommand::Kind::OneShot, .voice = voice, .clip = clip ? clip->name : "", .params = params};
+void HeadlessAudioDevice::PlayOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                                      float volumeScale, const VoiceParams& params) {
+  AudioCommand c{
+      .kind = AudioCommand::Kind::OneShot, .voice = voice, .clip = clip ? clip->name : "", .params = params};
   c.volumeScale = volumeScale;
   Record(std::move(c));
   ++voices_[voice].oneShots;
@@ -95,7 +109,9 @@ std::vector<std::string> HeadlessAudioDevice::Lines() const {
   return out;
 }
 
-bool HeadlessAudioDevice::Contains(std::string_view text) const { return Count(text) > 0; }
+bool HeadlessAudioDevice::Contains(std::string_view text) const {
+  return Count(text) > 0;
+}
 
 std::size_t HeadlessAudioDevice::Count(std::string_view text) const {
   std::size_t n = 0;

@@ -34,7 +34,8 @@ struct Loopback {
   LPALCRENDERSAMPLESSOFT Render = nullptr;
   bool Load() {
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
-    Open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    Open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     IsFormatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
         alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
     Render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -104,8 +105,8 @@ struct OpenALAudioDevice::Impl {
         return false;
       }
       device = loopback.Open(nullptr);
-      if (device != nullptr &&
-          loopback.IsFormatSupported(device, options.loopbackRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT) != ALC_TRUE) {
+      if (device != nullptr && loopback.IsFormatSupported(device, options.loopbackRate, ALC_STEREO_SOFT,
+                                                          ALC_FLOAT_SOFT) != ALC_TRUE) {
         alcCloseDevice(device);
         device = nullptr;
       }
@@ -118,10 +119,11 @@ struct OpenALAudioDevice::Impl {
     const bool hasEfx = alcIsExtensionPresent(device, "ALC_EXT_EFX") == ALC_TRUE;
     if (hasEfx) attrs.insert(attrs.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
     if (options.loopback) {
-      attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, options.loopbackRate});
+      attrs.insert(attrs.end(), {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT, ALC_FREQUENCY, options.loopbackRate});
       // A test listens for plain stereo: no head-related filtering.
-      if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE) attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+      if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE)
+        attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     }
     attrs.push_back(0);
     context = alcCreateContext(device, attrs.data());
@@ -149,7 +151,8 @@ struct OpenALAudioDevice::Impl {
       alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
       alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
       alSourcef(id, AL_MAX_GAIN, 16.0f);  // the mix may lift a group above 0 dB
-      if (effectSlot != 0) alSource3i(id, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(effectSlot), 0, AL_FILTER_NULL);
+      if (effectSlot != 0)
+        alSource3i(id, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(effectSlot), 0, AL_FILTER_NULL);
       alGetError();
       slots.push_back(Slot{id});
     }
@@ -171,8 +174,8 @@ struct OpenALAudioDevice::Impl {
     SB_LOAD(DeleteSlots, "alDeleteAuxiliaryEffectSlots");
     SB_LOAD(Sloti, "alAuxiliaryEffectSloti");
 #undef SB_LOAD
-    if (!efx.GenEffects || !efx.DeleteEffects || !efx.Effecti || !efx.Effectf || !efx.GenSlots || !efx.DeleteSlots ||
-        !efx.Sloti) {
+    if (!efx.GenEffects || !efx.DeleteEffects || !efx.Effecti || !efx.Effectf || !efx.GenSlots ||
+        !efx.DeleteSlots || !efx.Sloti) {
       return;
     }
     efx.GenEffects(1, &effect);
@@ -201,7 +204,8 @@ struct OpenALAudioDevice::Impl {
     float gain = std::clamp(std::pow(10.0f, mix.reverbMillibels / 2000.0f), 0.0f, 1.0f);
     if (mix.reverbMillibels <= -10000.0f) gain = 0.0f;
     efx.Effectf(effect, AL_REVERB_GAIN, gain);
-    efx.Sloti(effectSlot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));  // a slot copies the effect when set
+    efx.Sloti(effectSlot, AL_EFFECTSLOT_EFFECT,
+              static_cast<ALint>(effect));  // a slot copies the effect when set
     alGetError();
   }
 
@@ -245,7 +249,8 @@ struct OpenALAudioDevice::Impl {
       alDeleteBuffers(1, &it->second.id);
       buffers.erase(it);
     }
-    if (clip->Frames() == 0 || clip->sampleRate <= 0 || (clip->channels != 1 && clip->channels != 2)) return 0;
+    if (clip->Frames() == 0 || clip->sampleRate <= 0 || (clip->channels != 1 && clip->channels != 2))
+      return 0;
     std::vector<std::int16_t> pcm = clip->ToInt16();
     ALuint id = 0;
     alGenBuffers(1, &id);
@@ -306,7 +311,8 @@ struct OpenALAudioDevice::Impl {
       return oldest;
     }
     if (!reportedPoolFull) {
-      Say("more sounds at once than the " + std::to_string(slots.size()) + " the device plays; new ones are dropped");
+      Say("more sounds at once than the " + std::to_string(slots.size()) +
+          " the device plays; new ones are dropped");
       reportedPoolFull = true;
     }
     return -1;
@@ -366,15 +372,17 @@ OpenALAudioDevice::OpenALAudioDevice(OpenALOptions options) : impl_(std::make_un
   }
 }
 
-OpenALAudioDevice::~OpenALAudioDevice() { impl_->Close(); }
+OpenALAudioDevice::~OpenALAudioDevice() {
+  impl_->Close();
+}
 
 bool OpenALAudioDevice::LoopbackAvailable() {
   Loopback l;
   return l.Load();
 }
 
-void OpenALAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, const VoiceParams& params,
-                             double offset) {
+void OpenALAudioDevice::Play(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                             const VoiceParams& params, double offset) {
   Impl& m = *impl_;
   Impl::Voice& v = m.voices[voice];
   v.params = params;
@@ -413,8 +421,8 @@ void OpenALAudioDevice::Resume(VoiceId voice) {
   });
 }
 
-void OpenALAudioDevice::PlayOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip, float volumeScale,
-                                    const VoiceParams& params) {
+void OpenALAudioDevice::PlayOneShot(VoiceId voice, const std::shared_ptr<const AudioClip>& clip,
+                                    float volumeScale, const VoiceParams& params) {
   Impl& m = *impl_;
   m.voices[voice].params = params;
   m.Start(voice, clip, params, true, std::max(volumeScale, 0.0f), 0.0);
@@ -477,7 +485,8 @@ void OpenALAudioDevice::Update(double realDelta) {
       return;
     }
     m.retryInterval = m.options.reopenInterval;
-    m.Say(m.everOpened ? "a sound device is back; sound is on again" : "a sound device appeared; sound is on");
+    m.Say(m.everOpened ? "a sound device is back; sound is on again"
+                       : "a sound device appeared; sound is on");
     m.everOpened = true;
     ++m.epoch;  // the audio system starts again what should be playing
     m.ApplyReverb();
@@ -506,11 +515,17 @@ void OpenALAudioDevice::Update(double realDelta) {
   }
 }
 
-std::uint64_t OpenALAudioDevice::Epoch() const { return impl_->epoch; }
+std::uint64_t OpenALAudioDevice::Epoch() const {
+  return impl_->epoch;
+}
 
-bool OpenALAudioDevice::IsOpen() const { return impl_->context != nullptr; }
+bool OpenALAudioDevice::IsOpen() const {
+  return impl_->context != nullptr;
+}
 
-bool OpenALAudioDevice::HasReverb() const { return impl_->effectSlot != 0; }
+bool OpenALAudioDevice::HasReverb() const {
+  return impl_->effectSlot != 0;
+}
 
 bool OpenALAudioDevice::Render(float* out, int frames) {
   Impl& m = *impl_;
@@ -523,6 +538,8 @@ bool OpenALAudioDevice::Render(float* out, int frames) {
   return true;
 }
 
-void OpenALAudioDevice::SimulateDisconnect() { impl_->Lose("the sound device was lost"); }
+void OpenALAudioDevice::SimulateDisconnect() {
+  impl_->Lose("the sound device was lost");
+}
 
 }  // namespace platform

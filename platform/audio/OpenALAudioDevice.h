@@ -15,16 +15,16 @@ namespace platform {
 class Log;
 
 struct OpenALOptions {
-  std::string deviceName;        // empty: the system's default output
-  bool loopback = false;         // render to memory through Render() instead of a sound card
-  int loopbackRate = 44100;      // frames per second of Render()
-  double reopenInterval = 2.0;   // real seconds before the first try to open a device again; the
-                                 // tries then thin out to one every 30 s while none opens
-  int maxSources = 64;           // voices and one-shots that sound at once
-  Log* log = nullptr;            // where trouble with the device is told
-  bool openLater = false;        // open on the second Update, once the first frame is on screen,
-                                 // instead of in the constructor: a start then does not wait
-                                 // on the sound system; what plays meanwhile starts on opening
+  std::string deviceName;       // empty: the system's default output
+  bool loopback = false;        // render to memory through Render() instead of a sound card
+  int loopbackRate = 44100;     // frames per second of Render()
+  double reopenInterval = 2.0;  // real seconds before the first try to open a device again; the
+                                // tries then thin out to one every 30 s while none opens
+  int maxSources = 64;          // voices and one-shots that sound at once
+  Log* log = nullptr;           // where trouble with the device is told
+  bool openLater = false;       // open on the second Update, once the first frame is on screen,
+                                // instead of in the constructor: a start then does not wait
+                                // on the sound system; what plays meanwhile starts on opening
 };
 
 class OpenALAudioDevice : public AudioDevice {

@@ -43,7 +43,8 @@ std::string Fmt(double v) {
 // Reads one JSON object of a recipe, checking every key against the ones it may hold.
 class Obj {
  public:
-  Obj(const json& j, std::string path, std::initializer_list<const char*> allowed) : j_(j), path_(std::move(path)) {
+  Obj(const json& j, std::string path, std::initializer_list<const char*> allowed)
+      : j_(j), path_(std::move(path)) {
     if (!j_.is_object()) Fail(path_, "must be an object");
     for (const auto& [key, value] : j_.items()) {
       bool known = key == "comment";
@@ -142,7 +143,8 @@ struct Note {
 double NoteFrequency(const std::string& text, const std::string& path) {
   static const int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   std::size_t i = 0;
-  if (text.empty() || text[0] < 'A' || text[0] > 'G') Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
+  if (text.empty() || text[0] < 'A' || text[0] > 'G')
+    Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
   int semitone = kSemitone[text[0] - 'A'];
   ++i;
   if (i < text.size() && (text[i] == '#' || text[i] == 'b')) {
@@ -158,7 +160,8 @@ double NoteFrequency(const std::string& text, const std::string& path) {
   }
   if (i >= text.size()) Fail(path, "'" + text + "' has no octave");
   for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9' || octave > 9) Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
+    if (text[i] < '0' || text[i] > '9' || octave > 9)
+      Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
     octave = octave * 10 + (text[i] - '0');
   }
   if (negative) octave = -octave;
@@ -176,9 +179,9 @@ Wave ParseWave(const std::string& name, const std::string& path) {
   Fail(path, "unknown wave '" + name + "' (expected sine, square, saw, triangle or noise)");
 }
 
-#define SB_VOICE_KEYS                                                                                        \
-  "wave", "freq", "note", "to", "toNote", "sweep", "sweepTime", "bend", "duty", "detune", "harmonics", "vibrato", \
-      "tremolo", "envelope", "filter", "gain", "pan", "seed"
+#define SB_VOICE_KEYS                                                                                  \
+  "wave", "freq", "note", "to", "toNote", "sweep", "sweepTime", "bend", "duty", "detune", "harmonics", \
+      "vibrato", "tremolo", "envelope", "filter", "gain", "pan", "seed"
 
 void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
   double maxFreq = std::min(20000.0, nyquist);
@@ -204,7 +207,8 @@ void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
   v.detune = o.Num("detune", v.detune, -100.0, 100.0);
   if (o.Has("harmonics")) {
     const json& h = o.Raw("harmonics");
-    if (!h.is_array() || h.empty() || h.size() > 16) Fail(o.Path("harmonics"), "must be a list of 1 to 16 amplitudes");
+    if (!h.is_array() || h.empty() || h.size() > 16)
+      Fail(o.Path("harmonics"), "must be a list of 1 to 16 amplitudes");
     v.harmonics.clear();
     for (std::size_t i = 0; i < h.size(); ++i) {
       if (!h[i].is_number()) Fail(o.Path("harmonics") + "[" + std::to_string(i) + "]", "must be a number");
@@ -236,10 +240,14 @@ void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
   if (o.Has("filter")) {
     Obj f(o.Raw("filter"), o.Path("filter"), {"type", "cutoff", "to", "q", "lfoRate", "lfoDepth"});
     std::string type = f.Str("type", "");
-    if (type == "lowpass") v.filter.type = FilterType::Lowpass;
-    else if (type == "highpass") v.filter.type = FilterType::Highpass;
-    else if (type == "bandpass") v.filter.type = FilterType::Bandpass;
-    else Fail(f.Path("type"), "unknown filter '" + type + "' (expected lowpass, highpass or bandpass)");
+    if (type == "lowpass")
+      v.filter.type = FilterType::Lowpass;
+    else if (type == "highpass")
+      v.filter.type = FilterType::Highpass;
+    else if (type == "bandpass")
+      v.filter.type = FilterType::Bandpass;
+    else
+      Fail(f.Path("type"), "unknown filter '" + type + "' (expected lowpass, highpass or bandpass)");
     v.filter.cutoff = f.ReqNum("cutoff", 10.0, 22050.0);
     v.filter.to = f.Num("to", 0.0, 10.0, 22050.0);
     v.filter.q = f.Num("q", 0.707, 0.1, 30.0);
@@ -252,14 +260,18 @@ void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
 }
 
 // Keeps a phase in cycles within [0, 1).
-inline double Wrap(double x) { return x - std::floor(x); }
+inline double Wrap(double x) {
+  return x - std::floor(x);
+}
 
 // sin(2π·phase) for a phase in [0, 1), from a short odd polynomial: within 4e-6 of the true
 // sine (far below what 16-bit samples hold) and several times cheaper than std::sin.
 inline double FastSin(double phase) {
   double x = phase - 0.5;  // sin(2πp) = -sin(2πx)
-  if (x > 0.25) x = 0.5 - x;
-  else if (x < -0.25) x = -0.5 - x;
+  if (x > 0.25)
+    x = 0.5 - x;
+  else if (x < -0.25)
+    x = -0.5 - x;
   const double t = kTwoPi * x, t2 = t * t;
   return -t * (1.0 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880)))));
 }
@@ -324,7 +336,8 @@ class NoteRenderer {
         if (v.bend != 0.0) f *= std::exp2(v.bend / 12.0 * u);
         if (v.vibDepth > 0.0) f *= std::exp2(v.vibDepth / 12.0 * FastSin(Wrap(v.vibRate * t)));
         dt = std::min(f / rate_, 0.5);
-        if (v.tremDepth > 0.0) trem = 1.0 - v.tremDepth * 0.5 * (1.0 - FastSin(Wrap(v.tremRate * absolute + 0.25)));
+        if (v.tremDepth > 0.0)
+          trem = 1.0 - v.tremDepth * 0.5 * (1.0 - FastSin(Wrap(v.tremRate * absolute + 0.25)));
       }
 
       double s = 0.0;
@@ -350,7 +363,8 @@ class NoteRenderer {
         if (i % 16 == 0) {
           double c = v.filter.cutoff;
           if (v.filter.to > 0.0) c *= std::pow(v.filter.to / v.filter.cutoff, std::min(t / noteLength, 1.0));
-          if (v.filter.lfoDepth > 0.0) c *= std::exp2(v.filter.lfoDepth * FastSin(Wrap(v.filter.lfoRate * absolute)));
+          if (v.filter.lfoDepth > 0.0)
+            c *= std::exp2(v.filter.lfoDepth * FastSin(Wrap(v.filter.lfoRate * absolute)));
           filter.Set(v.filter.type, std::clamp(c, 20.0, nyquist * 0.9), v.filter.q, rate_);
         }
         s = filter.Process(s);
@@ -427,7 +441,8 @@ class NoteRenderer {
         // sin((k+1)θ) = 2cosθ·sin(kθ) − sin((k−1)θ): every partial from one sine and one cosine.
         const double s1 = FastSin(phase), twoCos = 2.0 * FastSin(Wrap(phase + 0.25));
         double prev = 0.0, cur = s1, s = 0.0;
-        const std::size_t audible = std::min(v.harmonics.size(), static_cast<std::size_t>(0.5 / std::max(dt, 1e-9)));
+        const std::size_t audible =
+            std::min(v.harmonics.size(), static_cast<std::size_t>(0.5 / std::max(dt, 1e-9)));
         for (std::size_t k = 0; k < audible; ++k) {  // partials above the Nyquist frequency would fold back
           s += v.harmonics[k] * cur;
           const double next = twoCos * cur - prev;
@@ -584,7 +599,12 @@ void ParseTrack(Recipe& r, const Obj& t, std::size_t index, double nyquist) {
   for (int rep = 0; rep < repeat; ++rep) {
     double repStart = start + rep * static_cast<double>(at) * step;
     for (const Hit& h : hits) {
-      Note n{&voice, repStart + h.step * step, h.steps * step * legato, h.freq, gain * h.velocity, pan,
+      Note n{&voice,
+             repStart + h.step * step,
+             h.steps * step * legato,
+             h.freq,
+             gain * h.velocity,
+             pan,
              voice.seed + static_cast<std::uint32_t>(index * 7919 + h.step * 31 + rep)};
       AddNote(r, n, path);
     }
@@ -593,8 +613,9 @@ void ParseTrack(Recipe& r, const Obj& t, std::size_t index, double nyquist) {
 
 Recipe Parse(const json& root) {
   Recipe r;
-  Obj top(root, "", {"sampleRate", "channels", "gain", "normalize", "length", "bars", "tempo", "beatsPerBar", "loop",
-                     "crossfade", "voices", "layers", "tracks", "echo"});
+  Obj top(root, "",
+          {"sampleRate", "channels", "gain", "normalize", "length", "bars", "tempo", "beatsPerBar", "loop",
+           "crossfade", "voices", "layers", "tracks", "echo"});
   r.rate = static_cast<int>(top.Num("sampleRate", 44100, 8000, 96000));
   r.channels = static_cast<int>(top.Num("channels", 1, 1, 2));
   r.gain = top.Num("gain", 1.0, 0.0, 8.0);
@@ -655,7 +676,8 @@ Recipe Parse(const json& root) {
         for (const auto& [key, value] : list[i].items()) {
           if (key != "voice" && key != "start" && key != "duration" && key != "gain" && key != "pan" &&
               key != "comment") {
-            Fail(path, "'" + key + "' belongs in the voice '" + ref.get<std::string>() + "', not in a layer that uses it");
+            Fail(path, "'" + key + "' belongs in the voice '" + ref.get<std::string>() +
+                           "', not in a layer that uses it");
           }
         }
         voice = &VoiceFor(r, l, "voice", nyquist);
@@ -677,7 +699,9 @@ Recipe Parse(const json& root) {
       }
       double gain = l.Has("voice") ? l.Num("gain", 1.0, 0.0, 4.0) : 1.0;
       double pan = l.Has("voice") ? l.Num("pan", 0.0, -1.0, 1.0) : 0.0;
-      AddNote(r, Note{voice, start, gate, voice->freq, gain, pan, voice->seed + static_cast<std::uint32_t>(i) * 104729u},
+      AddNote(r,
+              Note{voice, start, gate, voice->freq, gain, pan,
+                   voice->seed + static_cast<std::uint32_t>(i) * 104729u},
               path);
     }
   }
@@ -706,14 +730,17 @@ void ApplyEcho(const Recipe& r, std::vector<float>& buf) {
     if (delay == 0 || delay >= frames) continue;
     std::vector<float> dry(frames), wet(frames, 0.0f);
     for (std::size_t i = 0; i < frames; ++i) dry[i] = buf[i * r.channels + c];
-    const int passes = r.loop ? 1 + static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(r.echoFeedback, 0.05)) *
-                                                                 delay / static_cast<double>(frames)))
-                              : 1;
+    const int passes =
+        r.loop ? 1 + static_cast<int>(std::ceil(std::log(0.001) / std::log(std::max(r.echoFeedback, 0.05)) *
+                                                delay / static_cast<double>(frames)))
+               : 1;
     for (int p = 0; p < passes; ++p) {
       for (std::size_t i = 0; i < frames; ++i) {
         std::size_t from;
-        if (i >= delay) from = i - delay;
-        else if (r.loop) from = frames + i - delay;
+        if (i >= delay)
+          from = i - delay;
+        else if (r.loop)
+          from = frames + i - delay;
         else {
           wet[i] = 0.0f;
           continue;
@@ -721,7 +748,8 @@ void ApplyEcho(const Recipe& r, std::vector<float>& buf) {
         wet[i] = dry[from] + static_cast<float>(r.echoFeedback) * wet[from];
       }
     }
-    for (std::size_t i = 0; i < frames; ++i) buf[i * r.channels + c] = dry[i] + static_cast<float>(r.echoMix) * wet[i];
+    for (std::size_t i = 0; i < frames; ++i)
+      buf[i * r.channels + c] = dry[i] + static_cast<float>(r.echoMix) * wet[i];
   }
 }
 
@@ -736,10 +764,12 @@ std::shared_ptr<AudioClip> Render(const Recipe& r, const std::string& name) {
     echoTail = r.echoDelay;
   }
   const double clipLength = r.length > 0.0 ? r.length : std::min(end + echoTail, kMaxLength);
-  const std::size_t clipFrames = std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(clipLength * r.rate)));
+  const std::size_t clipFrames =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(clipLength * r.rate)));
   // Loops render everything the notes reach past the end, then fold it round to the start.
   const std::size_t renderFrames =
-      r.loop ? std::max(clipFrames, static_cast<std::size_t>(std::ceil(std::min(end, 2 * kMaxLength) * r.rate)) + 1)
+      r.loop ? std::max(clipFrames,
+                        static_cast<std::size_t>(std::ceil(std::min(end, 2 * kMaxLength) * r.rate)) + 1)
              : clipFrames;
   std::vector<float> buf(renderFrames * r.channels, 0.0f);
   for (const Note& n : r.notes) renderer.Render(n, buf);
@@ -789,7 +819,8 @@ std::size_t LineOf(std::string_view text, std::size_t byte) {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::string& name, std::string& error) {
+std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::string& name,
+                                          std::string& error) {
   json root;
   try {
     root = json::parse(recipe.begin(), recipe.end());

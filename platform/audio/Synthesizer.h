@@ -33,7 +33,8 @@ class ResourceStore;
 
 // Renders a recipe into a clip named `name`. A bad recipe gives null and `error` names the
 // place and the fault ("layers[1].wave: unknown wave 'sqare' ...").
-std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::string& name, std::string& error);
+std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::string& name,
+                                          std::string& error);
 
 // Reads and renders a recipe file; the clip takes the file's stem as its name.
 std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std::string& error);

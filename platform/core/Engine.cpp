@@ -27,7 +27,9 @@ struct HookOrder {
 };
 
 namespace {
-bool HookBefore(const Component* a, const Component* b) { return HookOrder::Before(a, b); }
+bool HookBefore(const Component* a, const Component* b) {
+  return HookOrder::Before(a, b);
+}
 }  // namespace
 
 // Keeps the one flag the frame and step passes read in step with the three it stands for.
@@ -39,9 +41,15 @@ struct TickState {
   }
 };
 
-double SequenceScaledClock() { return Engine::Current().time.time; }
-double SequenceRealClock() { return Engine::Current().time.unscaledTime; }
-std::uint64_t SequenceFrameNumber() { return Engine::Current().time.frameCount; }
+double SequenceScaledClock() {
+  return Engine::Current().time.time;
+}
+double SequenceRealClock() {
+  return Engine::Current().time.unscaledTime;
+}
+std::uint64_t SequenceFrameNumber() {
+  return Engine::Current().time.frameCount;
+}
 
 void GameScript::ScheduleRaw(void (GameScript::*method)(), float delay) {
   gameObject->engine().ScheduleCall(this, method, delay);
@@ -49,7 +57,9 @@ void GameScript::ScheduleRaw(void (GameScript::*method)(), float delay) {
 void GameScript::StartSequence(TimedSequence sequence) {
   gameObject->engine().StartSequence(this, std::move(sequence));
 }
-void GameScript::StopAllSequences() { gameObject->engine().StopSequences(this); }
+void GameScript::StopAllSequences() {
+  gameObject->engine().StopSequences(this);
+}
 
 // --- construction ---
 
@@ -92,9 +102,13 @@ Engine& Engine::Current() {
   return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+  return g_current != nullptr;
+}
 
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Engine::RemoveSystem(EngineSystem* system) {
+  std::erase(systems_, system);
+}
 
 // --- objects ---
 
@@ -240,7 +254,8 @@ void Engine::Remove(GameObject* object, float delay) {
 
 void Engine::Remove(Component* component) {
   if (component == nullptr || component->removed_) return;
-  if (std::find(componentRemovals_.begin(), componentRemovals_.end(), component) == componentRemovals_.end()) {
+  if (std::find(componentRemovals_.begin(), componentRemovals_.end(), component) ==
+      componentRemovals_.end()) {
     componentRemovals_.push_back(component);
   }
 }
@@ -391,11 +406,21 @@ void Engine::RunSequences() {
     auto& p = sequences_[i].handle.promise();
     bool ready = false;
     switch (p.wait) {
-      case WaitKind::None: ready = true; break;
-      case WaitKind::Scaled: ready = time.time >= p.until; break;
-      case WaitKind::Real: ready = time.unscaledTime >= p.until; break;
-      case WaitKind::Frame: ready = time.frameCount >= p.frame; break;
-      case WaitKind::Until: ready = p.pred != nullptr ? p.pred(p.predTarget) : (p.predFn ? p.predFn() : true); break;
+      case WaitKind::None:
+        ready = true;
+        break;
+      case WaitKind::Scaled:
+        ready = time.time >= p.until;
+        break;
+      case WaitKind::Real:
+        ready = time.unscaledTime >= p.until;
+        break;
+      case WaitKind::Frame:
+        ready = time.frameCount >= p.frame;
+        break;
+      case WaitKind::Until:
+        ready = p.pred != nullptr ? p.pred(p.predTarget) : (p.predFn ? p.predFn() : true);
+        break;
     }
     if (ready) ResumeSequence(i);
   }
@@ -469,7 +494,8 @@ void Engine::RunFixedSteps() {
 
 void Engine::Frame(double realDelta) {
   if (!(realDelta >= 0.0)) realDelta = 0.0;
-  time.unscaledDeltaTime = static_cast<float>(std::min(realDelta, static_cast<double>(time.maximumDeltaTime)));
+  time.unscaledDeltaTime =
+      static_cast<float>(std::min(realDelta, static_cast<double>(time.maximumDeltaTime)));
   time.deltaTime = time.unscaledDeltaTime * time.timeScale;
   time.time += time.deltaTime;
   time.unscaledTime += time.unscaledDeltaTime;

@@ -43,9 +43,9 @@ struct Time {
   float deltaTime = 0.0f;          // scaled duration of the last frame
   float unscaledDeltaTime = 0.0f;  // real duration of the last frame
   float maximumDeltaTime = 1.0f / 3.0f;
-  double time = 0.0;               // scaled clock
-  double unscaledTime = 0.0;       // real clock
-  double fixedTime = 0.0;          // scaled time of the last fixed step
+  double time = 0.0;          // scaled clock
+  double unscaledTime = 0.0;  // real clock
+  double fixedTime = 0.0;     // scaled time of the last fixed step
   std::uint64_t frameCount = 0;
 };
 
@@ -128,7 +128,8 @@ class Engine {
   GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
   // Builds a copy of a template at a position and z rotation, under an optional parent (local
   // position then), and runs its hooks at once.
-  GameObject* Instantiate(const Template& tmpl, Vec2 position = {}, float rotation = 0.0f, GameObject* parent = nullptr);
+  GameObject* Instantiate(const Template& tmpl, Vec2 position = {}, float rotation = 0.0f,
+                          GameObject* parent = nullptr);
   GameObject* InstantiateLocal(const Template& tmpl, GameObject* parent);
   // Removes an object and its children at the end of this frame, or after a delay in scaled
   // seconds. Removing twice is harmless.
@@ -283,6 +284,8 @@ class Engine {
 };
 
 // The engine of the running game, for scripts: engine().prefs(), engine().time.timeScale ...
-inline Engine& engine() { return Engine::Current(); }
+inline Engine& engine() {
+  return Engine::Current();
+}
 
 }  // namespace platform

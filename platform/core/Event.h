@@ -118,7 +118,7 @@ class Event {
     SubscriptionId id = 0;
     LifeWatch life;
     bool watched = false;
-    bool dead = false;  // unsubscribed during a raise; dropped when the raise ends
+    bool dead = false;            // unsubscribed during a raise; dropped when the raise ends
     std::uint64_t removedAt = 0;  // raises begun before the unsubscription
   };
 

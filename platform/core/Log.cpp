@@ -10,7 +10,9 @@ void StderrLogSink::Write(std::string_view line) {
   std::fputc('\n', stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) { file_ = std::fopen(path.c_str(), "a"); }
+FileLogSink::FileLogSink(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "a");
+}
 
 FileLogSink::~FileLogSink() {
   if (file_ != nullptr) std::fclose(file_);

@@ -11,8 +11,12 @@
 
 namespace platform {
 
-LifeWatch WatchLife(const GameObject* object) { return object->Life(); }
-LifeWatch WatchLife(const Component* component) { return component->Life(); }
+LifeWatch WatchLife(const GameObject* object) {
+  return object->Life();
+}
+LifeWatch WatchLife(const Component* component) {
+  return component->Life();
+}
 
 namespace {
 Vec2 Rotate(Vec2 v, float degrees) {
@@ -71,7 +75,9 @@ Vec2 Transform::LossyScale() const {
 Component::Component() : life_(std::make_shared<LifeToken>()) {}
 Component::~Component() = default;
 
-Engine& Component::engine() const { return gameObject->engine(); }
+Engine& Component::engine() const {
+  return gameObject->engine();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

@@ -202,6 +202,8 @@ T* Component::GetComponent() const {
   return gameObject->GetComponent<T>();
 }
 
-inline Transform& Component::transform() const { return gameObject->transform; }
+inline Transform& Component::transform() const {
+  return gameObject->transform;
+}
 
 }  // namespace platform

@@ -27,11 +27,11 @@ class TimedSequence {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;
-    double until = 0.0;              // clock value for Scaled/Real waits
-    std::uint64_t frame = 0;         // frame number for Frame waits
+    double until = 0.0;       // clock value for Scaled/Real waits
+    std::uint64_t frame = 0;  // frame number for Frame waits
     bool (*pred)(const void*) = nullptr;
     const void* predTarget = nullptr;
-    std::function<bool()> predFn;    // for WaitUntil(callable)
+    std::function<bool()> predFn;  // for WaitUntil(callable)
 
     TimedSequence get_return_object() {
       return TimedSequence(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -90,7 +90,9 @@ struct Placement {
   bool fullscreen = false;
 };
 
-std::filesystem::path PlacementFile(const std::filesystem::path& dataDir) { return dataDir / "window.json"; }
+std::filesystem::path PlacementFile(const std::filesystem::path& dataDir) {
+  return dataDir / "window.json";
+}
 
 Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
   Placement p;
@@ -113,8 +115,8 @@ Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
   for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
     SDL_Rect bounds;
     SDL_Rect overlap;
-    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&win, &bounds, &overlap) && overlap.w >= 100 &&
-        overlap.h >= 100) {
+    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&win, &bounds, &overlap) &&
+        overlap.w >= 100 && overlap.h >= 100) {
       return saved;
     }
   }
@@ -144,7 +146,8 @@ void SavePlacement(const std::filesystem::path& dataDir, SDL_Window* window, boo
   auto tmp = PlacementFile(dataDir).string() + ".tmp";
   {
     std::ofstream out(tmp);
-    out << nlohmann::json{{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}, {"fullscreen", p.fullscreen}}.dump();
+    out << nlohmann::json{{"x", p.x}, {"y", p.y}, {"w", p.w}, {"h", p.h}, {"fullscreen", p.fullscreen}}
+               .dump();
   }
   std::filesystem::rename(tmp, PlacementFile(dataDir), ec);
 }
@@ -203,21 +206,36 @@ const char* KeyName(SDL_Scancode sc) {
 
 const char* PadButtonName(Uint8 b) {
   switch (b) {
-    case SDL_CONTROLLER_BUTTON_A: return "buttonSouth";
-    case SDL_CONTROLLER_BUTTON_B: return "buttonEast";
-    case SDL_CONTROLLER_BUTTON_X: return "buttonWest";
-    case SDL_CONTROLLER_BUTTON_Y: return "buttonNorth";
-    case SDL_CONTROLLER_BUTTON_BACK: return "select";
-    case SDL_CONTROLLER_BUTTON_START: return "start";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "leftShoulder";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "rightShoulder";
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "leftStickPress";
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "rightStickPress";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "dpad/up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "dpad/down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "dpad/left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "dpad/right";
-    default: return nullptr;
+    case SDL_CONTROLLER_BUTTON_A:
+      return "buttonSouth";
+    case SDL_CONTROLLER_BUTTON_B:
+      return "buttonEast";
+    case SDL_CONTROLLER_BUTTON_X:
+      return "buttonWest";
+    case SDL_CONTROLLER_BUTTON_Y:
+      return "buttonNorth";
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return "select";
+    case SDL_CONTROLLER_BUTTON_START:
+      return "start";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return "leftShoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return "rightShoulder";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return "leftStickPress";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return "rightStickPress";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return "dpad/up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return "dpad/down";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return "dpad/left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return "dpad/right";
+    default:
+      return nullptr;
   }
 }
 
@@ -225,10 +243,13 @@ GamepadType PadType(SDL_GameController* c) {
   switch (SDL_GameControllerGetType(c)) {
     case SDL_CONTROLLER_TYPE_PS3:
     case SDL_CONTROLLER_TYPE_PS4:
-    case SDL_CONTROLLER_TYPE_PS5: return GamepadType::DualShock;
+    case SDL_CONTROLLER_TYPE_PS5:
+      return GamepadType::DualShock;
     case SDL_CONTROLLER_TYPE_XBOX360:
-    case SDL_CONTROLLER_TYPE_XBOXONE: return GamepadType::XInput;
-    default: return GamepadType::Other;
+    case SDL_CONTROLLER_TYPE_XBOXONE:
+      return GamepadType::XInput;
+    default:
+      return GamepadType::Other;
   }
 }
 
@@ -415,7 +436,8 @@ void Shell::AddController(int index) {
   const char* name = SDL_GameControllerName(c);
   Gamepad* pad = input->AddGamepad(PadType(c), name != nullptr ? name : "Gamepad");
   pad->stickDeadzone = 0.15f;
-  if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL)) SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
+  if (SDL_GameControllerHasSensor(c, SDL_SENSOR_ACCEL))
+    SDL_GameControllerSetSensorEnabled(c, SDL_SENSOR_ACCEL, SDL_TRUE);
   pads_[id] = {c, pad};
   engine_.log.Write(std::string("controller connected: ") + (name != nullptr ? name : "unnamed"));
 }
@@ -460,11 +482,21 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
       // enters the interface.
       const bool menuFocus = ui->Selected() != nullptr;
       switch (e.keysym.scancode) {
-        case SDL_SCANCODE_UP: if (menuFocus) ui->Navigate(NavDirection::Up); break;
-        case SDL_SCANCODE_DOWN: if (menuFocus) ui->Navigate(NavDirection::Down); break;
-        case SDL_SCANCODE_LEFT: if (menuFocus) ui->Navigate(NavDirection::Left); break;
-        case SDL_SCANCODE_RIGHT: if (menuFocus) ui->Navigate(NavDirection::Right); break;
-        case SDL_SCANCODE_TAB: ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down); break;
+        case SDL_SCANCODE_UP:
+          if (menuFocus) ui->Navigate(NavDirection::Up);
+          break;
+        case SDL_SCANCODE_DOWN:
+          if (menuFocus) ui->Navigate(NavDirection::Down);
+          break;
+        case SDL_SCANCODE_LEFT:
+          if (menuFocus) ui->Navigate(NavDirection::Left);
+          break;
+        case SDL_SCANCODE_RIGHT:
+          if (menuFocus) ui->Navigate(NavDirection::Right);
+          break;
+        case SDL_SCANCODE_TAB:
+          ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down);
+          break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
           if ((e.keysym.mod & KMOD_ALT) == 0) ui->Submit();
@@ -472,7 +504,8 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
         case SDL_SCANCODE_BACKSPACE:
           if (ui->WantsTextInput()) ui->Backspace();
           break;
-        default: break;
+        default:
+          break;
       }
     }
   }
@@ -495,13 +528,25 @@ void Shell::HandleWindow(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       Layout();
       break;
-    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; Layout(); break;
-    case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-    case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
-    case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-    default: break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimized_ = false;
+      Layout();
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      hidden_ = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+      hidden_ = false;
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    default:
+      break;
   }
 }
 
@@ -510,10 +555,16 @@ void Shell::PumpEvents() {
   InputSystem* input = Input();
   while (SDL_PollEvent(&e) != 0) {
     switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
-      case SDL_WINDOWEVENT: HandleWindow(e.window); break;
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        HandleWindow(e.window);
+        break;
       case SDL_KEYDOWN:
-      case SDL_KEYUP: HandleKey(e.key); break;
+      case SDL_KEYUP:
+        HandleKey(e.key);
+        break;
       case SDL_TEXTINPUT:
         if (EventSystem* ui = Ui()) ui->TypeText(e.text.text);
         break;
@@ -563,27 +614,45 @@ void Shell::PumpEvents() {
         Pointer(e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, p, id);
         break;
       }
-      case SDL_CONTROLLERDEVICEADDED: AddController(e.cdevice.which); break;
-      case SDL_CONTROLLERDEVICEREMOVED: RemoveController(e.cdevice.which); break;
+      case SDL_CONTROLLERDEVICEADDED:
+        AddController(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        RemoveController(e.cdevice.which);
+        break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
         auto it = pads_.find(e.cbutton.which);
         if (it == pads_.end()) break;
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (const char* name = PadButtonName(e.cbutton.button)) it->second.device->Set(name, down ? 1.0f : 0.0f);
+        if (const char* name = PadButtonName(e.cbutton.button))
+          it->second.device->Set(name, down ? 1.0f : 0.0f);
         if (down) {
           if (EventSystem* ui = Ui()) {
             // As with the arrow keys: the d-pad moves a focus a page has given, and A presses
             // the focused control only (in a run A is not a menu key).
             const bool menuFocus = ui->Selected() != nullptr;
             switch (e.cbutton.button) {
-              case SDL_CONTROLLER_BUTTON_DPAD_UP: if (menuFocus) ui->Navigate(NavDirection::Up); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_DOWN: if (menuFocus) ui->Navigate(NavDirection::Down); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_LEFT: if (menuFocus) ui->Navigate(NavDirection::Left); break;
-              case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: if (menuFocus) ui->Navigate(NavDirection::Right); break;
-              case SDL_CONTROLLER_BUTTON_A: if (menuFocus) ui->Submit(); break;
-              case SDL_CONTROLLER_BUTTON_B: ui->Cancel(); break;
-              default: break;
+              case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                if (menuFocus) ui->Navigate(NavDirection::Up);
+                break;
+              case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                if (menuFocus) ui->Navigate(NavDirection::Down);
+                break;
+              case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                if (menuFocus) ui->Navigate(NavDirection::Left);
+                break;
+              case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                if (menuFocus) ui->Navigate(NavDirection::Right);
+                break;
+              case SDL_CONTROLLER_BUTTON_A:
+                if (menuFocus) ui->Submit();
+                break;
+              case SDL_CONTROLLER_BUTTON_B:
+                ui->Cancel();
+                break;
+              default:
+                break;
             }
           }
         }
@@ -595,13 +664,26 @@ void Shell::PumpEvents() {
         float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
         Gamepad* pad = it->second.device;
         switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX: pad->Set("leftStick/x", v); break;
-          case SDL_CONTROLLER_AXIS_LEFTY: pad->Set("leftStick/y", -v); break;  // up is positive here
-          case SDL_CONTROLLER_AXIS_RIGHTX: pad->Set("rightStick/x", v); break;
-          case SDL_CONTROLLER_AXIS_RIGHTY: pad->Set("rightStick/y", -v); break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT: pad->Set("leftTrigger", std::max(v, 0.0f)); break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: pad->Set("rightTrigger", std::max(v, 0.0f)); break;
-          default: break;
+          case SDL_CONTROLLER_AXIS_LEFTX:
+            pad->Set("leftStick/x", v);
+            break;
+          case SDL_CONTROLLER_AXIS_LEFTY:
+            pad->Set("leftStick/y", -v);
+            break;  // up is positive here
+          case SDL_CONTROLLER_AXIS_RIGHTX:
+            pad->Set("rightStick/x", v);
+            break;
+          case SDL_CONTROLLER_AXIS_RIGHTY:
+            pad->Set("rightStick/y", -v);
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            pad->Set("leftTrigger", std::max(v, 0.0f));
+            break;
+          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            pad->Set("rightTrigger", std::max(v, 0.0f));
+            break;
+          default:
+            break;
         }
         break;
       }
@@ -624,7 +706,8 @@ void Shell::PumpEvents() {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   if (EventSystem* ui = Ui()) {
@@ -696,7 +779,8 @@ int Shell::Run() {
     if (capture && frame >= options_.frames) {
       bool ok = backend_->SaveScreenshot(*options_.screenshot);
       SDL_GL_SwapWindow(window_);
-      if (!ok) std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
+      if (!ok)
+        std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
       return ok ? 0 : 1;
     }
     SDL_GL_SwapWindow(window_);

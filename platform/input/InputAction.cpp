@@ -40,11 +40,16 @@ bool MatchesId(const std::string& name, const std::string& id, std::string_view 
 
 const char* PhaseName(InputActionPhase phase) {
   switch (phase) {
-    case InputActionPhase::Disabled: return "Disabled";
-    case InputActionPhase::Waiting: return "Waiting";
-    case InputActionPhase::Started: return "Started";
-    case InputActionPhase::Performed: return "Performed";
-    case InputActionPhase::Canceled: return "Canceled";
+    case InputActionPhase::Disabled:
+      return "Disabled";
+    case InputActionPhase::Waiting:
+      return "Waiting";
+    case InputActionPhase::Started:
+      return "Started";
+    case InputActionPhase::Performed:
+      return "Performed";
+    case InputActionPhase::Canceled:
+      return "Canceled";
   }
   return "?";
 }
@@ -57,7 +62,9 @@ InputBinding InputBinding::MaskByGroup(std::string group) {
   return mask;
 }
 
-std::vector<std::string> InputBinding::GroupList() const { return SplitGroups(groups); }
+std::vector<std::string> InputBinding::GroupList() const {
+  return SplitGroups(groups);
+}
 
 bool InputBinding::Matches(const InputBinding& binding) const {
   if (!name.empty() && !EqualsNoCase(name, binding.name)) return false;
@@ -68,7 +75,8 @@ bool InputBinding::Matches(const InputBinding& binding) const {
     const std::vector<std::string> theirs = binding.GroupList();
     bool shared = false;
     for (const std::string& g : GroupList()) {
-      shared = shared || std::any_of(theirs.begin(), theirs.end(), [&](const std::string& t) { return EqualsNoCase(t, g); });
+      shared = shared || std::any_of(theirs.begin(), theirs.end(),
+                                     [&](const std::string& t) { return EqualsNoCase(t, g); });
     }
     if (!shared) return false;
   }
@@ -83,14 +91,17 @@ bool InputControlScheme::SupportsDevices(const std::vector<InputDevice*>& device
     ControlPath path;
     std::string error;
     if (!ParseControlPath(r.controlPath, path, error)) return false;
-    if (std::none_of(devices.begin(), devices.end(), [&](const InputDevice* d) { return PathSelectsDevice(path, *d); })) {
+    if (std::none_of(devices.begin(), devices.end(),
+                     [&](const InputDevice* d) { return PathSelectsDevice(path, *d); })) {
       return false;
     }
   }
   return true;
 }
 
-bool CallbackContext::ReadValueAsButton() const { return std::fabs(value_) >= InputAction::kPressPoint; }
+bool CallbackContext::ReadValueAsButton() const {
+  return std::fabs(value_) >= InputAction::kPressPoint;
+}
 
 // --- InputAction ---
 
@@ -182,7 +193,8 @@ void InputAction::Resolve() {
   const InputActionAsset* asset = map_->asset_;
   const std::optional<InputBinding>& assetMask = asset->bindingMask_;
   const std::optional<InputBinding>& mapMask = map_->bindingMask_;
-  const std::optional<std::vector<InputDevice*>>& deviceList = map_->devices_ ? map_->devices_ : asset->devices_;
+  const std::optional<std::vector<InputDevice*>>& deviceList =
+      map_->devices_ ? map_->devices_ : asset->devices_;
 
   const auto live = [&](const InputBinding& b) {
     return (!assetMask || assetMask->Matches(b)) && (!mapMask || mapMask->Matches(b));
@@ -435,7 +447,8 @@ InputActionMap* InputActionAsset::FindActionMap(std::string_view nameOrId, bool 
   for (const auto& m : maps_) {
     if (MatchesId(m->name_, m->id_, nameOrId)) return m.get();
   }
-  if (throwIfNotFound) throw InputAssetError("no action map \"" + std::string(nameOrId) + "\" in asset \"" + name_ + "\"");
+  if (throwIfNotFound)
+    throw InputAssetError("no action map \"" + std::string(nameOrId) + "\" in asset \"" + name_ + "\"");
   return nullptr;
 }
 
@@ -450,7 +463,8 @@ InputAction* InputActionAsset::FindAction(std::string_view nameOrId, bool throwI
       if (InputAction* a = m->FindAction(nameOrId)) return a;
     }
   }
-  if (throwIfNotFound) throw InputAssetError("no action \"" + std::string(nameOrId) + "\" in asset \"" + name_ + "\"");
+  if (throwIfNotFound)
+    throw InputAssetError("no action \"" + std::string(nameOrId) + "\" in asset \"" + name_ + "\"");
   return nullptr;
 }
 

@@ -48,7 +48,7 @@ enum class InputActionPhase { Disabled, Waiting, Started, Performed, Canceled };
 const char* PhaseName(InputActionPhase phase);
 
 struct InputBinding {
-  std::string name;    // a composite's name ("AD") or a part's role ("negative")
+  std::string name;  // a composite's name ("AD") or a part's role ("negative")
   std::string id;
   std::string path;    // a control path, or the composite's kind ("1DAxis")
   std::string groups;  // ";"-separated control-scheme groups
@@ -128,7 +128,9 @@ class InputAction {
   void Disable();
   bool enabled() const { return enabled_; }
   InputActionPhase phase() const { return phase_; }
-  bool inProgress() const { return phase_ == InputActionPhase::Started || phase_ == InputActionPhase::Performed; }
+  bool inProgress() const {
+    return phase_ == InputActionPhase::Started || phase_ == InputActionPhase::Performed;
+  }
 
   template <class T>
   T ReadValue() const {
@@ -168,7 +170,10 @@ class InputAction {
   void Evaluate(InputControl* trigger);
   void Raise(Event<CallbackContext&>& event, InputActionPhase phase, InputControl* control);
   void DetachSystem();
-  void InvalidateResolution() { resolvedGeneration_ = 0; needsRecheck_ = true; }
+  void InvalidateResolution() {
+    resolvedGeneration_ = 0;
+    needsRecheck_ = true;
+  }
   void ResetState();
 
   InputActionMap* map_;
@@ -224,7 +229,8 @@ class InputActionMap {
  private:
   friend class InputActionAsset;
   friend class InputAction;
-  InputActionMap(InputActionAsset* asset, std::string name, std::string id) : asset_(asset), name_(std::move(name)), id_(std::move(id)) {}
+  InputActionMap(InputActionAsset* asset, std::string name, std::string id)
+      : asset_(asset), name_(std::move(name)), id_(std::move(id)) {}
   InputActionAsset* asset_;
   std::string name_;
   std::string id_;

@@ -6,8 +6,10 @@
 //                                "initialStateCheck": false } ],
 //                 "bindings": [ { "action": "Jump", "path": "<Keyboard>/space", "groups": "Keyboard" },
 //                               { "action": "MoveHorizontal", "composite": "1DAxis", "name": "AD",
-//                                 "parts": [ { "name": "negative", "path": "<Keyboard>/a", "groups": "Keyboard" },
-//                                            { "name": "positive", "path": "<Keyboard>/d", "groups": "Keyboard" } ] } ] } ],
+//                                 "parts": [ { "name": "negative", "path": "<Keyboard>/a", "groups":
+//                                 "Keyboard" },
+//                                            { "name": "positive", "path": "<Keyboard>/d", "groups":
+//                                            "Keyboard" } ] } ] } ],
 //     "controlSchemes": [ { "name": "Keyboard", "bindingGroup": "Keyboard",
 //                           "devices": [ { "path": "<Keyboard>", "optional": false } ] } ] }
 //
@@ -73,7 +75,9 @@ void CheckPath(const std::string& path, const std::string& where) {
   if (!ParseControlPath(path, parsed, error)) Fail(where, error);
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
+}
 
 }  // namespace
 
@@ -95,7 +99,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     CheckKeys(m, where, {"name", "id", "actions", "bindings"});
     const std::string mapName = Text(m, "name", where, true);
     if (!mapNames.insert(mapName).second) Fail(where, "a second map named " + Quoted(mapName));
-    auto map = std::unique_ptr<InputActionMap>(new InputActionMap(asset.get(), mapName, Text(m, "id", where, false)));
+    auto map = std::unique_ptr<InputActionMap>(
+        new InputActionMap(asset.get(), mapName, Text(m, "id", where, false)));
     const std::string mapWhere = "map " + Quoted(mapName);
 
     for (const json& a : List(m, "actions", mapWhere)) {
@@ -112,8 +117,9 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
       } else {
         Fail(aw, "kind " + Quoted(kind) + " is neither \"value\" nor \"button\"");
       }
-      map->actions_.push_back(std::unique_ptr<InputAction>(new InputAction(
-          map.get(), name, Text(a, "id", aw, false), type, Text(a, "control", aw, false), Flag(a, "initialStateCheck", aw))));
+      map->actions_.push_back(std::unique_ptr<InputAction>(
+          new InputAction(map.get(), name, Text(a, "id", aw, false), type, Text(a, "control", aw, false),
+                          Flag(a, "initialStateCheck", aw))));
     }
 
     int index = 0;
@@ -131,7 +137,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
         composite.name = Text(b, "name", bw, false);
         composite.id = Text(b, "id", bw, false);
         composite.action = action->name_;
-        if (composite.path != "1DAxis") Fail(bw, "composite " + Quoted(composite.path) + " is not known (only \"1DAxis\")");
+        if (composite.path != "1DAxis")
+          Fail(bw, "composite " + Quoted(composite.path) + " is not known (only \"1DAxis\")");
         const json& parts = List(b, "parts", bw);
         if (parts.empty()) Fail(bw, "a composite needs parts");
         map->order_.push_back({action, action->bindings_.size()});
@@ -174,7 +181,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     CheckKeys(s, where, {"name", "bindingGroup", "devices"});
     InputControlScheme scheme;
     scheme.name = Text(s, "name", where, true);
-    if (asset->FindControlSchemeIndex(scheme.name) >= 0) Fail(where, "a second scheme named " + Quoted(scheme.name));
+    if (asset->FindControlSchemeIndex(scheme.name) >= 0)
+      Fail(where, "a second scheme named " + Quoted(scheme.name));
     scheme.bindingGroup = Text(s, "bindingGroup", where, false);
     if (scheme.bindingGroup.empty()) scheme.bindingGroup = scheme.name;
     for (const json& d : List(s, "devices", where)) {

@@ -12,7 +12,8 @@ namespace platform {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -26,15 +27,19 @@ float InputControl::ReadValue() const {
   return std::sqrt(sum);
 }
 
-float InputControl::Magnitude() const { return std::fabs(ReadValue()); }
+float InputControl::Magnitude() const {
+  return std::fabs(ReadValue());
+}
 
 bool InputControl::HasUsage(std::string_view usage) const {
-  return std::any_of(usages_.begin(), usages_.end(), [&](const std::string& u) { return EqualsNoCase(u, usage); });
+  return std::any_of(usages_.begin(), usages_.end(),
+                     [&](const std::string& u) { return EqualsNoCase(u, usage); });
 }
 
 bool InputControl::Matches(std::string_view nameOrAlias) const {
   if (EqualsNoCase(name_, nameOrAlias)) return true;
-  return std::any_of(aliases_.begin(), aliases_.end(), [&](const std::string& a) { return EqualsNoCase(a, nameOrAlias); });
+  return std::any_of(aliases_.begin(), aliases_.end(),
+                     [&](const std::string& a) { return EqualsNoCase(a, nameOrAlias); });
 }
 
 std::string InputControl::Path() const {
@@ -49,7 +54,8 @@ InputDevice::InputDevice(std::vector<std::string> layouts, std::string name)
 }
 
 bool InputDevice::IsLayout(std::string_view layout) const {
-  return std::any_of(layouts_.begin(), layouts_.end(), [&](const std::string& l) { return EqualsNoCase(l, layout); });
+  return std::any_of(layouts_.begin(), layouts_.end(),
+                     [&](const std::string& l) { return EqualsNoCase(l, layout); });
 }
 
 InputControl* InputDevice::AddControl(std::string name, ControlType type, InputControl* parent,
@@ -72,7 +78,8 @@ InputControl* InputDevice::AddControl(std::string name, ControlType type, InputC
   return raw;
 }
 
-InputControl* InputDevice::AddVector(std::string name, ControlType type, float min, float max, InputControl* parent) {
+InputControl* InputDevice::AddVector(std::string name, ControlType type, float min, float max,
+                                     InputControl* parent) {
   InputControl* v = AddControl(std::move(name), type, parent);
   for (const char* axis : {"x", "y", "z"}) {
     if (type == ControlType::Vector2 && axis[0] == 'z') break;
@@ -134,7 +141,9 @@ bool InputDevice::QueueValue(InputControl* control, Vec3 value) {
          QueueValue(control->children_[2], value.z);
 }
 
-bool InputDevice::Set(std::string_view controlPath, float value) { return QueueValue(FindControl(controlPath), value); }
+bool InputDevice::Set(std::string_view controlPath, float value) {
+  return QueueValue(FindControl(controlPath), value);
+}
 
 void InputDevice::Apply(InputControl* control, float value, std::vector<InputControl*>* changed) {
   if (control->value_ == value) return;
@@ -163,17 +172,38 @@ Keyboard::Keyboard() : InputDevice({"Keyboard"}, "Keyboard") {
     std::vector<std::string> aliases;
   };
   const Named named[] = {
-      {"space", {}},         {"enter", {"return"}},     {"tab", {}},
-      {"backspace", {}},     {"escape", {"esc"}},       {"leftShift", {"shift"}},
-      {"rightShift", {}},    {"leftCtrl", {"ctrl"}},    {"rightCtrl", {}},
-      {"leftAlt", {"alt"}},  {"rightAlt", {}},          {"upArrow", {"up"}},
-      {"downArrow", {"down"}}, {"leftArrow", {"left"}}, {"rightArrow", {"right"}},
-      {"delete", {}},        {"insert", {}},            {"home", {}},
-      {"end", {}},           {"pageUp", {}},            {"pageDown", {}},
-      {"minus", {}},         {"equals", {}},            {"comma", {}},
-      {"period", {}},        {"slash", {}},             {"backslash", {}},
-      {"semicolon", {}},     {"quote", {}},             {"backquote", {}},
-      {"leftBracket", {}},   {"rightBracket", {}},
+      {"space", {}},
+      {"enter", {"return"}},
+      {"tab", {}},
+      {"backspace", {}},
+      {"escape", {"esc"}},
+      {"leftShift", {"shift"}},
+      {"rightShift", {}},
+      {"leftCtrl", {"ctrl"}},
+      {"rightCtrl", {}},
+      {"leftAlt", {"alt"}},
+      {"rightAlt", {}},
+      {"upArrow", {"up"}},
+      {"downArrow", {"down"}},
+      {"leftArrow", {"left"}},
+      {"rightArrow", {"right"}},
+      {"delete", {}},
+      {"insert", {}},
+      {"home", {}},
+      {"end", {}},
+      {"pageUp", {}},
+      {"pageDown", {}},
+      {"minus", {}},
+      {"equals", {}},
+      {"comma", {}},
+      {"period", {}},
+      {"slash", {}},
+      {"backslash", {}},
+      {"semicolon", {}},
+      {"quote", {}},
+      {"backquote", {}},
+      {"leftBracket", {}},
+      {"rightBracket", {}},
   };
   for (const Named& n : named) AddControl(n.name, ControlType::Button, nullptr, n.aliases);
 }
@@ -198,7 +228,9 @@ Mouse::Mouse() : InputDevice({"Mouse", "Pointer"}, "Mouse") {
   AddVector("scroll", ControlType::Vector2, -1e6f, 1e6f);
 }
 
-Vec2 Mouse::ReadPosition() const { return {position_->children()[0]->ReadValue(), position_->children()[1]->ReadValue()}; }
+Vec2 Mouse::ReadPosition() const {
+  return {position_->children()[0]->ReadValue(), position_->children()[1]->ReadValue()};
+}
 
 Mouse* Mouse::Current() {
   InputSystem* s = InputSystem::Current();
@@ -231,12 +263,16 @@ void Touchscreen::QueueTouch(int touchId, TouchPhase phase, Vec2 position) {
   }
 }
 
-void Touchscreen::EndTouch(int touchId) { QueueTouch(touchId, TouchPhase::Ended, {std::nanf(""), std::nanf("")}); }
+void Touchscreen::EndTouch(int touchId) {
+  QueueTouch(touchId, TouchPhase::Ended, {std::nanf(""), std::nanf("")});
+}
 
-void Touchscreen::ApplyTouch(int touchId, TouchPhase phase, Vec2 position, std::vector<InputControl*>* changed) {
+void Touchscreen::ApplyTouch(int touchId, TouchPhase phase, Vec2 position,
+                             std::vector<InputControl*>* changed) {
   if (touchId == kAllTouches) {
     for (const Slot& s : slots_) {
-      if (s.used && s.press->ReadValue() > 0.5f) ApplyTouch(s.state.touchId, phase, {std::nanf(""), std::nanf("")}, changed);
+      if (s.used && s.press->ReadValue() > 0.5f)
+        ApplyTouch(s.state.touchId, phase, {std::nanf(""), std::nanf("")}, changed);
     }
     return;
   }
@@ -312,9 +348,12 @@ Touchscreen* Touchscreen::Current() {
 
 const char* Gamepad::LayoutName(GamepadType type) {
   switch (type) {
-    case GamepadType::DualShock: return "DualShockGamepad";
-    case GamepadType::XInput: return "XInputController";
-    case GamepadType::Other: break;
+    case GamepadType::DualShock:
+      return "DualShockGamepad";
+    case GamepadType::XInput:
+      return "XInputController";
+    case GamepadType::Other:
+      break;
   }
   return "Gamepad";
 }
@@ -324,22 +363,35 @@ static std::vector<std::string> GamepadLayouts(GamepadType type) {
   return {Gamepad::LayoutName(type), "Gamepad"};
 }
 
-Gamepad::Gamepad(GamepadType type, std::string name) : InputDevice(GamepadLayouts(type), std::move(name)), type_(type) {
+Gamepad::Gamepad(GamepadType type, std::string name)
+    : InputDevice(GamepadLayouts(type), std::move(name)), type_(type) {
   const bool ds = type == GamepadType::DualShock;
   const bool xi = type == GamepadType::XInput;
   // Face buttons by position; each family's own names are aliases.
   AddControl("buttonSouth", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"cross"} : xi ? std::vector<std::string>{"aButton"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"cross"}
+             : xi ? std::vector<std::string>{"aButton"}
+                  : std::vector<std::string>{});
   AddControl("buttonEast", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"circle"} : xi ? std::vector<std::string>{"bButton"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"circle"}
+             : xi ? std::vector<std::string>{"bButton"}
+                  : std::vector<std::string>{});
   AddControl("buttonWest", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"square"} : xi ? std::vector<std::string>{"xButton"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"square"}
+             : xi ? std::vector<std::string>{"xButton"}
+                  : std::vector<std::string>{});
   AddControl("buttonNorth", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"triangle"} : xi ? std::vector<std::string>{"yButton"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"triangle"}
+             : xi ? std::vector<std::string>{"yButton"}
+                  : std::vector<std::string>{});
   AddControl("start", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"options"} : xi ? std::vector<std::string>{"menu"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"options"}
+             : xi ? std::vector<std::string>{"menu"}
+                  : std::vector<std::string>{});
   AddControl("select", ControlType::Button, nullptr,
-             ds ? std::vector<std::string>{"share"} : xi ? std::vector<std::string>{"view"} : std::vector<std::string>{});
+             ds   ? std::vector<std::string>{"share"}
+             : xi ? std::vector<std::string>{"view"}
+                  : std::vector<std::string>{});
   AddControl("leftShoulder", ControlType::Button);
   AddControl("rightShoulder", ControlType::Button);
   AddControl("leftTrigger", ControlType::Button);

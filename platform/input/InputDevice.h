@@ -24,7 +24,6 @@ namespace platform {
 class InputSystem;
 class InputDevice;
 
-
 enum class ControlType { Button, Axis, Vector2, Vector3, Touch };
 
 class InputControl {
@@ -102,7 +101,8 @@ class InputDevice {
   InputControl* AddControl(std::string name, ControlType type, InputControl* parent = nullptr,
                            std::vector<std::string> aliases = {}, std::vector<std::string> usages = {});
   // An x/y (/z) compound control with axis children.
-  InputControl* AddVector(std::string name, ControlType type, float min, float max, InputControl* parent = nullptr);
+  InputControl* AddVector(std::string name, ControlType type, float min, float max,
+                          InputControl* parent = nullptr);
   void SetRange(InputControl* control, float min, float max);
   // Lets a device shape a raw value before it is stored (a stick's dead zone).
   virtual float ShapeValue(const InputControl* /*leaf*/, float value) const { return value; }

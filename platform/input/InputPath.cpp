@@ -10,9 +10,13 @@ namespace platform {
 
 namespace {
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsNameChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
-bool IsName(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsNameChar); }
+bool IsName(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), IsNameChar);
+}
 
 void CollectUsage(InputControl* control, std::string_view usage, std::vector<InputControl*>& out) {
   if (control->HasUsage(usage)) out.push_back(control);
@@ -55,7 +59,8 @@ bool ParseControlPath(std::string_view text, ControlPath& out, std::string& erro
     ControlPath::Part p;
     if (part == "*") {
       p.kind = ControlPath::Part::Kind::Any;
-    } else if (part.size() > 2 && part.front() == '{' && part.back() == '}' && IsName(part.substr(1, part.size() - 2))) {
+    } else if (part.size() > 2 && part.front() == '{' && part.back() == '}' &&
+               IsName(part.substr(1, part.size() - 2))) {
       p.kind = ControlPath::Part::Kind::Usage;
       p.text = std::string(part.substr(1, part.size() - 2));
     } else if (IsName(part)) {

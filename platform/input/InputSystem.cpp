@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/input/InputAction.h"
 #include "platform/input/InputPath.h"
@@ -36,23 +36,34 @@ bool ParseInt(const std::string& text, int& out) {
 }
 
 bool ParsePhase(const std::string& text, TouchPhase& out) {
-  if (EqualsNoCase(text, "began")) out = TouchPhase::Began;
-  else if (EqualsNoCase(text, "moved")) out = TouchPhase::Moved;
-  else if (EqualsNoCase(text, "ended")) out = TouchPhase::Ended;
-  else if (EqualsNoCase(text, "canceled")) out = TouchPhase::Canceled;
-  else return false;
+  if (EqualsNoCase(text, "began"))
+    out = TouchPhase::Began;
+  else if (EqualsNoCase(text, "moved"))
+    out = TouchPhase::Moved;
+  else if (EqualsNoCase(text, "ended"))
+    out = TouchPhase::Ended;
+  else if (EqualsNoCase(text, "canceled"))
+    out = TouchPhase::Canceled;
+  else
+    return false;
   return true;
 }
 
 bool ParseGamepadType(const std::string& text, GamepadType& out) {
-  if (EqualsNoCase(text, "DualShock")) out = GamepadType::DualShock;
-  else if (EqualsNoCase(text, "XInput")) out = GamepadType::XInput;
-  else if (EqualsNoCase(text, "Other")) out = GamepadType::Other;
-  else return false;
+  if (EqualsNoCase(text, "DualShock"))
+    out = GamepadType::DualShock;
+  else if (EqualsNoCase(text, "XInput"))
+    out = GamepadType::XInput;
+  else if (EqualsNoCase(text, "Other"))
+    out = GamepadType::Other;
+  else
+    return false;
   return true;
 }
 
-std::string Count(std::size_t n, const char* what) { return std::to_string(n) + " " + what; }
+std::string Count(std::size_t n, const char* what) {
+  return std::to_string(n) + " " + what;
+}
 
 }  // namespace
 
@@ -96,7 +107,9 @@ void InputSystem::AddDefaultDevices() {
   AddDevice<Accelerometer>();
 }
 
-double InputSystem::CurrentTime() const { return Engine::HasCurrent() ? Engine::Current().time.unscaledTime : 0.0; }
+double InputSystem::CurrentTime() const {
+  return Engine::HasCurrent() ? Engine::Current().time.unscaledTime : 0.0;
+}
 
 void InputSystem::Add(std::unique_ptr<InputDevice> device) {
   device->system_ = this;
@@ -170,7 +183,8 @@ void InputSystem::Unregister(InputAction* action) {
 }
 
 std::size_t InputSystem::EnabledActionCount() const {
-  return static_cast<std::size_t>(std::count_if(actions_.begin(), actions_.end(), [](InputAction* a) { return a != nullptr; }));
+  return static_cast<std::size_t>(
+      std::count_if(actions_.begin(), actions_.end(), [](InputAction* a) { return a != nullptr; }));
 }
 
 void InputSystem::Compact() {
@@ -209,7 +223,8 @@ void InputSystem::Notify(std::span<InputControl* const> changed) {
     InputAction* a = actions_[i];
     if (a == nullptr) continue;
     if (a->resolvedGeneration_ != deviceGeneration_) a->Resolve();
-    const bool hit = std::any_of(changed.begin(), changed.end(), [&](const InputControl* c) { return a->Listens(c); });
+    const bool hit =
+        std::any_of(changed.begin(), changed.end(), [&](const InputControl* c) { return a->Listens(c); });
     if (hit) a->Evaluate(trigger);
   }
 }
@@ -322,11 +337,13 @@ std::string InputSystem::CheckCommand(std::string_view verb, const std::vector<s
     return numbers(1);
   }
   if (verb == "touch") {
-    if (args.size() != 2 && args.size() != 4) return "touch takes an id, a phase (began, moved, ended, canceled) and optionally x y";
+    if (args.size() != 2 && args.size() != 4)
+      return "touch takes an id, a phase (began, moved, ended, canceled) and optionally x y";
     int id;
     if (!ParseInt(args[0], id)) return "touch id \"" + args[0] + "\" is not a whole number";
     TouchPhase phase;
-    if (!ParsePhase(args[1], phase)) return "touch phase \"" + args[1] + "\" is not began, moved, ended or canceled";
+    if (!ParsePhase(args[1], phase))
+      return "touch phase \"" + args[1] + "\" is not began, moved, ended or canceled";
     return numbers(2);
   }
   if (verb == "tilt") {
@@ -334,9 +351,11 @@ std::string InputSystem::CheckCommand(std::string_view verb, const std::vector<s
     return numbers(0);
   }
   if (verb == "connect") {
-    if (!(e = arity(1, 2, "a gamepad type (DualShock, XInput, Other) and an optional name")).empty()) return e;
+    if (!(e = arity(1, 2, "a gamepad type (DualShock, XInput, Other) and an optional name")).empty())
+      return e;
     GamepadType t;
-    if (!ParseGamepadType(args[0], t)) return "gamepad type \"" + args[0] + "\" is not DualShock, XInput or Other";
+    if (!ParseGamepadType(args[0], t))
+      return "gamepad type \"" + args[0] + "\" is not DualShock, XInput or Other";
     return {};
   }
   if (verb == "disconnect") return arity(1, 1, "a device name or layout");
@@ -383,7 +402,7 @@ std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std
     TouchPhase phase = TouchPhase::None;
     ParsePhase(args[1], phase);
     // Without coordinates a new finger lands at the centre and a known one stays where it is.
-    Vec2 at = values.size() == 2               ? Vec2{values[0], values[1]}
+    Vec2 at = values.size() == 2           ? Vec2{values[0], values[1]}
               : phase == TouchPhase::Began ? screen->screenSize * 0.5f
                                            : Vec2{std::nanf(""), std::nanf("")};
     screen->QueueTouch(id, phase, at);
@@ -419,13 +438,15 @@ std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std
   if (verb == "press" && values.empty()) values.push_back(1.0f);
   const std::size_t want = control->IsLeaf() ? 1 : control->children().size();
   if (values.size() != want) {
-    return "\"" + args[0] + "\" takes " + Count(want, want == 1 ? "value" : "values") + ", not " + std::to_string(values.size());
+    return "\"" + args[0] + "\" takes " + Count(want, want == 1 ? "value" : "values") + ", not " +
+           std::to_string(values.size());
   }
   for (std::size_t i = 0; i < want; ++i) {
     InputControl* leaf = control->IsLeaf() ? control : control->children()[i];
     if (values[i] < leaf->minValue() || values[i] > leaf->maxValue()) {
       char range[64];
-      std::snprintf(range, sizeof range, "%g..%g", static_cast<double>(leaf->minValue()), static_cast<double>(leaf->maxValue()));
+      std::snprintf(range, sizeof range, "%g..%g", static_cast<double>(leaf->minValue()),
+                    static_cast<double>(leaf->maxValue()));
       return "value " + args[i + 1] + " is outside " + range + " for \"" + args[0] + "\"";
     }
   }

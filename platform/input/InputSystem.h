@@ -62,7 +62,9 @@ class InputSystem : public EngineSystem {
     Add(std::move(d));
     return raw;
   }
-  Gamepad* AddGamepad(GamepadType type, std::string name = {}) { return AddDevice<Gamepad>(type, std::move(name)); }
+  Gamepad* AddGamepad(GamepadType type, std::string name = {}) {
+    return AddDevice<Gamepad>(type, std::move(name));
+  }
   // Held controls of the device are released at the next update (their actions cancel), then
   // it leaves the list. The object itself lives on until the system goes, so a context or
   // device pointer a script kept never dangles.

@@ -14,7 +14,9 @@ namespace platform {
 using namespace physics_detail;
 
 namespace {
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 }  // namespace
 
 Collider::~Collider() = default;
@@ -36,7 +38,9 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetOffset(Vec2 offset) {
   if (!Finite(offset)) {
-    if (gameObject != nullptr) gameObject->engine().log.Write("physics: ignoring an invalid collider offset on \"" + gameObject->Path() + "\"");
+    if (gameObject != nullptr)
+      gameObject->engine().log.Write("physics: ignoring an invalid collider offset on \"" +
+                                     gameObject->Path() + "\"");
     return;
   }
   offset_ = offset;
@@ -129,7 +133,9 @@ void Collider::Describe(nlohmann::json& out) const {
 
 void BoxCollider2D::SetSize(Vec2 size) {
   if (!Finite(size) || size.x < 0.0f || size.y < 0.0f) {
-    if (gameObject != nullptr) gameObject->engine().log.Write("physics: ignoring an invalid box size on \"" + gameObject->Path() + "\"");
+    if (gameObject != nullptr)
+      gameObject->engine().log.Write("physics: ignoring an invalid box size on \"" + gameObject->Path() +
+                                     "\"");
     return;
   }
   boxSize_ = size;
@@ -138,7 +144,9 @@ void BoxCollider2D::SetSize(Vec2 size) {
 
 void CircleCollider2D::SetRadius(float radius) {
   if (!std::isfinite(radius) || radius < 0.0f) {
-    if (gameObject != nullptr) gameObject->engine().log.Write("physics: ignoring an invalid circle radius on \"" + gameObject->Path() + "\"");
+    if (gameObject != nullptr)
+      gameObject->engine().log.Write("physics: ignoring an invalid circle radius on \"" + gameObject->Path() +
+                                     "\"");
     return;
   }
   radius_ = radius;

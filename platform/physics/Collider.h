@@ -46,7 +46,9 @@ class Collider : public Component {
   float Density() const { return density_; }
   void SetDensity(float density);
 
-  bool CompareTag(const std::string& tag) const { return gameObject != nullptr && gameObject->CompareTag(tag); }
+  bool CompareTag(const std::string& tag) const {
+    return gameObject != nullptr && gameObject->CompareTag(tag);
+  }
   // The body this collider moves with, or null for a static collider.
   Rigidbody2D* AttachedRigidbody() const;
   // The world-space box around the shape as it stands now.
@@ -61,7 +63,8 @@ class Collider : public Component {
   void Describe(nlohmann::json& out) const override;
 
  protected:
-  Collider(ColliderShape2D shape, Vec2 offset, bool isTrigger) : shape_(shape), offset_(offset), isTrigger_(isTrigger) {}
+  Collider(ColliderShape2D shape, Vec2 offset, bool isTrigger)
+      : shape_(shape), offset_(offset), isTrigger_(isTrigger) {}
   // Rebuilds the simulation shape after one of its parameters changed.
   void ShapeChanged();
 

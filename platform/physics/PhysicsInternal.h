@@ -18,8 +18,12 @@ namespace platform::physics_detail {
 inline constexpr float kDegreesPerRadian = 57.295779513082320876f;
 inline constexpr float kRadiansPerDegree = 0.017453292519943295770f;
 
-inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+inline b2Vec2 ToB2(Vec2 v) {
+  return {v.x, v.y};
+}
+inline Vec2 FromB2(const b2Vec2& v) {
+  return {v.x, v.y};
+}
 
 // One simulation body: the body of a Rigidbody2D, or the static body that carries the colliders
 // of an object without one.

@@ -18,9 +18,13 @@ namespace {
 // together and the shape degenerates.
 constexpr float kMinExtent = 0.5f * b2_linearSlop;
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
-float SafeExtent(float v) { return (std::isfinite(v) && v > kMinExtent) ? v : kMinExtent; }
+float SafeExtent(float v) {
+  return (std::isfinite(v) && v > kMinExtent) ? v : kMinExtent;
+}
 
 bool AncestorPendingRemoval(const GameObject* o) {
   for (; o != nullptr; o = o->Parent()) {
@@ -80,7 +84,7 @@ bool SweepProxy(const b2DistanceProxy& a, const b2Transform& xfA, const b2Distan
       return true;
     }
     b2Vec2 n = (1.0f / out.distance) * (out.pointB - out.pointA);
-    float rate = b2Dot(dir, n);  // change of the gap per unit travelled
+    float rate = b2Dot(dir, n);        // change of the gap per unit travelled
     if (rate >= -1e-6f) return false;  // moving apart or alongside: the gap never closes
     lastNormal = n;
     t += out.distance / -rate;
@@ -127,7 +131,8 @@ BodyRecord* WorldImpl::CreateRecord(GameObject* object, Rigidbody2D* rb) {
   Vec2 p = t.Position();
   float rot = t.Rotation();
   if (!Finite(p) || !std::isfinite(rot)) {
-    engine->log.Write("physics: \"" + object->Path() + "\" has no valid position; its body starts at the origin");
+    engine->log.Write("physics: \"" + object->Path() +
+                      "\" has no valid position; its body starts at the origin");
     p = {};
     rot = 0.0f;
   }
@@ -139,7 +144,7 @@ BodyRecord* WorldImpl::CreateRecord(GameObject* object, Rigidbody2D* rb) {
     const Rigidbody2DDef& d = rb->def_;
     bd.type = d.bodyType == RigidbodyType2D::Dynamic     ? b2_dynamicBody
               : d.bodyType == RigidbodyType2D::Kinematic ? b2_kinematicBody
-                                                          : b2_staticBody;
+                                                         : b2_staticBody;
     bd.gravityScale = d.gravityScale;
     bd.fixedRotation = d.fixedRotation;
     bd.linearDamping = d.linearDamping;
@@ -194,7 +199,7 @@ BodyRecord* WorldImpl::EnsureBodyRecord(Rigidbody2D& rb) {
 void WorldImpl::ApplyBodySettings(BodyRecord& r, const Rigidbody2DDef& d) {
   b2BodyType type = d.bodyType == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                     : d.bodyType == RigidbodyType2D::Kinematic ? b2_kinematicBody
-                                                                : b2_staticBody;
+                                                               : b2_staticBody;
   if (r.body->GetType() != type) r.body->SetType(type);
   r.body->SetGravityScale(d.gravityScale);
   r.body->SetFixedRotation(d.fixedRotation);
@@ -244,7 +249,8 @@ ScaledShape WorldImpl::ShapeFor(const Collider& c, Vec2 scale) {
   s.center = {c.offset_.x * scale.x, c.offset_.y * scale.y};
   if (!Finite(s.center)) s.center = {};
   if (c.shape_ == ColliderShape2D::Box) {
-    s.half = {SafeExtent(std::fabs(c.boxSize_.x * scale.x) * 0.5f), SafeExtent(std::fabs(c.boxSize_.y * scale.y) * 0.5f)};
+    s.half = {SafeExtent(std::fabs(c.boxSize_.x * scale.x) * 0.5f),
+              SafeExtent(std::fabs(c.boxSize_.y * scale.y) * 0.5f)};
   } else {
     s.radius = SafeExtent(c.radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y)));
   }
@@ -287,7 +293,8 @@ void WorldImpl::AttachWaiting() {
   batch.swap(waiting);
   for (const auto& ref : batch) {
     Collider* c = ref.Get();
-    if (c != nullptr && c->record_ == nullptr && c->WasCreated() && c->IsActiveAndEnabled()) AttachCollider(*c);
+    if (c != nullptr && c->record_ == nullptr && c->WasCreated() && c->IsActiveAndEnabled())
+      AttachCollider(*c);
   }
 }
 
@@ -315,7 +322,8 @@ void WorldImpl::PushTransforms(float dt) {
         r.syncedPosition = p;
         r.syncedRotation = rot;
       } else {
-        engine->log.Write("physics: \"" + r.object->Path() + "\" was moved to an invalid position; it stays where it was");
+        engine->log.Write("physics: \"" + r.object->Path() +
+                          "\" was moved to an invalid position; it stays where it was");
         r.object->transform.SetPosition(r.syncedPosition);
         r.object->transform.SetRotation(r.syncedRotation);
       }
@@ -433,7 +441,9 @@ std::shared_ptr<PhysicsWorld> PhysicsWorld::Install(Engine& engine) {
   return world;
 }
 
-Vec2 PhysicsWorld::Gravity() const { return FromB2(impl_->world.GetGravity()); }
+Vec2 PhysicsWorld::Gravity() const {
+  return FromB2(impl_->world.GetGravity());
+}
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
   if (!Finite(gravity)) {
@@ -452,10 +462,16 @@ void PhysicsWorld::OnFixedStep(float dt) {
   impl_->Dispatch();
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->PushTransforms(0.0f); }
+void PhysicsWorld::SyncTransforms() {
+  impl_->PushTransforms(0.0f);
+}
 
-std::size_t PhysicsWorld::BodyCount() const { return impl_->records.size(); }
-std::size_t PhysicsWorld::StepCount() const { return impl_->steps; }
+std::size_t PhysicsWorld::BodyCount() const {
+  return impl_->records.size();
+}
+std::size_t PhysicsWorld::StepCount() const {
+  return impl_->steps;
+}
 
 std::optional<RaycastHit2D> PhysicsWorld::BoxCast(Vec2 origin, Vec2 size, float angleDegrees, Vec2 direction,
                                                   float distance, std::uint32_t layerMask) {
@@ -628,9 +644,13 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody2D& rb) {
   if (rb.record_ != nullptr) impl_->ApplyBodySettings(*rb.record_, rb.def_);
 }
 
-void PhysicsWorld::ActivateCollider(Collider& c) { impl_->AttachCollider(c); }
+void PhysicsWorld::ActivateCollider(Collider& c) {
+  impl_->AttachCollider(c);
+}
 
-void PhysicsWorld::DeactivateCollider(Collider& c) { impl_->DetachCollider(c); }
+void PhysicsWorld::DeactivateCollider(Collider& c) {
+  impl_->DetachCollider(c);
+}
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
   impl_->DetachCollider(c);
@@ -646,7 +666,9 @@ void PhysicsWorld::ColliderChanged(Collider& c) {
 // --- Physics2D ---
 
 namespace {
-PhysicsWorld* CurrentWorld() { return Engine::HasCurrent() ? Engine::Current().Service<PhysicsWorld>() : nullptr; }
+PhysicsWorld* CurrentWorld() {
+  return Engine::HasCurrent() ? Engine::Current().Service<PhysicsWorld>() : nullptr;
+}
 }  // namespace
 
 std::optional<RaycastHit2D> Physics2D::BoxCast(Vec2 origin, Vec2 size, float angleDegrees, Vec2 direction,
@@ -655,7 +677,8 @@ std::optional<RaycastHit2D> Physics2D::BoxCast(Vec2 origin, Vec2 size, float ang
   return w != nullptr ? w->BoxCast(origin, size, angleDegrees, direction, distance, layerMask) : std::nullopt;
 }
 
-std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+std::optional<RaycastHit2D> Physics2D::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                               std::uint32_t layerMask) {
   PhysicsWorld* w = CurrentWorld();
   return w != nullptr ? w->Raycast(origin, direction, distance, layerMask) : std::nullopt;
 }

@@ -32,8 +32,8 @@ constexpr std::uint32_t LayerBit(int layer) {
 // waits for the end of the frame).
 struct RaycastHit2D {
   Collider* collider = nullptr;
-  Vec2 point{};      // where the shapes first touch
-  Vec2 normal{};     // the surface normal of what was hit, facing the caster
+  Vec2 point{};           // where the shapes first touch
+  Vec2 normal{};          // the surface normal of what was hit, facing the caster
   float distance = 0.0f;  // how far the shape travelled before touching; 0 when it started inside
   float fraction = 0.0f;  // distance / the cast's length
 };
@@ -64,8 +64,8 @@ class PhysicsWorld : public EngineSystem {
   // Sweeps a box of `size` centred at `origin`, turned by `angleDegrees`, along `direction` over
   // `distance`, and returns the nearest collider on a layer in `layerMask`. A collider that
   // already overlaps the box at the start is a hit at distance 0.
-  std::optional<RaycastHit2D> BoxCast(Vec2 origin, Vec2 size, float angleDegrees, Vec2 direction, float distance,
-                                      std::uint32_t layerMask = AllLayers);
+  std::optional<RaycastHit2D> BoxCast(Vec2 origin, Vec2 size, float angleDegrees, Vec2 direction,
+                                      float distance, std::uint32_t layerMask = AllLayers);
   // The nearest collider crossed by the ray; a ray starting inside a shape does not hit it.
   std::optional<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance,
                                       std::uint32_t layerMask = AllLayers);
@@ -97,7 +97,8 @@ struct Physics2D {
                                              float distance, std::uint32_t layerMask = AllLayers);
   static std::optional<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance,
                                              std::uint32_t layerMask = AllLayers);
-  static Collider* OverlapBox(Vec2 center, Vec2 size, float angleDegrees, std::uint32_t layerMask = AllLayers);
+  static Collider* OverlapBox(Vec2 center, Vec2 size, float angleDegrees,
+                              std::uint32_t layerMask = AllLayers);
 };
 
 }  // namespace platform

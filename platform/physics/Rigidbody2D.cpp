@@ -16,9 +16,12 @@ using namespace physics_detail;
 namespace {
 const char* TypeText(RigidbodyType2D t) {
   switch (t) {
-    case RigidbodyType2D::Dynamic: return "dynamic";
-    case RigidbodyType2D::Kinematic: return "kinematic";
-    case RigidbodyType2D::Static: return "static";
+    case RigidbodyType2D::Dynamic:
+      return "dynamic";
+    case RigidbodyType2D::Kinematic:
+      return "kinematic";
+    case RigidbodyType2D::Static:
+      return "static";
   }
   return "dynamic";
 }
@@ -38,7 +41,8 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
 
 void Rigidbody2D::SetGravityScale(float scale) {
   if (!std::isfinite(scale)) {
-    gameObject->engine().log.Write("physics: ignoring an invalid gravity scale on \"" + gameObject->Path() + "\"");
+    gameObject->engine().log.Write("physics: ignoring an invalid gravity scale on \"" + gameObject->Path() +
+                                   "\"");
     return;
   }
   def_.gravityScale = scale;
@@ -78,12 +82,14 @@ Vec2 Rigidbody2D::Position() const {
 }
 
 float Rigidbody2D::Rotation() const {
-  return record_ != nullptr ? record_->body->GetAngle() * kDegreesPerRadian : gameObject->transform.Rotation();
+  return record_ != nullptr ? record_->body->GetAngle() * kDegreesPerRadian
+                            : gameObject->transform.Rotation();
 }
 
 void Rigidbody2D::MovePosition(Vec2 target) {
   if (!std::isfinite(target.x) || !std::isfinite(target.y)) {
-    gameObject->engine().log.Write("physics: ignoring a move to an invalid position on \"" + gameObject->Path() + "\"");
+    gameObject->engine().log.Write("physics: ignoring a move to an invalid position on \"" +
+                                   gameObject->Path() + "\"");
     return;
   }
   if (record_ == nullptr) {
@@ -95,17 +101,22 @@ void Rigidbody2D::MovePosition(Vec2 target) {
   record_->moveTarget = target;
 }
 
-float Rigidbody2D::Mass() const { return record_ != nullptr ? record_->body->GetMass() : 0.0f; }
+float Rigidbody2D::Mass() const {
+  return record_ != nullptr ? record_->body->GetMass() : 0.0f;
+}
 
-bool Rigidbody2D::IsSimulated() const { return record_ != nullptr && record_->body->IsEnabled(); }
+bool Rigidbody2D::IsSimulated() const {
+  return record_ != nullptr && record_->body->IsEnabled();
+}
 
 void Rigidbody2D::OnActivated() {
   if (PhysicsWorld* w = World()) {
     w->ActivateBody(*this);
   } else if (!warnedNoWorld_) {
     warnedNoWorld_ = true;
-    gameObject->engine().log.Write("physics: \"" + gameObject->Path() +
-                                   "\" has a Rigidbody2D but no physics world is installed; it will not move");
+    gameObject->engine().log.Write(
+        "physics: \"" + gameObject->Path() +
+        "\" has a Rigidbody2D but no physics world is installed; it will not move");
   }
 }
 

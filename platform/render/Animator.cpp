@@ -98,7 +98,8 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& n
       }
     }
     if (s.contains("fps")) {
-      if (!s["fps"].is_number() || !(s["fps"].get<double>() > 0.0) || !std::isfinite(s["fps"].get<double>())) {
+      if (!s["fps"].is_number() || !(s["fps"].get<double>() > 0.0) ||
+          !std::isfinite(s["fps"].get<double>())) {
         error = "state \"" + st.name + "\": fps must be a positive number";
         return nullptr;
       }
@@ -144,7 +145,8 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& n
   return c;
 }
 
-std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file, std::string& error) {
+std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,
+                                                               std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "cannot open the file";
@@ -159,7 +161,9 @@ void Animator::SetTrigger(const std::string& trigger) {
   if (!IsTriggerSet(trigger)) triggers_.push_back(trigger);
 }
 
-void Animator::ResetTrigger(const std::string& trigger) { std::erase(triggers_, trigger); }
+void Animator::ResetTrigger(const std::string& trigger) {
+  std::erase(triggers_, trigger);
+}
 
 bool Animator::IsTriggerSet(const std::string& trigger) const {
   return std::find(triggers_.begin(), triggers_.end(), trigger) != triggers_.end();
@@ -196,7 +200,9 @@ float Animator::NormalizedTime() const {
   return len > 0.0f ? time_ / len : 0.0f;
 }
 
-int Animator::CurrentFrame() const { return state_ != nullptr ? state_->FrameAt(time_) : 0; }
+int Animator::CurrentFrame() const {
+  return state_ != nullptr ? state_->FrameAt(time_) : 0;
+}
 
 void Animator::Enter(AnimatorState* state, float seconds) {
   if (hasBase_ && (state == nullptr || state->offsets.empty())) {
@@ -230,7 +236,8 @@ void Animator::EnsureState() {
   if (playing_ == controller.get() && state_ != nullptr) return;
   state_ = nullptr;
   if (!controller || controller->states.empty()) return;
-  AnimatorState* first = controller->defaultState.empty() ? nullptr : controller->Find(controller->defaultState);
+  AnimatorState* first =
+      controller->defaultState.empty() ? nullptr : controller->Find(controller->defaultState);
   Enter(first != nullptr ? first : &controller->states.front(), 0.0f);
 }
 
@@ -265,7 +272,8 @@ void Animator::Apply() {
       for (std::size_t i = 0; i < st.frames.size(); ++i) {
         st.sprites[i] = engine().resources.Load<Sprite>(st.frames[i]);
         if (!st.sprites[i]) {
-          engine().log.Write("Animator: state \"" + st.name + "\" shows the unknown sprite \"" + st.frames[i] + "\"");
+          engine().log.Write("Animator: state \"" + st.name + "\" shows the unknown sprite \"" +
+                             st.frames[i] + "\"");
         }
       }
     }

@@ -58,9 +58,10 @@ struct AnimatorController {
 // {"default":"idle","states":[{"name":"idle","frames":["a","b"],"fps":8,"loop":true,
 //   "next":"","transitions":[{"trigger":"jump","to":"jump"}],"offsets":[[0,0.1]]}],
 //  "anyState":[{"trigger":"hit","to":"hurt"}]}
-std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& name, const std::string& jsonText,
-                                                            std::string& error);
-std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file, std::string& error);
+std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& name,
+                                                            const std::string& jsonText, std::string& error);
+std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,
+                                                               std::string& error);
 
 class Animator : public GameScript {
  public:

@@ -26,8 +26,12 @@ float UnitsPerPixel(float orthographicSize, Vec2 viewport) {
 
 }  // namespace
 
-Vec2 Camera::WorldToScreenPoint(Vec2 world) const { return WorldToScreenPoint(world, ScreenSize()); }
-Vec2 Camera::ScreenToWorldPoint(Vec2 screen) const { return ScreenToWorldPoint(screen, ScreenSize()); }
+Vec2 Camera::WorldToScreenPoint(Vec2 world) const {
+  return WorldToScreenPoint(world, ScreenSize());
+}
+Vec2 Camera::ScreenToWorldPoint(Vec2 screen) const {
+  return ScreenToWorldPoint(screen, ScreenSize());
+}
 
 Vec2 Camera::WorldToScreenPoint(Vec2 world, Vec2 viewport) const {
   float upp = UnitsPerPixel(orthographicSize, viewport);
@@ -55,6 +59,8 @@ Camera* Camera::Main() {
   return nullptr;
 }
 
-void Camera::Describe(nlohmann::json& out) const { out["orthographicSize"] = orthographicSize; }
+void Camera::Describe(nlohmann::json& out) const {
+  out["orthographicSize"] = orthographicSize;
+}
 
 }  // namespace platform

@@ -57,8 +57,9 @@ PostProcessSettings PostProcessVolume::Resolve() const {
     s.vignetteSmoothness = v->smoothness.overrideState ? v->smoothness.Resolved() : v->smoothness.neutral;
     s.vignetteColor = v->color;
   }
-  s.enabled = s.bloomIntensity > 0.0f || s.hueShift != 0.0f || s.saturation != 0.0f || s.postExposure != 0.0f ||
-              s.chromaticAberration > 0.0f || s.lensDistortion != 0.0f || s.vignetteIntensity > 0.0f;
+  s.enabled = s.bloomIntensity > 0.0f || s.hueShift != 0.0f || s.saturation != 0.0f ||
+              s.postExposure != 0.0f || s.chromaticAberration > 0.0f || s.lensDistortion != 0.0f ||
+              s.vignetteIntensity > 0.0f;
   return s;
 }
 
@@ -70,7 +71,8 @@ void PostProcessVolume::Describe(nlohmann::json& out) const {
   if (const ChromaticAberration* ca = profile->TryGet<ChromaticAberration>()) {
     out["chromaticAberration"] = ca->intensity.value;
   }
-  if (const LensDistortion* ld = profile->TryGet<LensDistortion>()) out["lensDistortion"] = ld->intensity.value;
+  if (const LensDistortion* ld = profile->TryGet<LensDistortion>())
+    out["lensDistortion"] = ld->intensity.value;
   if (const Vignette* v = profile->TryGet<Vignette>()) out["vignette"] = v->intensity.value;
 }
 

@@ -54,7 +54,7 @@ struct UIImageDraw {
   const Sprite* sprite = nullptr;  // null: a solid rectangle of `color`
   Rect rect;
   Color color = Color::White();
-  bool sliced = false;      // 9-slice with the sprite's border
+  bool sliced = false;       // 9-slice with the sprite's border
   float borderScale = 1.0f;  // screen pixels per sprite pixel for the border
 };
 

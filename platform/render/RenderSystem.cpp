@@ -24,15 +24,13 @@ void RenderSettings::SetRenderScale(float scale) {
 }
 
 void RegisterRenderLoaders(ResourceStore& store) {
-  store.RegisterLoader<Sprite>(".svg", [](const std::filesystem::path& f, std::string& err) {
-    return LoadSpriteFile(f, err);
-  });
+  store.RegisterLoader<Sprite>(
+      ".svg", [](const std::filesystem::path& f, std::string& err) { return LoadSpriteFile(f, err); });
   store.RegisterLoader<AnimatorController>(".json", [](const std::filesystem::path& f, std::string& err) {
     return LoadAnimatorControllerFile(f, err);
   });
-  store.RegisterLoader<VideoClip>(".json", [](const std::filesystem::path& f, std::string& err) {
-    return LoadVideoClipFile(f, err);
-  });
+  store.RegisterLoader<VideoClip>(
+      ".json", [](const std::filesystem::path& f, std::string& err) { return LoadVideoClipFile(f, err); });
 }
 
 RenderSystem::RenderSystem(Engine& engine, std::unique_ptr<RenderBackend> backend)
@@ -51,7 +49,9 @@ std::shared_ptr<RenderSystem> RenderSystem::Install(Engine& engine, std::unique_
   return system;
 }
 
-void RenderSystem::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
+void RenderSystem::RemoveOverlay(RenderOverlay* overlay) {
+  std::erase(overlays_, overlay);
+}
 
 PostProcessVolume* RenderSystem::ActiveVolume() const {
   PostProcessVolume* best = nullptr;
@@ -84,12 +84,13 @@ void RenderSystem::BuildFrame(RenderFrame& frame) {
       if (!comp->Enabled()) continue;
       if (auto* r = dynamic_cast<SpriteRenderer*>(comp)) {
         if (!r->sprite || r->color.a <= 0.0f) continue;
-        frame.sprites.push_back({r->sprite.get(), ComputeSpriteQuad(*r->sprite, o->transform, r->flipX, r->flipY),
-                                 r->color, r->sortingOrder, r->maskInteraction});
+        frame.sprites.push_back({r->sprite.get(),
+                                 ComputeSpriteQuad(*r->sprite, o->transform, r->flipX, r->flipY), r->color,
+                                 r->sortingOrder, r->maskInteraction});
       } else if (auto* m = dynamic_cast<SpriteMask*>(comp)) {
         if (!m->sprite) continue;
-        frame.masks.push_back({m->sprite.get(), ComputeSpriteQuad(*m->sprite, o->transform, false, false),
-                               m->alphaCutoff});
+        frame.masks.push_back(
+            {m->sprite.get(), ComputeSpriteQuad(*m->sprite, o->transform, false, false), m->alphaCutoff});
       }
     }
   }

@@ -56,7 +56,9 @@ std::vector<float> Numbers(const std::string& text) {
   return out;
 }
 
-bool Usable(float v) { return std::isfinite(v) && v > 0.0f; }
+bool Usable(float v) {
+  return std::isfinite(v) && v > 0.0f;
+}
 
 }  // namespace
 

@@ -23,7 +23,7 @@ struct Sprite {
   std::string source;          // SVG text for sprites made in code (tests, generated art)
   Vec2 pixelSize{};            // the SVG's viewBox size
   float pixelsPerUnit = 100.0f;
-  Vec2 pivot{0.5f, 0.5f};      // normalised, from the bottom left
+  Vec2 pivot{0.5f, 0.5f};  // normalised, from the bottom left
   // 9-slice border in SVG pixels (left, bottom, right, top), for UI images that stretch.
   float border[4] = {0, 0, 0, 0};
   // Distinguishes sprites in the backend's texture caches, where an address could be reused.

@@ -63,6 +63,8 @@ void SpriteRenderer::Describe(nlohmann::json& out) const {
   out["sortingOrder"] = sortingOrder;
 }
 
-void SpriteMask::Describe(nlohmann::json& out) const { out["sprite"] = sprite ? sprite->name : ""; }
+void SpriteMask::Describe(nlohmann::json& out) const {
+  out["sprite"] = sprite ? sprite->name : "";
+}
 
 }  // namespace platform

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& text, std::string& error) {
+std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& text,
+                                          std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "not a JSON object";
@@ -70,7 +71,9 @@ void VideoPlayer::Play() {
   Apply();
 }
 
-void VideoPlayer::Pause() { playing_ = false; }
+void VideoPlayer::Pause() {
+  playing_ = false;
+}
 
 void VideoPlayer::Stop() {
   playing_ = false;
@@ -118,7 +121,8 @@ void VideoPlayer::Apply() {
       c.sprites.assign(c.frames.size(), nullptr);
       for (std::size_t i = 0; i < c.frames.size(); ++i) {
         c.sprites[i] = engine().resources.Load<Sprite>(c.frames[i]);
-        if (!c.sprites[i]) engine().log.Write("video " + c.name + " shows the unknown sprite \"" + c.frames[i] + "\"");
+        if (!c.sprites[i])
+          engine().log.Write("video " + c.name + " shows the unknown sprite \"" + c.frames[i] + "\"");
       }
     }
   }
@@ -131,7 +135,9 @@ void VideoPlayer::OnCreated() {
   if (playOnAwake && clip_) Play();
 }
 
-void VideoPlayer::OnFrame() { Advance(engine().time.deltaTime); }
+void VideoPlayer::OnFrame() {
+  Advance(engine().time.deltaTime);
+}
 
 void VideoPlayer::Describe(nlohmann::json& out) const {
   out["clip"] = clip_ ? clip_->name : "";

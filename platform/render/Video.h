@@ -24,7 +24,8 @@ struct VideoClip {
   double Length() const { return fps > 0.0f ? static_cast<double>(frames.size()) / fps : 0.0; }
 };
 
-std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& jsonText, std::string& error);
+std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& jsonText,
+                                          std::string& error);
 std::shared_ptr<VideoClip> LoadVideoClipFile(const std::filesystem::path& file, std::string& error);
 
 class VideoPlayer : public GameScript {

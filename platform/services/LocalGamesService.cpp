@@ -96,7 +96,8 @@ Check Prepare(sqlite3* db, std::string& why) {
   }
   // Both tables with the columns we write.
   sqlite3_stmt* probe = nullptr;
-  rc = sqlite3_prepare_v2(db, "SELECT id, progress, unlocked_at FROM achievements LIMIT 0", -1, &probe, nullptr);
+  rc = sqlite3_prepare_v2(db, "SELECT id, progress, unlocked_at FROM achievements LIMIT 0", -1, &probe,
+                          nullptr);
   sqlite3_finalize(probe);
   if (rc == SQLITE_OK) {
     rc = sqlite3_prepare_v2(db, "SELECT board, score, reported_at FROM scores LIMIT 0", -1, &probe, nullptr);
@@ -164,8 +165,8 @@ std::unique_ptr<LocalGamesService> LocalGamesService::Open(const fs::path& file,
       if (fs::exists(from, ignored)) fs::rename(from, to, ignored);
     }
     if (!mv) {
-      say("games service: " + file.string() + " could not be read (" + why + "); moved it to " + aside.string() +
-          " and started a new one");
+      say("games service: " + file.string() + " could not be read (" + why + "); moved it to " +
+          aside.string() + " and started a new one");
       db = OpenFile(file, why, check);
     } else {
       why += "; and it could not be moved aside: " + mv.message();
@@ -188,7 +189,9 @@ fs::path LocalGamesService::BesidePreferences(const fs::path& preferencesFile) {
 LocalGamesService::LocalGamesService(sqlite3* db, fs::path file, bool inMemory, Log* log)
     : db_(db), file_(std::move(file)), inMemory_(inMemory), log_(log) {}
 
-LocalGamesService::~LocalGamesService() { sqlite3_close(db_); }
+LocalGamesService::~LocalGamesService() {
+  sqlite3_close(db_);
+}
 
 void LocalGamesService::Report(const std::string& line) const {
   if (log_ != nullptr) log_->Write(line);
@@ -216,7 +219,8 @@ void LocalGamesService::ReportProgress(const std::string& achievementId, double 
   }
   sqlite3_finalize(stmt);
   bool ok = rc == SQLITE_DONE;
-  if (!ok) Report("games service: could not keep the progress of " + achievementId + ": " + sqlite3_errstr(rc));
+  if (!ok)
+    Report("games service: could not keep the progress of " + achievementId + ": " + sqlite3_errstr(rc));
   Answer(std::move(done), ok);
 }
 
@@ -252,8 +256,8 @@ void LocalGamesService::DeliverCompletions() {
 std::optional<double> LocalGamesService::Progress(const std::string& achievementId) const {
   sqlite3_stmt* stmt = nullptr;
   std::optional<double> out;
-  if (db_ == nullptr ||
-      sqlite3_prepare_v2(db_, "SELECT progress FROM achievements WHERE id = ?1", -1, &stmt, nullptr) != SQLITE_OK) {
+  if (db_ == nullptr || sqlite3_prepare_v2(db_, "SELECT progress FROM achievements WHERE id = ?1", -1, &stmt,
+                                           nullptr) != SQLITE_OK) {
     return out;
   }
   sqlite3_bind_text(stmt, 1, achievementId.c_str(), -1, SQLITE_TRANSIENT);
@@ -285,8 +289,8 @@ std::optional<std::int64_t> LocalGamesService::BestScore(const std::string& boar
 std::vector<std::int64_t> LocalGamesService::Scores(const std::string& boardId) const {
   std::vector<std::int64_t> out;
   sqlite3_stmt* stmt = nullptr;
-  if (db_ == nullptr || sqlite3_prepare_v2(db_, "SELECT score FROM scores WHERE board = ?1 ORDER BY rowid", -1,
-                                           &stmt, nullptr) != SQLITE_OK) {
+  if (db_ == nullptr || sqlite3_prepare_v2(db_, "SELECT score FROM scores WHERE board = ?1 ORDER BY rowid",
+                                           -1, &stmt, nullptr) != SQLITE_OK) {
     return out;
   }
   sqlite3_bind_text(stmt, 1, boardId.c_str(), -1, SQLITE_TRANSIENT);

@@ -70,6 +70,7 @@ class LocalGamesService : public GamesService, public EngineSystem {
 
 // Opens the service at `file` (or in memory when `file` is empty) and installs it on the engine
 // as its GamesService and as a system, so answers arrive at each frame's input step.
-std::shared_ptr<LocalGamesService> InstallLocalGamesService(Engine& engine, const std::filesystem::path& file);
+std::shared_ptr<LocalGamesService> InstallLocalGamesService(Engine& engine,
+                                                            const std::filesystem::path& file);
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 
 namespace platform {
 
-void RecordingGamesService::ReportProgress(const std::string& achievementId, double progress, Completion done) {
+void RecordingGamesService::ReportProgress(const std::string& achievementId, double progress,
+                                           Completion done) {
   reports.push_back({Report::Kind::Progress, achievementId, progress, 0, std::move(done)});
 }
 

@@ -24,7 +24,8 @@ std::shared_ptr<void> ResourceStore::LoadFile(const fs::path& file, std::type_in
     std::string error;
     auto asset = loader.load(file, error);
     if (!asset) {
-      Report("could not load asset " + file.filename().string() + ": " + (error.empty() ? "unreadable" : error));
+      Report("could not load asset " + file.filename().string() + ": " +
+             (error.empty() ? "unreadable" : error));
       return nullptr;
     }
     cache_[key] = asset;
@@ -33,7 +34,8 @@ std::shared_ptr<void> ResourceStore::LoadFile(const fs::path& file, std::type_in
   return nullptr;
 }
 
-std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(const std::string& folder, std::type_index type) {
+std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(const std::string& folder,
+                                                                std::type_index type) {
   std::vector<std::shared_ptr<void>> out;
   std::error_code ec;
   fs::path dir = root_ / folder;
@@ -42,8 +44,9 @@ std::vector<std::shared_ptr<void>> ResourceStore::LoadAllErased(const std::strin
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.is_regular_file(ec)) files.push_back(entry.path());
   }
-  std::sort(files.begin(), files.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    return a.filename().string() < b.filename().string();
+  });
   for (const auto& f : files) {
     if (auto asset = LoadFile(f, type)) out.push_back(std::move(asset));
   }

@@ -22,7 +22,8 @@ class ResourceStore {
   using Loader = std::function<std::shared_ptr<T>(const std::filesystem::path& file, std::string& error)>;
 
   ResourceStore() = default;
-  explicit ResourceStore(std::filesystem::path root, Log* log = nullptr) : root_(std::move(root)), log_(log) {}
+  explicit ResourceStore(std::filesystem::path root, Log* log = nullptr)
+      : root_(std::move(root)), log_(log) {}
 
   void SetRoot(std::filesystem::path root) {
     root_ = std::move(root);
@@ -51,7 +52,8 @@ class ResourceStore {
   template <class T>
   std::vector<std::shared_ptr<T>> LoadAll(const std::string& folder) {
     std::vector<std::shared_ptr<T>> out;
-    for (auto& p : LoadAllErased(folder, std::type_index(typeid(T)))) out.push_back(std::static_pointer_cast<T>(p));
+    for (auto& p : LoadAllErased(folder, std::type_index(typeid(T))))
+      out.push_back(std::static_pointer_cast<T>(p));
     return out;
   }
 

@@ -2,9 +2,9 @@
 // through statements prepared once.
 #include "platform/store/SqlitePreferenceStore.h"
 
+#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
-#include <pwd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,8 +153,8 @@ Layout InspectLayout(sqlite3* db, const fs::path& file, OpenFailure& failure) {
 // Opens the file as our store and sets it up. On failure the handle is closed and null.
 sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   auto fail = [&](OpenFailure f) -> sqlite3* {
     failure = std::move(f);
     sqlite3_close(db);
@@ -190,8 +190,8 @@ sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
 
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (layout == Layout::Empty) {
-    rc = sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;").c_str(), nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;").c_str(), nullptr,
+                      nullptr, nullptr);
     if (rc != SQLITE_OK) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return failWith(rc);
@@ -209,7 +209,9 @@ std::string UtcStamp() {
   return text;
 }
 
-fs::path WithSuffix(const fs::path& p, const std::string& suffix) { return fs::path(p.string() + suffix); }
+fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
+  return fs::path(p.string() + suffix);
+}
 
 // Renames the store and its companion files to a free "<name>.damaged-<stamp>[-n]". The -wal file
 // must go with it: left behind, SQLite would replay its frames into the new, empty store.
@@ -255,11 +257,14 @@ void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
   sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-void BindKey(sqlite3_stmt* stmt, const std::string& key) { BindText(stmt, 1, key); }
+void BindKey(sqlite3_stmt* stmt, const std::string& key) {
+  BindText(stmt, 1, key);
+}
 
 }  // namespace
 
-std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file, std::string* notice) {
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::path& file,
+                                                                   std::string* notice) {
   std::string scratch;
   std::string& out = notice != nullptr ? *notice : scratch;
   out.clear();
@@ -268,8 +273,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-      out = "Could not open the preference store " + file.string() + ": cannot create its folder (" + ec.message() +
-            ")";
+      out = "Could not open the preference store " + file.string() + ": cannot create its folder (" +
+            ec.message() + ")";
       return nullptr;
     }
   }
@@ -339,7 +344,8 @@ void SqlitePreferenceStore::ReportWriteFailure(const std::string& what, const st
   Report("Could not " + what + " preference \"" + key + "\": " + sqlite3_errmsg(db_));
 }
 
-std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt* row, int typeColumn, const std::string& key) const {
+std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt* row, int typeColumn,
+                                                                    const std::string& key) const {
   // Storage classes are read before any value: a read that converts makes them meaningless.
   const int base = typeColumn;
   const bool typeIsInteger = sqlite3_column_type(row, base) == SQLITE_INTEGER;
@@ -349,7 +355,8 @@ std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt
   if (typeIsInteger) {
     if (type == kIntType && storage == SQLITE_INTEGER) {
       const sqlite3_int64 v = sqlite3_column_int64(row, base + 1);
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) value = static_cast<int>(v);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        value = static_cast<int>(v);
     } else if (type == kFloatType && storage == SQLITE_FLOAT) {
       const double v = sqlite3_column_double(row, base + 1);
       // Every float we write widens to a double exactly; a double out of float range was not ours.
@@ -359,11 +366,13 @@ std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt
       value = std::numeric_limits<float>::quiet_NaN();
     } else if (type == kStringType && storage == SQLITE_TEXT) {
       const auto* text = static_cast<const char*>(sqlite3_column_blob(row, base + 1));
-      value = std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, base + 1)));
+      value = std::string(text != nullptr ? text : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(row, base + 1)));
     }
   }
   if (!value && reportedKeys_.insert(key).second) {
-    Report("Preference \"" + key + "\" holds a value that cannot be read; using the default and leaving it stored");
+    Report("Preference \"" + key +
+           "\" holds a value that cannot be read; using the default and leaving it stored");
   }
   return value;
 }
@@ -442,7 +451,8 @@ void SqlitePreferenceStore::DeleteKey(const std::string& key) {
 
 void SqlitePreferenceStore::DeleteAll() {
   ResetOnExit reset{deleteAll_};
-  if (sqlite3_step(deleteAll_) != SQLITE_DONE) Report(std::string("Could not delete the preferences: ") + sqlite3_errmsg(db_));
+  if (sqlite3_step(deleteAll_) != SQLITE_DONE)
+    Report(std::string("Could not delete the preferences: ") + sqlite3_errmsg(db_));
   reportedKeys_.clear();
 }
 
@@ -452,7 +462,8 @@ std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::Snapshot() 
   int rc;
   while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {
     const auto* text = static_cast<const char*>(sqlite3_column_blob(selectAll_, 0));
-    std::string key(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
+    std::string key(text != nullptr ? text : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(selectAll_, 0)));
     if (auto value = Decode(selectAll_, 1, key)) out.emplace(std::move(key), std::move(*value));
   }
   if (rc != SQLITE_DONE) Report(std::string("Could not list the preferences: ") + sqlite3_errmsg(db_));

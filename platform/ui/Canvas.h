@@ -38,9 +38,9 @@ class Canvas : public Component {
 
 class CanvasGroup : public Component {
  public:
-  float alpha = 1.0f;           // multiplies every graphic below
-  bool interactable = true;     // false locks every selectable below
-  bool blocksRaycasts = true;   // false lets the pointer pass through the subtree
+  float alpha = 1.0f;          // multiplies every graphic below
+  bool interactable = true;    // false locks every selectable below
+  bool blocksRaycasts = true;  // false lets the pointer pass through the subtree
 
   const char* TypeName() const override { return "CanvasGroup"; }
   void Describe(nlohmann::json& out) const override;

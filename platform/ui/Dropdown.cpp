@@ -46,7 +46,8 @@ void Dropdown::ClearOptions() {
 void Dropdown::RefreshShownValue() {
   // The options may have been edited directly since the value was set.
   const bool valid = value_ >= 0 && value_ < static_cast<int>(options.size());
-  if (Text* t = captionText.Get()) t->text = valid ? options[static_cast<std::size_t>(value_)].text : std::string();
+  if (Text* t = captionText.Get())
+    t->text = valid ? options[static_cast<std::size_t>(value_)].text : std::string();
   if (Image* i = captionImage.Get()) {
     i->sprite = valid ? options[static_cast<std::size_t>(value_)].image : std::string();
     i->SetEnabled(valid && !i->sprite.empty());
@@ -66,7 +67,9 @@ void Dropdown::Hide() {
   if (EventSystem* es = engine().Service<EventSystem>()) es->DropdownHidden(this);
 }
 
-void Dropdown::MoveHighlight(int delta) { highlighted_ = Clamp(highlighted_ + delta); }
+void Dropdown::MoveHighlight(int delta) {
+  highlighted_ = Clamp(highlighted_ + delta);
+}
 
 void Dropdown::PickOption(int index) {
   Hide();
@@ -129,7 +132,9 @@ void Dropdown::OnSubmit() {
   }
 }
 
-void Dropdown::OnActivated() { RefreshShownValue(); }
+void Dropdown::OnActivated() {
+  RefreshShownValue();
+}
 
 void Dropdown::OnDeactivated() {
   Selectable::OnDeactivated();

@@ -20,7 +20,8 @@ constexpr std::size_t kMaxPointers = 32;
 
 bool OwnGroupsBlock(const GameObject* o) {
   for (const auto& c : o->Components()) {
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g != nullptr && g->Enabled() && !g->blocksRaycasts) return false;
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g != nullptr && g->Enabled() && !g->blocksRaycasts)
+      return false;
   }
   return true;
 }
@@ -78,14 +79,20 @@ void CollectInTree(const GameObject* o, std::vector<Selectable*>& out) {
   for (const GameObject* child : o->Children()) CollectInTree(child, out);
 }
 
-Vec2 Center(const Rect& r) { return {r.x + r.width * 0.5f, r.y + r.height * 0.5f}; }
+Vec2 Center(const Rect& r) {
+  return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
 
 Vec2 DirectionVector(NavDirection d) {
   switch (d) {
-    case NavDirection::Up: return {0.0f, 1.0f};
-    case NavDirection::Down: return {0.0f, -1.0f};
-    case NavDirection::Left: return {-1.0f, 0.0f};
-    case NavDirection::Right: return {1.0f, 0.0f};
+    case NavDirection::Up:
+      return {0.0f, 1.0f};
+    case NavDirection::Down:
+      return {0.0f, -1.0f};
+    case NavDirection::Left:
+      return {-1.0f, 0.0f};
+    case NavDirection::Right:
+      return {1.0f, 0.0f};
   }
   return {};
 }
@@ -108,22 +115,34 @@ EventSystem* EventSystem::Install(Engine& engine) {
 
 // --- injection ---
 
-void EventSystem::PointerDown(Vec2 screen, int pointerId) { queue_.push_back({Kind::PointerDown, screen, pointerId}); }
-void EventSystem::PointerMove(Vec2 screen, int pointerId) { queue_.push_back({Kind::PointerMove, screen, pointerId}); }
-void EventSystem::PointerUp(Vec2 screen, int pointerId) { queue_.push_back({Kind::PointerUp, screen, pointerId}); }
+void EventSystem::PointerDown(Vec2 screen, int pointerId) {
+  queue_.push_back({Kind::PointerDown, screen, pointerId});
+}
+void EventSystem::PointerMove(Vec2 screen, int pointerId) {
+  queue_.push_back({Kind::PointerMove, screen, pointerId});
+}
+void EventSystem::PointerUp(Vec2 screen, int pointerId) {
+  queue_.push_back({Kind::PointerUp, screen, pointerId});
+}
 void EventSystem::Navigate(NavDirection direction) {
   Queued q{Kind::Navigate};
   q.direction = direction;
   queue_.push_back(std::move(q));
 }
-void EventSystem::Submit() { queue_.push_back({Kind::Submit}); }
-void EventSystem::Cancel() { queue_.push_back({Kind::Cancel}); }
+void EventSystem::Submit() {
+  queue_.push_back({Kind::Submit});
+}
+void EventSystem::Cancel() {
+  queue_.push_back({Kind::Cancel});
+}
 void EventSystem::TypeText(std::string_view utf8) {
   Queued q{Kind::Text};
   q.text.assign(utf8);
   queue_.push_back(std::move(q));
 }
-void EventSystem::Backspace() { queue_.push_back({Kind::Backspace}); }
+void EventSystem::Backspace() {
+  queue_.push_back({Kind::Backspace});
+}
 
 void EventSystem::ProcessQueued() {
   if (queue_.empty()) return;
@@ -134,12 +153,24 @@ void EventSystem::ProcessQueued() {
 
 void EventSystem::Handle(const Queued& q) {
   switch (q.kind) {
-    case Kind::PointerDown: HandlePointerDown(q.position, q.pointerId); break;
-    case Kind::PointerMove: HandlePointerMove(q.position, q.pointerId); break;
-    case Kind::PointerUp: HandlePointerUp(q.position, q.pointerId); break;
-    case Kind::Navigate: HandleNavigate(q.direction); break;
-    case Kind::Submit: HandleSubmit(); break;
-    case Kind::Cancel: HandleCancel(); break;
+    case Kind::PointerDown:
+      HandlePointerDown(q.position, q.pointerId);
+      break;
+    case Kind::PointerMove:
+      HandlePointerMove(q.position, q.pointerId);
+      break;
+    case Kind::PointerUp:
+      HandlePointerUp(q.position, q.pointerId);
+      break;
+    case Kind::Navigate:
+      HandleNavigate(q.direction);
+      break;
+    case Kind::Submit:
+      HandleSubmit();
+      break;
+    case Kind::Cancel:
+      HandleCancel();
+      break;
     case Kind::Text:
       if (InputField* f = FocusedField()) f->TypeText(q.text);
       break;
@@ -151,7 +182,9 @@ void EventSystem::Handle(const Queued& q) {
 
 // --- queries ---
 
-void EventSystem::CollectCanvases(std::vector<Canvas*>& out) const { CollectRootCanvases(engine_, out); }
+void EventSystem::CollectCanvases(std::vector<Canvas*>& out) const {
+  CollectRootCanvases(engine_, out);
+}
 
 GameObject* EventSystem::Raycast(Vec2 screen) const {
   CollectCanvases(canvasScratch_);
@@ -200,7 +233,9 @@ InputField* EventSystem::FocusedField() const {
   return f != nullptr && f->IsFocused() ? f : nullptr;
 }
 
-bool EventSystem::WantsTextInput() const { return FocusedField() != nullptr; }
+bool EventSystem::WantsTextInput() const {
+  return FocusedField() != nullptr;
+}
 
 void EventSystem::DropdownShown(Dropdown* dropdown) {
   Dropdown* old = expanded_.Get();
@@ -286,9 +321,11 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* handler, const PointerEven
 
 void EventSystem::HandlePointerDown(Vec2 pos, int id) {
   navigating_ = false;
-  if (Pointer* held = FindPointer(id); held != nullptr && held->down) HandlePointerUp(pos, id);  // a lost release
+  if (Pointer* held = FindPointer(id); held != nullptr && held->down)
+    HandlePointerUp(pos, id);  // a lost release
   if (FindPointer(id) == nullptr && pointers_.size() >= kMaxPointers) {
-    engine_.log.Write("EventSystem: ignored a press of pointer " + std::to_string(id) + ", too many pointers held");
+    engine_.log.Write("EventSystem: ignored a press of pointer " + std::to_string(id) +
+                      ", too many pointers held");
     return;
   }
   {

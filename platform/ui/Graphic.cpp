@@ -6,29 +6,43 @@
 namespace platform {
 
 namespace {
-nlohmann::json ToJson(const Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
+nlohmann::json ToJson(const Color& c) {
+  return nlohmann::json::array({c.r, c.g, c.b, c.a});
+}
 }  // namespace
 
 const char* ToString(TextAlignment a) {
   switch (a) {
-    case TextAlignment::UpperLeft: return "UpperLeft";
-    case TextAlignment::UpperCenter: return "UpperCenter";
-    case TextAlignment::UpperRight: return "UpperRight";
-    case TextAlignment::MiddleLeft: return "MiddleLeft";
-    case TextAlignment::MiddleCenter: return "MiddleCenter";
-    case TextAlignment::MiddleRight: return "MiddleRight";
-    case TextAlignment::LowerLeft: return "LowerLeft";
-    case TextAlignment::LowerCenter: return "LowerCenter";
-    case TextAlignment::LowerRight: return "LowerRight";
+    case TextAlignment::UpperLeft:
+      return "UpperLeft";
+    case TextAlignment::UpperCenter:
+      return "UpperCenter";
+    case TextAlignment::UpperRight:
+      return "UpperRight";
+    case TextAlignment::MiddleLeft:
+      return "MiddleLeft";
+    case TextAlignment::MiddleCenter:
+      return "MiddleCenter";
+    case TextAlignment::MiddleRight:
+      return "MiddleRight";
+    case TextAlignment::LowerLeft:
+      return "LowerLeft";
+    case TextAlignment::LowerCenter:
+      return "LowerCenter";
+    case TextAlignment::LowerRight:
+      return "LowerRight";
   }
   return "UpperLeft";
 }
 
 const char* ToString(ImageType t) {
   switch (t) {
-    case ImageType::Simple: return "Simple";
-    case ImageType::Sliced: return "Sliced";
-    case ImageType::Filled: return "Filled";
+    case ImageType::Simple:
+      return "Simple";
+    case ImageType::Sliced:
+      return "Sliced";
+    case ImageType::Filled:
+      return "Filled";
   }
   return "Simple";
 }

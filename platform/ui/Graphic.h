@@ -49,7 +49,8 @@ class Image : public Graphic {
   SliceBorder border;
   float fillAmount = 1.0f;  // Filled: the shown fraction, 0..1
   FillMethod fillMethod = FillMethod::Horizontal;
-  int fillOrigin = 0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
+  int fillOrigin =
+      0;  // Horizontal: 0 left, 1 right; Vertical: 0 bottom, 1 top; Radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
   bool preserveAspect = false;
 
@@ -58,9 +59,15 @@ class Image : public Graphic {
 };
 
 enum class TextAlignment {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 class Text : public Graphic {

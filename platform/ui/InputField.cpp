@@ -85,7 +85,8 @@ void InputField::ReportInvalid(std::size_t invalidBytes) const {
 
 void InputField::SetText(std::string_view text) {
   std::string clean;
-  ReportInvalid(SanitiseSingleLine(text, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0, clean));
+  ReportInvalid(
+      SanitiseSingleLine(text, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0, clean));
   if (clean == text_) return;
   text_ = std::move(clean);
   Changed(true);
@@ -93,7 +94,8 @@ void InputField::SetText(std::string_view text) {
 
 void InputField::SetTextWithoutNotify(std::string_view text) {
   std::string clean;
-  ReportInvalid(SanitiseSingleLine(text, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0, clean));
+  ReportInvalid(
+      SanitiseSingleLine(text, characterLimit > 0 ? static_cast<std::size_t>(characterLimit) : 0, clean));
   text_ = std::move(clean);
   Changed(false);
 }
@@ -154,7 +156,9 @@ void InputField::Backspace() {
   Changed(true);
 }
 
-void InputField::OnPointerClick(const PointerEvent&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEvent&) {
+  ActivateInputField();
+}
 
 void InputField::OnSubmit() {
   if (focused_) {
@@ -164,9 +168,13 @@ void InputField::OnSubmit() {
   }
 }
 
-void InputField::OnDeselect() { DeactivateInputField(); }
+void InputField::OnDeselect() {
+  DeactivateInputField();
+}
 
-void InputField::OnActivated() { UpdateLabel(); }
+void InputField::OnActivated() {
+  UpdateLabel();
+}
 
 void InputField::OnDeactivated() {
   Selectable::OnDeactivated();

@@ -44,7 +44,9 @@ void OnScreenJoystick::OnPointerUp(const PointerEvent& e) {
   if (held_ && e.pointerId == pointerId_) Release();
 }
 
-void OnScreenJoystick::OnDeactivated() { Release(); }
+void OnScreenJoystick::OnDeactivated() {
+  Release();
+}
 
 void OnScreenJoystick::Release() {
   if (!held_) return;

@@ -13,8 +13,12 @@ namespace platform {
 
 namespace {
 
-nlohmann::json ToJson(Vec2 v) { return nlohmann::json::array({v.x, v.y}); }
-nlohmann::json ToJson(const Rect& r) { return nlohmann::json::array({r.x, r.y, r.width, r.height}); }
+nlohmann::json ToJson(Vec2 v) {
+  return nlohmann::json::array({v.x, v.y});
+}
+nlohmann::json ToJson(const Rect& r) {
+  return nlohmann::json::array({r.x, r.y, r.width, r.height});
+}
 
 }  // namespace
 
@@ -77,7 +81,8 @@ Vec2 RectTransform::OffsetMin() const {
 }
 
 Vec2 RectTransform::OffsetMax() const {
-  return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x), anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
+  return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x),
+          anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
 }
 
 void RectTransform::SetOffsetMin(Vec2 offset) {

@@ -36,7 +36,7 @@ class RectTransform : public Component {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition{};   // pivot relative to the anchors' reference point
+  Vec2 anchoredPosition{};         // pivot relative to the anchors' reference point
   Vec2 sizeDelta{100.0f, 100.0f};  // size beyond the distance between the anchors
 
   // Lower-left and upper-right corners relative to their anchors. Setting one moves that

@@ -10,11 +10,16 @@ namespace platform {
 
 const char* ToString(SelectionState s) {
   switch (s) {
-    case SelectionState::Normal: return "normal";
-    case SelectionState::Highlighted: return "highlighted";
-    case SelectionState::Pressed: return "pressed";
-    case SelectionState::Selected: return "selected";
-    case SelectionState::Disabled: return "disabled";
+    case SelectionState::Normal:
+      return "normal";
+    case SelectionState::Highlighted:
+      return "highlighted";
+    case SelectionState::Pressed:
+      return "pressed";
+    case SelectionState::Selected:
+      return "selected";
+    case SelectionState::Disabled:
+      return "disabled";
   }
   return "normal";
 }
@@ -36,11 +41,21 @@ SelectionState Selectable::State() const {
 Color Selectable::TintColor() const {
   Color c = colors.normalColor;
   switch (State()) {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Selected: c = colors.selectedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+      c = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors.pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = colors.selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   const float m = colors.colorMultiplier;
   return {c.r * m, c.g * m, c.b * m, c.a * m};
@@ -66,11 +81,15 @@ Selectable* TintSourceOf(const Graphic* graphic) {
   return nullptr;
 }
 
-void Selectable::OnPointerDown(const PointerEvent&) { ++pointerDown_; }
+void Selectable::OnPointerDown(const PointerEvent&) {
+  ++pointerDown_;
+}
 void Selectable::OnPointerUp(const PointerEvent&) {
   if (pointerDown_ > 0) --pointerDown_;
 }
-void Selectable::OnPointerEnter(const PointerEvent&) { ++pointerInside_; }
+void Selectable::OnPointerEnter(const PointerEvent&) {
+  ++pointerInside_;
+}
 void Selectable::OnPointerExit(const PointerEvent&) {
   if (pointerInside_ > 0) --pointerInside_;
 }
@@ -94,7 +113,9 @@ bool Button::Click() {
   return true;
 }
 
-void Button::OnPointerClick(const PointerEvent&) { Click(); }
+void Button::OnPointerClick(const PointerEvent&) {
+  Click();
+}
 
 void Button::Describe(nlohmann::json& out) const {
   Selectable::Describe(out);
@@ -127,7 +148,9 @@ void Toggle::OnSubmit() {
   if (IsInteractable()) SetIsOn(!isOn_);
 }
 
-void Toggle::OnActivated() { UpdateGraphic(); }
+void Toggle::OnActivated() {
+  UpdateGraphic();
+}
 
 void Toggle::Describe(nlohmann::json& out) const {
   Selectable::Describe(out);
@@ -145,7 +168,9 @@ void PointerEvents::OnPointerUp(const PointerEvent&) {
   if (--held_ == 0) onPointerUp.Raise();
 }
 
-void PointerEvents::OnPointerClick(const PointerEvent&) { onPointerClick.Raise(); }
+void PointerEvents::OnPointerClick(const PointerEvent&) {
+  onPointerClick.Raise();
+}
 
 void PointerEvents::OnDeactivated() {
   if (held_ == 0) return;
@@ -153,6 +178,8 @@ void PointerEvents::OnDeactivated() {
   onPointerUp.Raise();
 }
 
-void PointerEvents::Describe(nlohmann::json& out) const { out["held"] = held_ > 0; }
+void PointerEvents::Describe(nlohmann::json& out) const {
+  out["held"] = held_ > 0;
+}
 
 }  // namespace platform

@@ -33,8 +33,12 @@ void Slider::Set(float v, bool notify) {
   if (notify) onValueChanged.Raise(value_);
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+  Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+  Set(v, false);
+}
 
 void Slider::SetMinValue(float v) {
   if (std::isnan(v) || v == minValue_) return;
@@ -70,7 +74,8 @@ void Slider::SetNormalizedValue(float n) {
 
 void Slider::UpdateVisuals() {
   const float n = NormalizedValue();
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const int axis = IsHorizontal() ? 0 : 1;
   auto set = [axis](Vec2& v, float value) { (axis == 0 ? v.x : v.y) = value; };
   if (RectTransform* fill = fillRect.Get()) {
@@ -115,13 +120,16 @@ bool Slider::OnMove(NavDirection d) {
   const bool horizontalMove = d == NavDirection::Left || d == NavDirection::Right;
   if (horizontalMove != IsHorizontal()) return false;  // across the slider: navigate away
   const bool towardsEnd = d == NavDirection::Right || d == NavDirection::Up;
-  const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+  const bool reversed =
+      direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
   const float step = wholeNumbers_ ? 1.0f : (maxValue_ - minValue_) * 0.1f;
   SetValue(value_ + (towardsEnd != reversed ? step : -step));
   return true;
 }
 
-void Slider::OnActivated() { UpdateVisuals(); }
+void Slider::OnActivated() {
+  UpdateVisuals();
+}
 
 void Slider::Describe(nlohmann::json& out) const {
   Selectable::Describe(out);

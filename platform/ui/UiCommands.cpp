@@ -14,7 +14,9 @@ namespace platform {
 
 namespace {
 
-UiCommandResult Fail(std::string message) { return {false, std::move(message)}; }
+UiCommandResult Fail(std::string message) {
+  return {false, std::move(message)};
+}
 
 // Finds an active object; the error says which of the two it is not.
 GameObject* FindActive(Engine& engine, const std::string& path, UiCommandResult& result) {
@@ -69,7 +71,8 @@ UiCommandResult SetValueByPath(Engine& engine, const std::string& path, const st
   if (auto* s = o->GetComponent<Slider>(); s != nullptr && s->Enabled()) {
     if (!s->IsInteractable()) return NotInteractable(path, "the slider");
     float v = 0.0f;
-    if (!ParseFloat(value, v)) return Fail("the slider at \"" + path + "\" needs a number, not \"" + value + "\"");
+    if (!ParseFloat(value, v))
+      return Fail("the slider at \"" + path + "\" needs a number, not \"" + value + "\"");
     s->SetValue(v);
     return r;
   }

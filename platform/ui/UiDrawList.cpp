@@ -15,17 +15,24 @@ namespace platform {
 
 namespace {
 
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Multiply(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Scripts may set channels far outside 0..1 (a "100" meant as white); a renderer packing them
 // into bytes would wrap, so they leave here clamped, with NaN as 0.
-float Channel(float v) { return v > 0.0f ? std::min(v, 1.0f) : 0.0f; }
-Color Clamped(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+float Channel(float v) {
+  return v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+}
+Color Clamped(Color c) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
 float OwnGroupAlpha(const GameObject* o) {
   float a = 1.0f;
   for (const auto& c : o->Components()) {
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g != nullptr && g->Enabled()) a *= std::clamp(g->alpha, 0.0f, 1.0f);
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g != nullptr && g->Enabled())
+      a *= std::clamp(g->alpha, 0.0f, 1.0f);
   }
   return a;
 }
@@ -51,7 +58,8 @@ struct Walker {
       cmd.imageType = img->type;
       const float sx = std::abs(n.space.scale.x);
       const float sy = std::abs(n.space.scale.y);
-      cmd.border = {img->border.left * sx, img->border.bottom * sy, img->border.right * sx, img->border.top * sy};
+      cmd.border = {img->border.left * sx, img->border.bottom * sy, img->border.right * sx,
+                    img->border.top * sy};
       cmd.fillAmount = std::isnan(img->fillAmount) ? 0.0f : std::clamp(img->fillAmount, 0.0f, 1.0f);
       cmd.fillMethod = img->fillMethod;
       cmd.fillOrigin = img->fillOrigin;
@@ -76,7 +84,8 @@ struct Walker {
     alpha *= OwnGroupAlpha(o);
     if (alpha <= 0.0f) return;  // a faded-out page hides its whole subtree
     for (const auto& c : o->Components()) {
-      if (auto* g = dynamic_cast<const Graphic*>(c.get()); g != nullptr && g->IsActiveAndEnabled()) Emit(g, n, alpha);
+      if (auto* g = dynamic_cast<const Graphic*>(c.get()); g != nullptr && g->IsActiveAndEnabled())
+        Emit(g, n, alpha);
     }
     for (const GameObject* child : o->Children()) Walk(child, ChildUiNode(n, child), alpha);
   }
@@ -139,7 +148,8 @@ void UiDrawList::Build(Engine& engine) {
     }
   }
   if (es != nullptr) {
-    if (const Dropdown* dd = es->ExpandedDropdown(); dd != nullptr && dd->IsActiveAndEnabled()) EmitDropdownList(*dd, commands);
+    if (const Dropdown* dd = es->ExpandedDropdown(); dd != nullptr && dd->IsActiveAndEnabled())
+      EmitDropdownList(*dd, commands);
   }
 }
 

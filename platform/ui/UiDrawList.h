@@ -20,9 +20,9 @@ enum class UiDrawKind { Image, Text, Highlight };
 
 struct UiDrawCommand {
   UiDrawKind kind = UiDrawKind::Image;
-  Rect rect;    // pixels, origin bottom left
-  Color color;  // final: tint, canvas-group alpha and state applied
-  int sortingOrder = 0;  // of the canvas it belongs to
+  Rect rect;                          // pixels, origin bottom left
+  Color color;                        // final: tint, canvas-group alpha and state applied
+  int sortingOrder = 0;               // of the canvas it belongs to
   const Component* source = nullptr;  // the image or text, for caches keyed by component
 
   // Image: an empty sprite is a plain rectangle of `color`.

@@ -30,7 +30,7 @@ class ProgramTest : public ::testing::Test {
  protected:
   ProgramTest() {
     dataDir = fs::temp_directory_path() / ("sparkbot-driver-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dataDir);
   }
   ~ProgramTest() override { fs::remove_all(dataDir); }
@@ -40,8 +40,8 @@ class ProgramTest : public ::testing::Test {
     fs::create_directories(dataDir.parent_path());
     fs::path scriptFile = dataDir.string() + ".script";
     std::ofstream(scriptFile) << script;
-    std::string cmd = program + " --headless --data-dir " + dataDir.string() + " --script " + scriptFile.string() +
-                      " " + extra + " 2>/dev/null";
+    std::string cmd = program + " --headless --data-dir " + dataDir.string() + " --script " +
+                      scriptFile.string() + " " + extra + " 2>/dev/null";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf{};
@@ -81,7 +81,8 @@ TEST(DriverParse, BadLinesNameTheirLineNumber) {
   }
   std::vector<sparkbot::ScriptLine> lines;
   std::string error;
-  ASSERT_TRUE(sparkbot::ParseScript("echo \"two words\" # note\n\nframes 3\n", commands, lines, error)) << error;
+  ASSERT_TRUE(sparkbot::ParseScript("echo \"two words\" # note\n\nframes 3\n", commands, lines, error))
+      << error;
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].args, (std::vector<std::string>{"two words"}));
   EXPECT_EQ(lines[1].number, 3);

@@ -15,13 +15,15 @@ using platform::AudioGroup;
 using platform::AudioSource;
 
 std::shared_ptr<AudioClip> Clip(const std::string& name, double seconds) {
-  return std::make_shared<AudioClip>(name, 1, 1000, std::vector<float>(static_cast<std::size_t>(seconds * 1000)));
+  return std::make_shared<AudioClip>(name, 1, 1000,
+                                     std::vector<float>(static_cast<std::size_t>(seconds * 1000)));
 }
 
 class AudioSourceTest : public ::testing::Test, public sparkbot::test::EngineFixture {
  protected:
   AudioSourceTest()
-      : device(std::make_shared<platform::HeadlessAudioDevice>()), system(platform::InstallAudio(engine, device)) {}
+      : device(std::make_shared<platform::HeadlessAudioDevice>()),
+        system(platform::InstallAudio(engine, device)) {}
 
   AudioSource* MakeSource(std::shared_ptr<AudioClip> clip, const std::string& name = "Speaker") {
     auto* object = engine.CreateObject(name);

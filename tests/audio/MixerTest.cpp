@@ -25,11 +25,11 @@ TEST_P(DecibelMapping, GivesTheLinearGain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixer, DecibelMapping,
-                         ::testing::Values(DbCase{-80.0f, 0.0f},       // the slider's silence
-                                           DbCase{-200.0f, 0.0f},      // below silence is silence
+                         ::testing::Values(DbCase{-80.0f, 0.0f},        // the slider's silence
+                                           DbCase{-200.0f, 0.0f},       // below silence is silence
                                            DbCase{-79.9f, 1.0116e-4f},  // just above it is not
                                            DbCase{-40.0f, 0.01f}, DbCase{-6.0206f, 0.5f}, DbCase{0.0f, 1.0f},
-                                           DbCase{1.0f, 1.1220f},    // the effects' default level
+                                           DbCase{1.0f, 1.1220f},  // the effects' default level
                                            DbCase{20.0f, 10.0f}, DbCase{60.0f, 10.0f},  // held at +20 dB
                                            DbCase{std::numeric_limits<float>::quiet_NaN(), 0.0f}));
 

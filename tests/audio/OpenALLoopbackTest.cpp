@@ -25,14 +25,16 @@ class OpenALLoopback : public ::testing::Test, public sparkbot::test::EngineFixt
  protected:
   void SetUp() override {
     if (!OpenALAudioDevice::LoopbackAvailable()) GTEST_SKIP() << "this OpenAL has no ALC_SOFT_loopback";
-    device = std::make_shared<OpenALAudioDevice>(
-        platform::OpenALOptions{.loopback = true, .loopbackRate = kRate, .reopenInterval = 0.05, .log = &engine.log});
+    device = std::make_shared<OpenALAudioDevice>(platform::OpenALOptions{
+        .loopback = true, .loopbackRate = kRate, .reopenInterval = 0.05, .log = &engine.log});
     ASSERT_TRUE(device->IsOpen());
     platform::InstallAudio(engine, device);
     std::string error;
     // 1 s of 1000 Hz fits a whole number of cycles, so the loop joins cleanly.
-    auto tone = platform::SynthesizeClip(R"({"length":1,"loop":true,"layers":[{"freq":1000,"envelope":{"attack":0},
-        "gain":0.5}]})", "tone", error);
+    auto tone =
+        platform::SynthesizeClip(R"({"length":1,"loop":true,"layers":[{"freq":1000,"envelope":{"attack":0},
+        "gain":0.5}]})",
+                                 "tone", error);
     ASSERT_TRUE(tone) << error;
     source = engine.CreateObject("Speaker")->AddComponent<AudioSource>();
     source->SetClip(tone);
@@ -84,7 +86,8 @@ TEST_F(OpenALLoopback, AJumpInTimeIsHeardFromThere) {
   std::string error;
   auto steps = platform::SynthesizeClip(R"({"length":1,"layers":[
       {"freq":500,"duration":0.5,"envelope":{"attack":0,"release":0.002}},
-      {"freq":1500,"start":0.5,"duration":0.5,"envelope":{"attack":0,"release":0.002}}]})", "steps", error);
+      {"freq":1500,"start":0.5,"duration":0.5,"envelope":{"attack":0,"release":0.002}}]})",
+                                        "steps", error);
   ASSERT_TRUE(steps) << error;
   source->SetClip(steps);
   source->loop = false;
@@ -105,7 +108,7 @@ TEST_F(OpenALLoopback, ALostDeviceGoesSilentThenComesBackWithTheSound) {
   EXPECT_FALSE(device->Render(out.data(), 2205));
   EXPECT_EQ(Rms(out), 0.0);
   EXPECT_TRUE(source->IsPlaying());  // the game's state never notices
-  Seconds(0.1);  // past the reopen interval
+  Seconds(0.1);                      // past the reopen interval
   ASSERT_TRUE(device->IsOpen());
   EXPECT_EQ(device->Epoch(), 1u);
   EXPECT_GT(Rms(Listen(0.2)), 0.05);

@@ -25,7 +25,8 @@ class ShippedClips : public ::testing::TestWithParam<Shipped>, public sparkbot::
 
 TEST_P(ShippedClips, RenderAudiblyWithoutClipping) {
   auto clip = engine.resources.Load<AudioClip>(GetParam().name);
-  ASSERT_TRUE(clip) << GetParam().name << ": " << (memoryLog->Lines().empty() ? "" : memoryLog->Lines().back());
+  ASSERT_TRUE(clip) << GetParam().name << ": "
+                    << (memoryLog->Lines().empty() ? "" : memoryLog->Lines().back());
   EXPECT_EQ(clip->name, GetParam().name);
   EXPECT_LE(clip->Peak(), 1.0f);
   EXPECT_GT(clip->Peak(), 0.1f);
@@ -50,12 +51,13 @@ TEST_P(ShippedClips, RenderAudiblyWithoutClipping) {
 INSTANTIATE_TEST_SUITE_P(
     Audio, ShippedClips,
     ::testing::Values(Shipped{"ButtonClick", false}, Shipped{"purchase", false}, Shipped{"refusal", false},
-                      Shipped{"catch", false}, Shipped{"hit", false}, Shipped{"heal", false}, Shipped{"coin", false},
-                      Shipped{"explosion", false}, Shipped{"wipe", false}, Shipped{"powerup_slowmo", false},
-                      Shipped{"powerup_rgb", false}, Shipped{"reward", false}, Shipped{"jump", false},
-                      Shipped{"unlock", false}, Shipped{"gameover", false}, Shipped{"music_bg", true},
-                      Shipped{"music_lab", true}, Shipped{"music_neon", true}, Shipped{"music_sunset", true},
-                      Shipped{"rgbsong", true}, Shipped{"ambient_bg", true}, Shipped{"ambient_lab", true},
+                      Shipped{"catch", false}, Shipped{"hit", false}, Shipped{"heal", false},
+                      Shipped{"coin", false}, Shipped{"explosion", false}, Shipped{"wipe", false},
+                      Shipped{"powerup_slowmo", false}, Shipped{"powerup_rgb", false},
+                      Shipped{"reward", false}, Shipped{"jump", false}, Shipped{"unlock", false},
+                      Shipped{"gameover", false}, Shipped{"music_bg", true}, Shipped{"music_lab", true},
+                      Shipped{"music_neon", true}, Shipped{"music_sunset", true}, Shipped{"rgbsong", true},
+                      Shipped{"ambient_bg", true}, Shipped{"ambient_lab", true},
                       Shipped{"ambient_neon", true}, Shipped{"ambient_sunset", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -9,7 +9,8 @@ namespace sparkbot::test {
 
 // Frequency of a tone from its rising zero crossings (interpolated), over one channel of
 // interleaved samples. 0 when there are fewer than two crossings.
-inline double ZeroCrossingFrequency(const std::vector<float>& samples, int rate, int channels = 1, int channel = 0) {
+inline double ZeroCrossingFrequency(const std::vector<float>& samples, int rate, int channels = 1,
+                                    int channel = 0) {
   double first = -1.0, last = -1.0;
   int crossings = 0;
   std::size_t frames = samples.size() / channels;

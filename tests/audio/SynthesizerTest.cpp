@@ -29,14 +29,17 @@ std::shared_ptr<AudioClip> Render(const std::string& recipe) {
 
 // Largest absolute sample between two times, in one channel.
 float PeakBetween(const AudioClip& c, double from, double to, int channel = 0) {
-  std::size_t a = static_cast<std::size_t>(from * c.sampleRate), b = static_cast<std::size_t>(to * c.sampleRate);
+  std::size_t a = static_cast<std::size_t>(from * c.sampleRate),
+              b = static_cast<std::size_t>(to * c.sampleRate);
   float peak = 0.0f;
-  for (std::size_t i = a; i < b && i < c.Frames(); ++i) peak = std::max(peak, std::fabs(c.samples[i * c.channels + channel]));
+  for (std::size_t i = a; i < b && i < c.Frames(); ++i)
+    peak = std::max(peak, std::fabs(c.samples[i * c.channels + channel]));
   return peak;
 }
 
 std::vector<float> Slice(const AudioClip& c, double from, double to) {
-  std::size_t a = static_cast<std::size_t>(from * c.sampleRate), b = static_cast<std::size_t>(to * c.sampleRate);
+  std::size_t a = static_cast<std::size_t>(from * c.sampleRate),
+              b = static_cast<std::size_t>(to * c.sampleRate);
   return {c.samples.begin() + a, c.samples.begin() + std::min(b, c.samples.size())};
 }
 
@@ -57,7 +60,8 @@ TEST_P(RecipeErrors, NameThePlaceAndTheFault) {
 std::string ManyNotes() {
   std::string pattern;
   for (int i = 0; i < 10; ++i) pattern += "A4+A4+A4+A4+A4+A4+A4+A4+A4+A4 ";
-  return R"({"tempo":400,"tracks":[{"voice":{"freq":440},"step":0.0625,"repeat":256,"pattern":")" + pattern + R"("}]})";
+  return R"({"tempo":400,"tracks":[{"voice":{"freq":440},"step":0.0625,"repeat":256,"pattern":")" + pattern +
+         R"("}]})";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,23 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"nothing to play", "{}", "needs 'layers' or 'tracks'"},
         BadRecipe{"unknown wave", R"({"layers":[{"wave":"sqare","freq":440,"duration":0.1}]})",
                   "layers[0].wave: unknown wave 'sqare'"},
-        BadRecipe{"no pitch", R"({"layers":[{"wave":"sine","duration":0.1}]})", "layers[0]: 'freq' or 'note' is required"},
+        BadRecipe{"no pitch", R"({"layers":[{"wave":"sine","duration":0.1}]})",
+                  "layers[0]: 'freq' or 'note' is required"},
         BadRecipe{"negative duration", R"({"layers":[{"freq":440,"duration":-1}]})",
                   "layers[0].duration: -1 is outside"},
         BadRecipe{"typo in a key", R"({"layers":[{"freq":440,"duration":0.1,"envelope":{"atack":0.1}}]})",
                   "layers[0].envelope: unknown key 'atack'"},
-        BadRecipe{"number as text", R"({"layers":[{"freq":"440","duration":0.1}]})", "layers[0].freq: must be a number"},
+        BadRecipe{"number as text", R"({"layers":[{"freq":"440","duration":0.1}]})",
+                  "layers[0].freq: must be a number"},
         BadRecipe{"sample rate", R"({"sampleRate":1000,"layers":[{"freq":440,"duration":0.1}]})",
                   "sampleRate: 1000 is outside"},
         BadRecipe{"too long", R"({"length":500,"layers":[{"freq":440}]})", "length: 500 is outside"},
         BadRecipe{"no duration", R"({"layers":[{"freq":440}]})", "'duration' is required"},
         BadRecipe{"loop without length", R"({"loop":true,"layers":[{"freq":440,"duration":1}]})",
                   "a loop needs 'length' or 'bars'"},
-        BadRecipe{"bad filter", R"({"layers":[{"freq":440,"duration":1,"filter":{"type":"lowpas","cutoff":100}}]})",
+        BadRecipe{"bad filter",
+                  R"({"layers":[{"freq":440,"duration":1,"filter":{"type":"lowpas","cutoff":100}}]})",
                   "layers[0].filter.type: unknown filter 'lowpas'"},
         BadRecipe{"bad note", R"({"tracks":[{"voice":{"freq":220},"pattern":"C4 H4"}]})",
                   "tracks[0].pattern: 'H4' is not a note"},
-        BadRecipe{"note without octave", R"({"tracks":[{"voice":{"freq":220},"pattern":"C#"}]})", "'C#' has no octave"},
+        BadRecipe{"note without octave", R"({"tracks":[{"voice":{"freq":220},"pattern":"C#"}]})",
+                  "'C#' has no octave"},
         BadRecipe{"bad velocity", R"({"tracks":[{"voice":{"freq":220},"pattern":"C4@loud"}]})",
                   "velocity must be a number"},
         BadRecipe{"unknown voice", R"({"tracks":[{"voice":"lead","pattern":"C4"}]})",
@@ -95,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"runaway pattern", ManyNotes(), "more than 20000 notes"}),
     [](const auto& info) {
       std::string n = info.param.what;
-      std::replace_if(n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+      std::replace_if(
+          n.begin(), n.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
       return n;
     });
 
@@ -115,11 +124,11 @@ TEST_P(Tones, SoundAtTheirPitch) {
               GetParam().expected * 0.005);
 }
 
-INSTANTIATE_TEST_SUITE_P(Synthesizer, Tones,
-                         ::testing::Values(Tone{"sine", R"("freq":440)", 440.0}, Tone{"square", R"("freq":330)", 330.0},
-                                           Tone{"saw", R"("freq":330)", 330.0}, Tone{"triangle", R"("freq":330)", 330.0},
-                                           Tone{"sine", R"("note":"A5")", 880.0},
-                                           Tone{"sine", R"("note":"C4")", 261.63}));
+INSTANTIATE_TEST_SUITE_P(
+    Synthesizer, Tones,
+    ::testing::Values(Tone{"sine", R"("freq":440)", 440.0}, Tone{"square", R"("freq":330)", 330.0},
+                      Tone{"saw", R"("freq":330)", 330.0}, Tone{"triangle", R"("freq":330)", 330.0},
+                      Tone{"sine", R"("note":"A5")", 880.0}, Tone{"sine", R"("note":"C4")", 261.63}));
 
 TEST(Synthesizer, SweepsPitchFromStartToEnd) {
   auto clip = Render(R"({"layers":[{"freq":200,"to":800,"duration":1.0,"envelope":{"release":0.001}}]})");
@@ -138,13 +147,14 @@ TEST(Synthesizer, EnvelopeRisesDecaysHoldsAndReleasesToSilence) {
   EXPECT_NEAR(PeakBetween(*clip, 0.045, 0.05), 0.48, 0.03);  // halfway up the attack
   EXPECT_NEAR(PeakBetween(*clip, 0.098, 0.102), 1.0, 0.08);  // the top (under the soft knee)
   EXPECT_NEAR(PeakBetween(*clip, 0.3, 0.5), 0.5, 0.01);      // sustain
-  EXPECT_LT(PeakBetween(*clip, 0.68, 0.7), 0.01);             // nearly out
+  EXPECT_LT(PeakBetween(*clip, 0.68, 0.7), 0.01);            // nearly out
   EXPECT_LT(std::fabs(clip->samples.back()), 1e-6f);
 }
 
 TEST(Synthesizer, PatternsPlaceNotesOnTheBeatAndTiesHoldThem) {
   // 120 bpm, eighth-note steps of 0.25 s: a note at 0, a rest, a note at 0.5 held for two steps.
-  auto clip = Render(R"({"tempo":120,"tracks":[{"voice":{"freq":1000,"envelope":{"attack":0.001,"release":0.01}},
+  auto clip =
+      Render(R"({"tempo":120,"tracks":[{"voice":{"freq":1000,"envelope":{"attack":0.001,"release":0.01}},
       "step":0.5,"legato":1,"pattern":"x . x -"}]})");
   ASSERT_TRUE(clip);
   EXPECT_GT(PeakBetween(*clip, 0.01, 0.24), 0.9);
@@ -174,7 +184,8 @@ TEST(Synthesizer, LoopsHaveTheirExactLengthAndCarryTailsToTheStart) {
 TEST(Synthesizer, CrossfadedLoopsJoinWithoutAStep) {
   // A 3.3 Hz sine does not fit a 1 s loop a whole number of times; the fade must bring the
   // start round to where the end left off.
-  auto clip = Render(R"({"length":1,"loop":true,"crossfade":0.2,"layers":[{"freq":3.3,"envelope":{"attack":0}}]})");
+  auto clip =
+      Render(R"({"length":1,"loop":true,"crossfade":0.2,"layers":[{"freq":3.3,"envelope":{"attack":0}}]})");
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->Frames(), 44100u);
   EXPECT_GT(std::fabs(clip->samples.back()), 0.5f);
@@ -183,8 +194,8 @@ TEST(Synthesizer, CrossfadedLoopsJoinWithoutAStep) {
 
 TEST(Synthesizer, LowpassFilterTakesTheHighsOut) {
   auto plain = Render(R"({"layers":[{"wave":"square","freq":4000,"duration":0.3}]})");
-  auto filtered =
-      Render(R"({"layers":[{"wave":"square","freq":4000,"duration":0.3,"filter":{"type":"lowpass","cutoff":400}}]})");
+  auto filtered = Render(
+      R"({"layers":[{"wave":"square","freq":4000,"duration":0.3,"filter":{"type":"lowpass","cutoff":400}}]})");
   ASSERT_TRUE(plain && filtered);
   EXPECT_LT(filtered->Rms(), plain->Rms() * 0.1f);
 }

@@ -61,8 +61,8 @@ TEST_F(EventTest, ChangesDuringARaiseApplyFromTheNextRaise) {
   auto* c = Make("c");
   ev.Subscribe([&] {
     heard.push_back("a");
-    ev.Unsubscribe<&Listener::Hear>(b);   // subscribed when the raise began: still called now
-    ev.Subscribe<&Listener::Hear>(c);     // subscribed during the raise: not called now
+    ev.Unsubscribe<&Listener::Hear>(b);  // subscribed when the raise began: still called now
+    ev.Subscribe<&Listener::Hear>(c);    // subscribed during the raise: not called now
   });
   ev.Subscribe<&Listener::Hear>(b);
   ev.Raise();

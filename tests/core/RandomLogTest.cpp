@@ -45,7 +45,8 @@ TEST(Log, SecretsNeverReachASinkAndMarksReadWhatFollows) {
   log.Write("upload with code s3cr3t and s3cr3t");
   log.Write("third");
   log.Write("fourth");
-  EXPECT_EQ(mem->LinesSince(mark), (std::vector<std::string>{"upload with code *** and ***", "third", "fourth"}));
+  EXPECT_EQ(mem->LinesSince(mark),
+            (std::vector<std::string>{"upload with code *** and ***", "third", "fourth"}));
   EXPECT_FALSE(mem->Contains("first")) << "capacity 3 drops the oldest";
 }
 

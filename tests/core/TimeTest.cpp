@@ -41,7 +41,8 @@ TEST_P(ChainRate, ChainOfHundredthsStepsAtMostOncePerFrame) {
   Frames(60, GetParam().fps);
   ASSERT_GE(c->steps.size(), 10u);
   for (std::size_t i = 1; i < c->steps.size(); ++i) {
-    EXPECT_EQ(c->steps[i] - c->steps[i - 1], static_cast<std::uint64_t>(GetParam().framesPerStep)) << "step " << i;
+    EXPECT_EQ(c->steps[i] - c->steps[i - 1], static_cast<std::uint64_t>(GetParam().framesPerStep))
+        << "step " << i;
   }
 }
 

@@ -35,7 +35,8 @@ struct ProgramRun {
 class ProgramRunner {
  public:
   explicit ProgramRunner(const std::string& name)
-      : dataDir_(std::filesystem::temp_directory_path() / ("sparkbot-e2e-" + std::to_string(::getpid()) + "-" + name)) {
+      : dataDir_(std::filesystem::temp_directory_path() /
+                 ("sparkbot-e2e-" + std::to_string(::getpid()) + "-" + name)) {
     std::filesystem::remove_all(dataDir_);
   }
   ~ProgramRunner() { std::filesystem::remove_all(dataDir_); }
@@ -50,12 +51,13 @@ class ProgramRunner {
 
   // The program headless with these arguments, in the scratch data folder.
   ProgramRun RunArgs(const std::string& args) const {
-    std::string cmd =
-        std::string(SPARKBOT_PROGRAM) + " --headless --data-dir " + dataDir_.string() + " " + args + " 2>/dev/null";
+    std::string cmd = std::string(SPARKBOT_PROGRAM) + " --headless --data-dir " + dataDir_.string() + " " +
+                      args + " 2>/dev/null";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 1 << 16> buf{};
-    while (p != nullptr && std::fgets(buf.data(), static_cast<int>(buf.size()), p) != nullptr) r.raw += buf.data();
+    while (p != nullptr && std::fgets(buf.data(), static_cast<int>(buf.size()), p) != nullptr)
+      r.raw += buf.data();
     int status = p != nullptr ? pclose(p) : -1;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(r.raw);

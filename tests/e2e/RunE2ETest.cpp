@@ -12,22 +12,22 @@ TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
   // enough that nothing the spawner drops has reached the floor in between (the run is
   // deterministic: fixed frame step, seed 1).
   auto r = runner.Run(
-      "load Endless\n"          // 1
-      "advance 0.2\n"           // 2
-      "console runjumps 4\n"    // 3
-      "console damage\n"        // 4
-      "advance 3.2\n"           // 5
-      "console damage\n"        // 6
-      "advance 3.2\n"           // 7
-      "mark\n"                  // 8
-      "console damage\n"        // 9
-      "advance 0.5\n"           // 10
-      "console run\n"           // 11
-      "get deaths\n"            // 12
-      "get totalJumps\n"        // 13
-      "get playtime\n"          // 14
-      "get plays\n"             // 15
-      "log since 0\n");         // 16
+      "load Endless\n"        // 1
+      "advance 0.2\n"         // 2
+      "console runjumps 4\n"  // 3
+      "console damage\n"      // 4
+      "advance 3.2\n"         // 5
+      "console damage\n"      // 6
+      "advance 3.2\n"         // 7
+      "mark\n"                // 8
+      "console damage\n"      // 9
+      "advance 0.5\n"         // 10
+      "console run\n"         // 11
+      "get deaths\n"          // 12
+      "get totalJumps\n"      // 13
+      "get playtime\n"        // 14
+      "get plays\n"           // 15
+      "log since 0\n");       // 16
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
   EXPECT_EQ(r.Line(4)["result"], "health=2");
   EXPECT_EQ(r.Line(6)["result"], "health=1");

@@ -136,14 +136,21 @@ TEST_F(ControlsTest, EachControlReachesItsActionsInBothMaps) {
     std::string treatfall;   // the action of "Treatfall" it performs, or ""
     std::string platformer;  // likewise in "Platformer"
   };
-  const auto key = [&](const char* k) { return [this, k](bool down) { keyboard().Set(k, down ? 1.0f : 0.0f); }; };
-  const auto pad = [](Gamepad*& g, const char* c) { return [&g, c](bool down) { g->Set(c, down ? 1.0f : 0.0f); }; };
+  const auto key = [&](const char* k) {
+    return [this, k](bool down) { keyboard().Set(k, down ? 1.0f : 0.0f); };
+  };
+  const auto pad = [](Gamepad*& g, const char* c) {
+    return [&g, c](bool down) { g->Set(c, down ? 1.0f : 0.0f); };
+  };
   const Case cases[] = {
       {"Space", key("space"), "Jump", "Jump"},
       {"DualShock south", pad(dualShock, "buttonSouth"), "Jump", "Jump"},
       {"XInput south", pad(xinput, "buttonSouth"), "Jump", "Jump"},
       {"other gamepad's south", pad(other, "buttonSouth"), "", ""},
-      {"a touch anywhere", [this](bool down) { down ? touchscreen().BeginTouch(7, {12, 900}) : touchscreen().EndTouch(7); },
+      {"a touch anywhere",
+       [this](bool down) {
+         down ? touchscreen().BeginTouch(7, {12, 900}) : touchscreen().EndTouch(7);
+       },
        "Jump", ""},
       {"Escape", key("escape"), "PauseGame", "PauseGame"},
       {"DualShock start", pad(dualShock, "start"), "PauseGame", "PauseGame"},
@@ -162,7 +169,8 @@ TEST_F(ControlsTest, EachControlReachesItsActionsInBothMaps) {
   };
   std::vector<std::string> performed;
   for (InputAction* a : controls.GetEnumerator()) {
-    a->performed.Subscribe([&performed, a](CallbackContext&) { performed.push_back(a->actionMap()->name() + "/" + a->name()); });
+    a->performed.Subscribe(
+        [&performed, a](CallbackContext&) { performed.push_back(a->actionMap()->name() + "/" + a->name()); });
   }
   for (const Case& c : cases) {
     performed.clear();
@@ -176,7 +184,8 @@ TEST_F(ControlsTest, EachControlReachesItsActionsInBothMaps) {
     EXPECT_EQ(performed, expected) << c.label;
     c.actuate(false);
     Step();
-    for (InputAction* a : controls.GetEnumerator()) EXPECT_FALSE(a->inProgress()) << c.label << " left " << a->name();
+    for (InputAction* a : controls.GetEnumerator())
+      EXPECT_FALSE(a->inProgress()) << c.label << " left " << a->name();
   }
 }
 
@@ -214,7 +223,9 @@ class Recorder : public Controls::ITreatfallActions {
   Log calls;
 
  private:
-  void Add(const char* what, CallbackContext& c) { calls.push_back(std::string(what) + " " + PhaseName(c.phase())); }
+  void Add(const char* what, CallbackContext& c) {
+    calls.push_back(std::string(what) + " " + PhaseName(c.phase()));
+  }
 };
 
 TEST_F(ControlsTest, SetCallbacksKeepsOneSubscriptionPerPhaseAndNoneWithNull) {
@@ -251,7 +262,9 @@ TEST_F(ControlsTest, SetCallbacksKeepsOneSubscriptionPerPhaseAndNoneWithNull) {
 
 TEST_F(ControlsTest, PlatformerCallbacksFollowTheirOwnMap) {
   struct P : Controls::IPlatformerActions {
-    void OnPauseGame(CallbackContext& c) override { calls.push_back(std::string("PauseGame ") + PhaseName(c.phase())); }
+    void OnPauseGame(CallbackContext& c) override {
+      calls.push_back(std::string("PauseGame ") + PhaseName(c.phase()));
+    }
     void OnJump(CallbackContext&) override { calls.push_back("Jump"); }
     void OnMoveHorizontal(CallbackContext& c) override {
       calls.push_back("MoveHorizontal " + std::to_string(static_cast<int>(c.ReadValue<float>())));
@@ -383,7 +396,8 @@ class JumpListener : public GameScript, public Controls::ITreatfallActions {
   explicit JumpListener(std::vector<std::string>& trace) : trace_(trace) {}
   void OnCreated() override {
     _controls = std::make_unique<Controls>();
-    _controls->Treatfall().Jump()->started.Subscribe([this](CallbackContext&) { trace_.push_back("jump"); }, this);
+    _controls->Treatfall().Jump()->started.Subscribe([this](CallbackContext&) { trace_.push_back("jump"); },
+                                                     this);
   }
   void OnActivated() override { _controls->asset()->Enable(); }
   void OnDeactivated() override { _controls->asset()->Disable(); }

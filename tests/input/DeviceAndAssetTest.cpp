@@ -34,15 +34,17 @@ TEST_F(InputTest, PathsSelectControlsByLayoutNameAliasAndUsage) {
       {"<Keyboard>/up", {"Keyboard:upArrow"}},
       {"<Pointer>/press", {"Mouse:leftButton", "Touchscreen:press"}},
       {"<Accelerometer>/acceleration/z", {"Accelerometer:acceleration/z"}},
-      {"<Gamepad>/dpad/*", {"ds:dpad/up", "ds:dpad/down", "ds:dpad/left", "ds:dpad/right", "xi:dpad/up", "xi:dpad/down",
-                            "xi:dpad/left", "xi:dpad/right", "other:dpad/up", "other:dpad/down", "other:dpad/left",
-                            "other:dpad/right"}},
+      {"<Gamepad>/dpad/*",
+       {"ds:dpad/up", "ds:dpad/down", "ds:dpad/left", "ds:dpad/right", "xi:dpad/up", "xi:dpad/down",
+        "xi:dpad/left", "xi:dpad/right", "other:dpad/up", "other:dpad/down", "other:dpad/left",
+        "other:dpad/right"}},
       {"<Keyboard>/nosuchkey", {}},
       {"<Joystick>/trigger", {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> got;
-    for (InputControl* control : input.FindControls(c.path)) got.push_back(control->device()->name() + ":" + control->Path());
+    for (InputControl* control : input.FindControls(c.path))
+      got.push_back(control->device()->name() + ":" + control->Path());
     EXPECT_EQ(got, c.expected) << c.path;
   }
 }
@@ -79,8 +81,10 @@ TEST_F(InputTest, ValuesAreClampedToTheControlsRangeAndNonFiniteOnesRefused) {
     float in;
     float stored;
   };
-  const Case cases[] = {
-      {"leftStick/x", 3.0f, 1.0f}, {"leftStick/x", -3.0f, -1.0f}, {"leftTrigger", -0.5f, 0.0f}, {"buttonSouth", 2.0f, 1.0f}};
+  const Case cases[] = {{"leftStick/x", 3.0f, 1.0f},
+                        {"leftStick/x", -3.0f, -1.0f},
+                        {"leftTrigger", -0.5f, 0.0f},
+                        {"buttonSouth", 2.0f, 1.0f}};
   for (const Case& c : cases) {
     EXPECT_TRUE(pad->Set(c.control, c.in));
     Step();
@@ -139,7 +143,8 @@ TEST_F(InputTest, TouchscreenTracksFingersByIdThroughTheirPhases) {
 
   for (int id = 0; id < Touchscreen::kMaxTouches + 2; ++id) screen.BeginTouch(id, {1, 1});
   Step();
-  EXPECT_EQ(screen.Touches().size(), static_cast<std::size_t>(Touchscreen::kMaxTouches)) << "fingers past ten are dropped";
+  EXPECT_EQ(screen.Touches().size(), static_cast<std::size_t>(Touchscreen::kMaxTouches))
+      << "fingers past ten are dropped";
 }
 
 TEST_F(InputTest, AccelerometerEmulationFollowsKeysAndStickUntilARealReadingArrives) {
@@ -150,7 +155,11 @@ TEST_F(InputTest, AccelerometerEmulationFollowsKeysAndStickUntilARealReadingArri
     float stick;
     float x;
   };
-  const Case cases[] = {{"d", 0.0f, 0.5f}, {"leftArrow", 0.0f, -0.5f}, {nullptr, 0.4f, 0.2f}, {"right", 1.0f, 0.5f}, {nullptr, 0.0f, 0.0f}};
+  const Case cases[] = {{"d", 0.0f, 0.5f},
+                        {"leftArrow", 0.0f, -0.5f},
+                        {nullptr, 0.4f, 0.2f},
+                        {"right", 1.0f, 0.5f},
+                        {nullptr, 0.0f, 0.0f}};
   for (const Case& c : cases) {
     for (const char* k : {"d", "leftArrow", "rightArrow"}) keyboard().Release(k);
     if (c.key != nullptr) keyboard().Press(c.key);
@@ -182,13 +191,16 @@ TEST(InputAssetReader, MalformedTextIsRefusedWithWhereAndWhat) {
       {R"({"maps":[{"actions":[]}]})", "map 1: missing \"name\""},
       {R"({"maps":[{"name":"M"},{"name":"M"}]})", "a second map named \"M\""},
       {asset(R"({"name":"Jump","kind":"trigger"})", ""), "kind \"trigger\" is neither"},
-      {asset(R"({"name":"Jump","kind":"button","initalStateCheck":true})", ""), "unknown key \"initalStateCheck\""},
+      {asset(R"({"name":"Jump","kind":"button","initalStateCheck":true})", ""),
+       "unknown key \"initalStateCheck\""},
       {asset(R"({"name":"Jump","kind":"button","initialStateCheck":"yes"})", ""), "must be true or false"},
       {asset(jump + "," + jump, ""), "a second action named \"Jump\""},
-      {asset(jump, R"({"action":"Duck","path":"<Keyboard>/s"})"), "binding 1: names no action of the map: \"Duck\""},
+      {asset(jump, R"({"action":"Duck","path":"<Keyboard>/s"})"),
+       "binding 1: names no action of the map: \"Duck\""},
       {asset(jump, R"({"action":"Jump","path":"Keyboard/space"})"), "binding 1: control path"},
       {asset(jump, R"({"action":"Jump","path":7})"), "\"path\" must be a string"},
-      {asset(jump, R"({"action":"Jump","composite":"2DVector","parts":[]})"), "composite \"2DVector\" is not known"},
+      {asset(jump, R"({"action":"Jump","composite":"2DVector","parts":[]})"),
+       "composite \"2DVector\" is not known"},
       {asset(jump, R"({"action":"Jump","composite":"1DAxis","parts":[]})"), "a composite needs parts"},
       {asset(jump, R"({"action":"Jump","composite":"1DAxis","parts":[{"name":"up","path":"<Keyboard>/w"}]})"),
        "\"up\" is not a part of a 1DAxis"},
@@ -263,13 +275,16 @@ TEST_F(DriverTest, CommandsDriveTheGamesActions) {
   Step();
   EXPECT_FALSE(tf().Jump()->IsPressed());
 
-  EXPECT_NE(input.RunCommand("press", {"<Gamepad>/leftStick/x", "0.7"}).find("no connected device"), std::string::npos);
+  EXPECT_NE(input.RunCommand("press", {"<Gamepad>/leftStick/x", "0.7"}).find("no connected device"),
+            std::string::npos);
   Drive("connect", {"XInput"});
   Drive("press", {"<Gamepad>/leftStick/x", "0.7"});
   Step();
   EXPECT_FLOAT_EQ(tf().MoveHorizontal()->ReadValue<float>(), 0.7f);
-  EXPECT_NE(input.RunCommand("press", {"<Gamepad>/leftStick/x", "1.5"}).find("outside -1..1"), std::string::npos);
-  EXPECT_NE(input.RunCommand("set", {"<Gamepad>/leftStick", "1"}).find("takes 2 values, not 1"), std::string::npos);
+  EXPECT_NE(input.RunCommand("press", {"<Gamepad>/leftStick/x", "1.5"}).find("outside -1..1"),
+            std::string::npos);
+  EXPECT_NE(input.RunCommand("set", {"<Gamepad>/leftStick", "1"}).find("takes 2 values, not 1"),
+            std::string::npos);
   Drive("set", {"<Gamepad>/leftStick", "-0.25", "0"});
   Step();
   EXPECT_FLOAT_EQ(tf().MoveHorizontal()->ReadValue<float>(), -0.25f);
@@ -281,7 +296,8 @@ TEST_F(DriverTest, CommandsDriveTheGamesActions) {
   Step();
   EXPECT_FALSE(tf().PauseGame()->IsPressed()) << "unplugging releases";
   EXPECT_EQ(tf().MoveHorizontal()->ReadValue<float>(), 0.0f);
-  EXPECT_NE(input.RunCommand("disconnect", {"XInputController"}).find("no connected device"), std::string::npos);
+  EXPECT_NE(input.RunCommand("disconnect", {"XInputController"}).find("no connected device"),
+            std::string::npos);
 
   Drive("press", {"*/{Back}"});
   Step();

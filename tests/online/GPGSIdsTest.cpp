@@ -21,13 +21,13 @@ class GPGSIdsTest : public ::testing::Test {
   ~GPGSIdsTest() override { GPGSIds::Clear(); }
 
   std::vector<const std::string*> All() const {
-    return {&GPGSIds::achievement_cling_to_life,       &GPGSIds::achievement_explorer,
-            &GPGSIds::achievement_a_chance_encounter,  &GPGSIds::achievement_alzheimers,
-            &GPGSIds::achievement_a_full_wardrobe,     &GPGSIds::achievement_cartographer,
-            &GPGSIds::achievement_maxed_out,           &GPGSIds::achievement_tailored,
-            &GPGSIds::achievement_completionist,       &GPGSIds::leaderboard_most_jumps_in_one_run,
-            &GPGSIds::leaderboard_longest_session,     &GPGSIds::achievement_resplendant,
-            &GPGSIds::achievement_time_dilated,        &GPGSIds::achievement_decadent,
+    return {&GPGSIds::achievement_cling_to_life,      &GPGSIds::achievement_explorer,
+            &GPGSIds::achievement_a_chance_encounter, &GPGSIds::achievement_alzheimers,
+            &GPGSIds::achievement_a_full_wardrobe,    &GPGSIds::achievement_cartographer,
+            &GPGSIds::achievement_maxed_out,          &GPGSIds::achievement_tailored,
+            &GPGSIds::achievement_completionist,      &GPGSIds::leaderboard_most_jumps_in_one_run,
+            &GPGSIds::leaderboard_longest_session,    &GPGSIds::achievement_resplendant,
+            &GPGSIds::achievement_time_dilated,       &GPGSIds::achievement_decadent,
             &GPGSIds::leaderboard_highest_score};
   }
 
@@ -36,7 +36,8 @@ class GPGSIdsTest : public ::testing::Test {
 };
 
 TEST_F(GPGSIdsTest, ShippedConfigurationSetsFifteenDistinctIds) {
-  EXPECT_TRUE(GPGSIds::ApplyFile(std::filesystem::path(SPARKBOT_ASSET_DIR) / "config" / "game.json", engineLog));
+  EXPECT_TRUE(
+      GPGSIds::ApplyFile(std::filesystem::path(SPARKBOT_ASSET_DIR) / "config" / "game.json", engineLog));
   std::set<std::string> distinct;
   for (const std::string* id : All()) {
     EXPECT_EQ(id->size(), GPGSIds::kIdLength) << *id;
@@ -49,8 +50,8 @@ TEST_F(GPGSIdsTest, ShippedConfigurationSetsFifteenDistinctIds) {
 TEST_F(GPGSIdsTest, AUserFileOverridesOnlyTheIdsItNames) {
   GPGSIds::ApplyFile(std::filesystem::path(SPARKBOT_ASSET_DIR) / "config" / "game.json", engineLog);
   const std::string explorer = GPGSIds::achievement_explorer;
-  EXPECT_TRUE(GPGSIds::Apply(nlohmann::json::parse(R"({"GPGSIds": {"achievement_decadent": "XYZ000000000000001"}})"),
-                             engineLog));
+  EXPECT_TRUE(GPGSIds::Apply(
+      nlohmann::json::parse(R"({"GPGSIds": {"achievement_decadent": "XYZ000000000000001"}})"), engineLog));
   EXPECT_EQ(GPGSIds::achievement_decadent, "XYZ000000000000001");
   EXPECT_EQ(GPGSIds::achievement_explorer, explorer);
 }
@@ -83,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     "GPGSIds.achievement_decadent must be a text of 18 characters"},
                       BadConfigCase{"NotText", "{\"GPGSIds\": {\"achievement_decadent\": 12}}",
                                     "GPGSIds.achievement_decadent must be a text"},
-                      BadConfigCase{"UnknownName", "{\"GPGSIds\": {\"achievement_flying\": \"SBA000000000000099\"}}",
+                      BadConfigCase{"UnknownName",
+                                    "{\"GPGSIds\": {\"achievement_flying\": \"SBA000000000000099\"}}",
                                     "GPGSIds.achievement_flying is not an id this game uses"}),
     [](const auto& info) { return info.param.name; });
 

@@ -138,7 +138,9 @@ TEST_P(DamagedFile, IsMovedAsideAndAFreshOneWorks) {
   EXPECT_NE(log->Lines()[0].find("moved it to"), std::string::npos);
 }
 
-void Garbage(const std::filesystem::path& f) { WriteFile(f, std::string(4096, 'x')); }
+void Garbage(const std::filesystem::path& f) {
+  WriteFile(f, std::string(4096, 'x'));
+}
 
 void OtherLayout(const std::filesystem::path& f) {
   sqlite3* db = nullptr;
@@ -155,7 +157,8 @@ void OurVersionOtherTables(const std::filesystem::path& f) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedFile,
-                         ::testing::Values(DamagedCase{"Garbage", Garbage}, DamagedCase{"OtherLayout", OtherLayout},
+                         ::testing::Values(DamagedCase{"Garbage", Garbage},
+                                           DamagedCase{"OtherLayout", OtherLayout},
                                            DamagedCase{"OurVersionOtherTables", OurVersionOtherTables}),
                          [](const auto& info) { return info.param.name; });
 

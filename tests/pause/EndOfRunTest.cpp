@@ -34,7 +34,8 @@ TEST(HighscoreFormat, ShortestFloatForm) {
     float stored;
     const char* shown;
   };
-  for (const Case& c : {Case{0.0f, "0"}, Case{40.0f, "40"}, Case{12.5f, "12.5"}, Case{1234567.0f, "1234567"}}) {
+  for (const Case& c :
+       {Case{0.0f, "0"}, Case{40.0f, "40"}, Case{12.5f, "12.5"}, Case{1234567.0f, "1234567"}}) {
     EXPECT_EQ(Highscore::FormatScore(c.stored), c.shown) << c.stored;
   }
 }
@@ -183,7 +184,8 @@ TEST_P(Leave, LoadsTheNextSceneAtFullSpeed) {
   EXPECT_EQ(engine.ActiveSceneName(), c.scene);
   EXPECT_FALSE(PauseMenu::GameIsPaused);
   // The run being left saves its time (the death screen's run saved it when it ended).
-  EXPECT_NEAR(prefs->ReadFloat(saved::kPlaytime, 0.0f), playtimeBefore + (c.fromDeathScreen ? 0.0f : timer), 1e-4);
+  EXPECT_NEAR(prefs->ReadFloat(saved::kPlaytime, 0.0f), playtimeBefore + (c.fromDeathScreen ? 0.0f : timer),
+              1e-4);
   if (std::string(c.scene) == "Endless") {
     Seconds(1.0);
     EXPECT_EQ(Scale(), 1.0f);
@@ -205,10 +207,13 @@ TEST_P(Leave, LoadsTheNextSceneAtFullSpeed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Leave,
-    ::testing::Values(LeaveCase{"DeathRestart", true, {"Canvas/DeathScreen/Panel/Restart"}, "Endless"},
-                      LeaveCase{"DeathMainMenu", true, {"Canvas/DeathScreen/Panel/Quit"}, "MainMenuScreen"},
-                      LeaveCase{"PauseRestart", false, {"Canvas/PausePanel/Restart", "Canvas/RestartConfirm/Yes"}, "Endless"},
-                      LeaveCase{"PauseQuit", false, {"Canvas/PausePanel/Quit", "Canvas/QuitConfirm/Yes"}, "MainMenuScreen"}),
+    ::testing::Values(
+        LeaveCase{"DeathRestart", true, {"Canvas/DeathScreen/Panel/Restart"}, "Endless"},
+        LeaveCase{"DeathMainMenu", true, {"Canvas/DeathScreen/Panel/Quit"}, "MainMenuScreen"},
+        LeaveCase{
+            "PauseRestart", false, {"Canvas/PausePanel/Restart", "Canvas/RestartConfirm/Yes"}, "Endless"},
+        LeaveCase{
+            "PauseQuit", false, {"Canvas/PausePanel/Quit", "Canvas/QuitConfirm/Yes"}, "MainMenuScreen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

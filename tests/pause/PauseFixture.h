@@ -40,7 +40,8 @@ inline void BuildWholeEndless(platform::Engine& e) {
 class PauseFixture : public ::testing::Test {
  protected:
   PauseFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()), log(std::make_shared<platform::MemoryLogSink>()) {
+      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
+        log(std::make_shared<platform::MemoryLogSink>()) {
     PauseMenu::GameIsPaused = false;
     PlayGamesManager::playServices = false;
     PlaytimeCounter::playtimeThisSession = 0.0f;

@@ -43,7 +43,8 @@ TEST_P(PauseKeyDevices, PausesAndResumes) {
 INSTANTIATE_TEST_SUITE_P(Keys, PauseKeyDevices,
                          ::testing::Values(PauseKey{"Escape", nullptr, "<Keyboard>/escape"},
                                            PauseKey{"XInputStart", "XInput", "<XInputController>/start"},
-                                           PauseKey{"DualShockStart", "DualShock", "<DualShockGamepad>/start"},
+                                           PauseKey{"DualShockStart", "DualShock",
+                                                    "<DualShockGamepad>/start"},
                                            PauseKey{"PhoneBack", nullptr, "*/{Back}"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -80,7 +81,8 @@ TEST_P(PauseKeyBack, ReturnsToThePausePanel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PauseKeyBack,
-                         ::testing::Values(BackCase{"Settings", "Settings"}, BackCase{"Restart", "RestartConfirm"},
+                         ::testing::Values(BackCase{"Settings", "Settings"},
+                                           BackCase{"Restart", "RestartConfirm"},
                                            BackCase{"Quit", "QuitConfirm"}));
 
 TEST_F(PausePagesTest, TiltPageStepsBackToSettingsButNotFromCalibration) {
@@ -196,7 +198,8 @@ TEST_P(SettingsSave, StoresEverySliderOnALaterFrameWhileFrozen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, SettingsSave,
-                         ::testing::Values(VolumeCase{-40.0f, -80.0f}, VolumeCase{-39.9f, -39.9f}, VolumeCase{5.0f, 5.0f}));
+                         ::testing::Values(VolumeCase{-40.0f, -80.0f}, VolumeCase{-39.9f, -39.9f},
+                                           VolumeCase{5.0f, 5.0f}));
 
 }  // namespace
 }  // namespace sparkbot::test

@@ -46,10 +46,11 @@ TEST_P(PauseRampSteps, StepsDownByATenthAndStopsAtZero) {
 
 // From 1 the ninth subtraction lands just below 0.1 and ends the ramp; from 0.5 the fourth
 // lands just above it, so one more step is taken.
-INSTANTIATE_TEST_SUITE_P(Starts, PauseRampSteps,
-                         ::testing::Values(PauseRampCase{1.0f, {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.0f}},
-                                           PauseRampCase{0.5f, {0.4f, 0.3f, 0.2f, 0.1f, 0.0f}},
-                                           PauseRampCase{0.65f, {0.55f, 0.45f, 0.35f, 0.25f, 0.15f, 0.0f}}));
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PauseRampSteps,
+    ::testing::Values(PauseRampCase{1.0f, {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.0f}},
+                      PauseRampCase{0.5f, {0.4f, 0.3f, 0.2f, 0.1f, 0.0f}},
+                      PauseRampCase{0.65f, {0.55f, 0.45f, 0.35f, 0.25f, 0.15f, 0.0f}}));
 
 TEST_F(PauseRampTest, FirstStepWaitsATenthOfAScaledSecond) {
   const double pausedAt = engine.time.time;

@@ -53,8 +53,9 @@ class PhysicsTest : public ::testing::Test {
     return floor;
   }
 
-  platform::GameObject* MakeBody(const std::string& name, platform::Vec2 at, platform::Rigidbody2DDef def = {},
-                                 platform::Vec2 size = {1.0f, 1.0f}, bool trigger = false) {
+  platform::GameObject* MakeBody(const std::string& name, platform::Vec2 at,
+                                 platform::Rigidbody2DDef def = {}, platform::Vec2 size = {1.0f, 1.0f},
+                                 bool trigger = false) {
     platform::GameObject* o = engine.CreateObject(name);
     o->transform.SetPosition(at);
     o->AddComponent<platform::Rigidbody2D>(def);

@@ -91,7 +91,8 @@ TEST_F(TriggerTest, PlayerRemovingEveryFallerInOneStep) {
   GameObject* player = MakePlayer();
   auto* remover = player->AddComponent<RemovesOther>();
   std::vector<Ref<GameObject>> fallers;
-  for (int i = 0; i < 4; ++i) fallers.emplace_back(MakeFaller("F" + std::to_string(i), {-0.3f + 0.2f * i, 3.0f}));
+  for (int i = 0; i < 4; ++i)
+    fallers.emplace_back(MakeFaller("F" + std::to_string(i), {-0.3f + 0.2f * i, 3.0f}));
   Seconds(1.0);
   EXPECT_EQ(remover->calls, 4);
   for (const auto& f : fallers) EXPECT_FALSE(f) << "removed at the end of the frame";

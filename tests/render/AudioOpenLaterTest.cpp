@@ -23,13 +23,15 @@ class AudioOpenLater : public ::testing::Test, public sparkbot::test::EngineFixt
 
 TEST_F(AudioOpenLater, OpensAfterTheFirstFrameAndPlaysWhatWasStartedBefore) {
   if (!OpenALAudioDevice::LoopbackAvailable()) GTEST_SKIP() << "this OpenAL has no ALC_SOFT_loopback";
-  auto device = std::make_shared<OpenALAudioDevice>(
-      platform::OpenALOptions{.loopback = true, .loopbackRate = kRate, .log = &engine.log, .openLater = true});
+  auto device = std::make_shared<OpenALAudioDevice>(platform::OpenALOptions{
+      .loopback = true, .loopbackRate = kRate, .log = &engine.log, .openLater = true});
   EXPECT_FALSE(device->IsOpen()) << "opened at construction";
   platform::InstallAudio(engine, device);
   std::string error;
-  auto tone = platform::SynthesizeClip(R"({"length":1,"loop":true,"layers":[{"freq":1000,"envelope":{"attack":0},
-      "gain":0.5}]})", "tone", error);
+  auto tone =
+      platform::SynthesizeClip(R"({"length":1,"loop":true,"layers":[{"freq":1000,"envelope":{"attack":0},
+      "gain":0.5}]})",
+                               "tone", error);
   ASSERT_TRUE(tone) << error;
   auto* source = engine.CreateObject("Music")->AddComponent<platform::AudioSource>();
   source->SetClip(tone);
@@ -57,7 +59,8 @@ TEST(AudioOpenLaterNoDevice, AMissingDeviceIsReportedWhenTheOpenIsTriedNotBefore
   platform::Log log;
   auto sink = std::make_shared<platform::MemoryLogSink>();
   log.AddSink(sink);
-  OpenALAudioDevice device(platform::OpenALOptions{.deviceName = "no such sound device", .log = &log, .openLater = true});
+  OpenALAudioDevice device(
+      platform::OpenALOptions{.deviceName = "no such sound device", .log = &log, .openLater = true});
   device.Update(0.01);
   EXPECT_FALSE(sink->Contains("no sound device could be opened"));
   device.Update(0.01);

@@ -42,7 +42,8 @@ struct Hud : RenderOverlay {
   Engine* engine = nullptr;
   std::shared_ptr<Sprite> big;
   void DrawOverlay(UIPainter& p) override {
-    p.DrawUIImage({.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
+    p.DrawUIImage(
+        {.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
     p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .bold = true});
     if (big) p.DrawUIImage({.sprite = big.get(), .rect = {-300, -100, 600, 600}});
   }
@@ -59,8 +60,8 @@ class GlColdStartTest : public ::testing::Test {
     if (context == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << SDL_GetError();
     // Cases run side by side as separate processes: each keeps its own cache.
     cache = fs::path(::testing::TempDir()) /
-            ("gl-cold-start-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-             std::to_string(::getpid()));
+            ("gl-cold-start-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
     fs::remove_all(cache);
   }
 
@@ -73,7 +74,8 @@ class GlColdStartTest : public ::testing::Test {
 
   // One launch of the game's art on a fresh backend (empty atlas, nothing rasterised in
   // memory), with the raster cache in `cacheDir` (empty: none); the log's lines go to `lines`.
-  Frame Launch(const fs::path& cacheDir, std::shared_ptr<Sprite> big = nullptr, std::vector<std::string>* lines = nullptr) {
+  Frame Launch(const fs::path& cacheDir, std::shared_ptr<Sprite> big = nullptr,
+               std::vector<std::string>* lines = nullptr) {
     Frame f;
     auto sink = std::make_shared<MemoryLogSink>();
     {
@@ -92,7 +94,9 @@ class GlColdStartTest : public ::testing::Test {
       GameObject* camObj = engine.CreateObject("Main Camera");
       camObj->tag = "MainCamera";
       camObj->AddComponent<Camera>()->orthographicSize = 10;
-      for (auto [name, at] : {std::pair{"bg_backdrop", Vec2{0, 0}}, {"robot", {0.5f, -8.45f}}, {"battery", {-3, 6}},
+      for (auto [name, at] : {std::pair{"bg_backdrop", Vec2{0, 0}},
+                              {"robot", {0.5f, -8.45f}},
+                              {"battery", {-3, 6}},
                               {"meteor", {2, 3}}}) {
         GameObject* o = engine.CreateObject(name);
         o->transform.localPosition = at;
@@ -190,7 +194,8 @@ TEST_F(GlColdStartTest, SoundEntriesAreWhatIsDrawn) {
 
 TEST_F(GlColdStartTest, ABigPictureDrawsWholeUpToItsEdges) {
   std::string error;
-  auto big = MakeSprite("big", R"(<svg viewBox="0 0 100 100"><rect width="100" height="100" fill="#0000ff"/></svg>)", error);
+  auto big = MakeSprite(
+      "big", R"(<svg viewBox="0 0 100 100"><rect width="100" height="100" fill="#0000ff"/></svg>)", error);
   ASSERT_TRUE(big) << error;
   const Frame f = Launch({}, big);
   // 600 px asks for a 768 px picture: too big for the first atlas page, it gets a texture of

@@ -35,8 +35,8 @@ class GlWindowTest : public ::testing::Test {
   void SetUp() override {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
     PrepareGlAttributes();
-    window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth, kHeight,
-                              SDL_WINDOW_OPENGL);
+    window = SDL_CreateWindow("render test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
+                              kHeight, SDL_WINDOW_OPENGL);
     if (window == nullptr) GTEST_SKIP() << "no GL window: " << SDL_GetError();
     context = SDL_GL_CreateContext(window);
     if (context == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << SDL_GetError();
@@ -52,7 +52,8 @@ class GlWindowTest : public ::testing::Test {
     screen->height = drawableH;
     engine->SetScreen(screen);
     auto backend = CreateGlBackend(window, drawableW, drawableH, &engine->log, &engine->resources);
-    ASSERT_TRUE(backend) << "backend refused the context; log: " << (log->Lines().empty() ? "" : log->Lines().back());
+    ASSERT_TRUE(backend) << "backend refused the context; log: "
+                         << (log->Lines().empty() ? "" : log->Lines().back());
     gl = backend.get();
     system = RenderSystem::Install(*engine, std::move(backend));
 
@@ -136,9 +137,9 @@ TEST_F(GlWindowTest, SpritesLandWhereTheCameraProjectsThemInSortingOrder) {
   Shoot("sorting");
   ASSERT_EQ(shot->w, drawableW);
   EXPECT_THAT(At({-0.3f, 0}), IsColour(0, 0, 255));
-  EXPECT_THAT(At({0.3f, 0}), IsColour(0, 0, 255));   // blue on top where they overlap
-  EXPECT_THAT(At({0.8f, 0}), IsColour(255, 0, 0));   // red beside it
-  EXPECT_THAT(At({3, 3}), IsColour(0, 0, 0));        // the camera's background
+  EXPECT_THAT(At({0.3f, 0}), IsColour(0, 0, 255));  // blue on top where they overlap
+  EXPECT_THAT(At({0.8f, 0}), IsColour(255, 0, 0));  // red beside it
+  EXPECT_THAT(At({3, 3}), IsColour(0, 0, 0));       // the camera's background
   // The marker's red quarter is its top left: the picture is upright, not mirrored.
   EXPECT_THAT(At({-1.25f, 2.25f}), IsColour(255, 0, 0));
   EXPECT_THAT(At({-0.75f, 1.75f}), IsColour(0, 255, 0));
@@ -221,8 +222,12 @@ struct Hud : RenderOverlay {
   void DrawOverlay(UIPainter& p) override {
     p.DrawUIImage({.sprite = nullptr, .rect = {0, 0, 100, 50}, .color = {1, 1, 0, 1}});
     p.DrawUIImage({.sprite = panel, .rect = {150, 0, 100, 50}, .color = {0, 1, 0, 1}});
-    p.DrawUIText({.text = "Health: 3", .rect = {0, 400, 270, 80}, .pixelSize = 40, .color = {1, 1, 1, 1},
-                  .align = TextAlign::Center, .bold = true});
+    p.DrawUIText({.text = "Health: 3",
+                  .rect = {0, 400, 270, 80},
+                  .pixelSize = 40,
+                  .color = {1, 1, 1, 1},
+                  .align = TextAlign::Center,
+                  .bold = true});
   }
 };
 
@@ -237,7 +242,7 @@ TEST_F(GlWindowTest, UiDrawsOverTheWorldAtFullResolution) {
   system->RemoveOverlay(&hud);
   EXPECT_THAT(Pixel(50, 25), IsColour(255, 255, 0));
   EXPECT_THAT(Pixel(200, 25), IsColour(0, 255, 0));  // white picture tinted green
-  EXPECT_THAT(Pixel(120, 25), IsColour(255, 0, 0));   // the world between them
+  EXPECT_THAT(Pixel(120, 25), IsColour(255, 0, 0));  // the world between them
   // The text: some white pixels in its band, none of it outside.
   int white = 0;
   for (int y = 400; y < 480; ++y) {
@@ -271,20 +276,30 @@ struct ArenaHud : RenderOverlay {
     auto sprite = [&](const char* name) { return engine->resources.Load<Sprite>(name).get(); };
     // Sizes from the 1080 × 1920 reference canvas, halved for this window.
     for (int i = 0; i < 5; ++i) {
-      p.DrawUIImage({.sprite = sprite(i < 2 ? "heart_full" : i < 3 ? "heart_empty" : "heart_full"),
+      p.DrawUIImage({.sprite = sprite(i < 2   ? "heart_full"
+                                      : i < 3 ? "heart_empty"
+                                              : "heart_full"),
                      .rect = {20.0f + i * 52.0f, 880, 48, 48},
                      .color = i < 3 ? Color::White() : Color::Clear()});
     }
-    p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .align = TextAlign::Right,
+    p.DrawUIText({.text = "Score: 42",
+                  .rect = {270, 880, 250, 50},
+                  .pixelSize = 34,
+                  .align = TextAlign::Right,
                   .bold = true});
-    p.DrawUIText({.text = "Wipes: 3", .rect = {270, 840, 250, 40}, .pixelSize = 24, .align = TextAlign::Right});
+    p.DrawUIText(
+        {.text = "Wipes: 3", .rect = {270, 840, 250, 40}, .pixelSize = 24, .align = TextAlign::Right});
     p.DrawUIImage({.sprite = sprite("button_round"), .rect = {20, 20, 100, 100}});
     p.DrawUIImage({.sprite = sprite("icon_jump"), .rect = {40, 42, 60, 60}});
     p.DrawUIImage({.sprite = sprite("button_round"), .rect = {420, 20, 100, 100}});
     p.DrawUIImage({.sprite = sprite("icon_wipe"), .rect = {440, 42, 60, 60}});
-    p.DrawUIImage({.sprite = sprite("panel"), .rect = {120, 380, 300, 200}, .sliced = true, .borderScale = 0.5f});
-    p.DrawUIText({.text = "Paused — a word that wraps onto a second line", .rect = {140, 400, 260, 160},
-                  .pixelSize = 26, .color = {1, 0.9f, 0.5f, 1}, .align = TextAlign::Center});
+    p.DrawUIImage(
+        {.sprite = sprite("panel"), .rect = {120, 380, 300, 200}, .sliced = true, .borderScale = 0.5f});
+    p.DrawUIText({.text = "Paused — a word that wraps onto a second line",
+                  .rect = {140, 400, 260, 160},
+                  .pixelSize = 26,
+                  .color = {1, 0.9f, 0.5f, 1},
+                  .align = TextAlign::Center});
   }
 };
 
@@ -307,7 +322,8 @@ TEST(GlSmokeTest, ArenaWithArtPostProcessingAndUi) {
     screen->width = 540;
     screen->height = 960;
     engine.SetScreen(screen);
-    auto system = RenderSystem::Install(engine, CreateGlBackend(window, 540, 960, &engine.log, &engine.resources));
+    auto system =
+        RenderSystem::Install(engine, CreateGlBackend(window, 540, 960, &engine.log, &engine.resources));
     GameObject* camObj = engine.CreateObject("Main Camera");
     camObj->tag = "MainCamera";
     camObj->AddComponent<Camera>()->orthographicSize = 10;
@@ -357,7 +373,8 @@ TEST(GlSmokeTest, ArenaWithArtPostProcessingAndUi) {
     system->AddOverlay(&hud);
     auto& gl = static_cast<GlRenderBackend&>(system->Backend());
     const char* binDir = std::getenv("SPARKBOT_TEST_BIN_DIR");
-    std::filesystem::path dir = binDir != nullptr ? std::filesystem::path(binDir) : std::filesystem::current_path();
+    std::filesystem::path dir =
+        binDir != nullptr ? std::filesystem::path(binDir) : std::filesystem::current_path();
     engine.Frame(1.0 / 60);
     EXPECT_TRUE(gl.SaveScreenshot(dir / "render-smoke.png"));
     SDL_GL_SwapWindow(window);
@@ -384,4 +401,6 @@ TEST(GlSmokeTest, ArenaWithArtPostProcessingAndUi) {
 
 // The GL and window-system libraries keep a few allocations until the process ends and unload
 // without freeing them; leak checks belong to the headless tests.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}

@@ -34,8 +34,8 @@ class RasterCacheTest : public ::testing::Test {
   void SetUp() override {
     // Cases run side by side as separate processes: each keeps its own folder.
     dir = fs::path(::testing::TempDir()) /
-          ("raster-cache-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-           std::to_string(::getpid()));
+          ("raster-cache-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     log.AddSink(sink);
   }
@@ -72,8 +72,8 @@ TEST_F(RasterCacheTest, GivesBackWhatWasStoredOnlyAfterFlushAndOnlyForTheSameKey
   // Anything that could change the picture misses: other text, another size, another rasteriser.
   const std::string edited = std::string(kSvg).replace(std::string(kSvg).find("red"), 3, "blu");
   for (const RasterCache::Key& other :
-       {RasterCache::MakeKey(edited, 6, 3), RasterCache::MakeKey(kSvg, 12, 6), RasterCache::MakeKey(kSvg, 6, 4),
-        RasterCache::MakeKey(kSvg, 6, 3, /*seed=*/1)}) {
+       {RasterCache::MakeKey(edited, 6, 3), RasterCache::MakeKey(kSvg, 12, 6),
+        RasterCache::MakeKey(kSvg, 6, 4), RasterCache::MakeKey(kSvg, 6, 3, /*seed=*/1)}) {
     EXPECT_FALSE(again.Load(other, got));
   }
   EXPECT_TRUE(sink->Lines().empty()) << sink->Lines().front();
@@ -86,10 +86,13 @@ TEST_F(RasterCacheTest, DamagedEntriesAreIgnoredLoggedAndRewritten) {
   };
   const Damage cases[] = {
       {"empty file", [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::trunc); }},
-      {"cut short in the pixels", [](const fs::path& e, const fs::path&) { fs::resize_file(e, fs::file_size(e) - 7); }},
+      {"cut short in the pixels",
+       [](const fs::path& e, const fs::path&) { fs::resize_file(e, fs::file_size(e) - 7); }},
       {"cut short in the header", [](const fs::path& e, const fs::path&) { fs::resize_file(e, 20); }},
       {"bytes after the pixels",
-       [](const fs::path& e, const fs::path&) { std::ofstream(e, std::ios::app | std::ios::binary) << "xx"; }},
+       [](const fs::path& e, const fs::path&) {
+         std::ofstream(e, std::ios::app | std::ios::binary) << "xx";
+       }},
       {"a pixel flipped",
        [](const fs::path& e, const fs::path&) {
          std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
@@ -109,7 +112,10 @@ TEST_F(RasterCacheTest, DamagedEntriesAreIgnoredLoggedAndRewritten) {
          f.write(big, 4);
        }},
       // Another picture's sound entry under this name is stale, not a match.
-      {"another key's entry", [](const fs::path& e, const fs::path& o) { fs::copy_file(o, e, fs::copy_options::overwrite_existing); }},
+      {"another key's entry",
+       [](const fs::path& e, const fs::path& o) {
+         fs::copy_file(o, e, fs::copy_options::overwrite_existing);
+       }},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.name);

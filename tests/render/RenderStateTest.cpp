@@ -32,7 +32,8 @@ class RenderTest : public ::testing::Test {
 
   std::shared_ptr<Sprite> Svg(const std::string& name, float w, float h) {
     std::string error;
-    auto s = MakeSprite(name, "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\"></svg>", error);
+    auto s = MakeSprite(
+        name, "<svg viewBox=\"0 0 " + std::to_string(w) + " " + std::to_string(h) + "\"></svg>", error);
     EXPECT_TRUE(s) << error;
     return s;
   }
@@ -88,7 +89,8 @@ TEST(SpriteTest, WorldSizeIsViewBoxOverPixelsPerUnit) {
   EXPECT_FLOAT_EQ(plain->Size().y, 1.0f);
   EXPECT_EQ(plain->pivot, Vec2(0.5f, 0.5f));
 
-  auto tuned = MakeSprite("b", R"(<svg viewBox="0 0 250 100" data-pixels-per-unit="50" data-pivot="0.5 0">)", error);
+  auto tuned =
+      MakeSprite("b", R"(<svg viewBox="0 0 250 100" data-pixels-per-unit="50" data-pivot="0.5 0">)", error);
   ASSERT_TRUE(tuned);
   EXPECT_FLOAT_EQ(tuned->Size().x, 5.0f);
   EXPECT_EQ(tuned->pivot, Vec2(0.5f, 0.0f));
@@ -239,11 +241,12 @@ TEST_F(AnimatorTest, FramesFollowTimeLoopingOrHolding) {
     float seconds;
     const char* shown;
   };
-  const Case cases[] = {
-      {"idle", 0.0f, "idle0"},  {"idle", 0.15f, "idle1"}, {"idle", 0.39f, "idle3"},
-      {"idle", 0.4f, "idle0"},  {"idle", 1.25f, "idle0"}, {"hold", 0.25f, "hold2"},
-      {"hold", 5.0f, "hold2"},  // a state that does not loop holds its last frame
-  };
+  const Case cases[] =
+      {
+          {"idle", 0.0f, "idle0"}, {"idle", 0.15f, "idle1"}, {"idle", 0.39f, "idle3"},
+          {"idle", 0.4f, "idle0"}, {"idle", 1.25f, "idle0"}, {"hold", 0.25f, "hold2"},
+          {"hold", 5.0f, "hold2"},  // a state that does not loop holds its last frame
+      };
   for (const Case& c : cases) {
     animator->Play(c.state);
     animator->Advance(c.seconds);
@@ -259,8 +262,10 @@ TEST_F(AnimatorTest, PlayFromNormalizedTime) {
     const char* shown;
   };
   const Case cases[] = {
-      {"walk", 0.0f, "walk0"}, {"walk", 0.5f, "walk2"}, {"walk", 1.0f, "walk0"},  // a whole loop: the start again
-      {"hold", 1.0f, "hold2"}, {"hold", 0.5f, "hold1"}, {"hold", -3.0f, "hold0"},
+      {"walk", 0.0f, "walk0"},  {"walk", 0.5f, "walk2"},
+      {"walk", 1.0f, "walk0"},  // a whole loop: the start again
+      {"hold", 1.0f, "hold2"},  {"hold", 0.5f, "hold1"},
+      {"hold", -3.0f, "hold0"},
   };
   for (const Case& c : cases) {
     animator->Play(c.state, 0, c.normalizedTime);
@@ -483,8 +488,8 @@ TEST_F(RenderTest, RenderScaleIsClampedAndNonNumbersRefused) {
     float set;
     float expect;
   };
-  const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.1f},  {-3.0f, 0.1f},      {1.0f, 1.0f},
-                        {7.0f, 1.0f}, {0.3f, 0.3f},  {std::nanf(""), 0.3f}};
+  const Case cases[] = {{0.5f, 0.5f}, {0.0f, 0.1f}, {-3.0f, 0.1f},        {1.0f, 1.0f},
+                        {7.0f, 1.0f}, {0.3f, 0.3f}, {std::nanf(""), 0.3f}};
   for (const Case& c : cases) {
     settings->SetRenderScale(c.set);
     EXPECT_FLOAT_EQ(settings->RenderScale(), c.expect) << c.set;
@@ -499,7 +504,8 @@ TEST_F(RenderTest, RenderScaleIsClampedAndNonNumbersRefused) {
 TEST_F(RenderTest, SpritesAreSortedStablyBySortingOrder) {
   auto sprite = Svg("s", 10, 10);
   // Enough ties that an unstable sort would reorder them (small ranges sort stably by luck).
-  const int orders[] = {2, 0, 5, 0, 2, -3, 0, 1, 1, 2, 0, 5, 0, 1, 2, -3, 0, 0, 2, 1, 5, 0, 1, 2, 0, 0, 1, 2, 0, 1};
+  const int orders[] = {2,  0, 5, 0, 2, -3, 0, 1, 1, 2, 0, 5, 0, 1, 2,
+                        -3, 0, 0, 2, 1, 5,  0, 1, 2, 0, 0, 1, 2, 0, 1};
   const int count = static_cast<int>(std::size(orders));
   for (int i = 0; i < count; ++i) {
     GameObject* o = engine.CreateObject("s" + std::to_string(i));
@@ -522,7 +528,8 @@ TEST_F(RenderTest, SpritesAreSortedStablyBySortingOrder) {
 
   engine.Frame(0.01);
   std::vector<int> drawn;
-  for (const SpriteDraw& d : null->lastFrame.sprites) drawn.push_back(static_cast<int>(std::lround(d.quad.origin.x + 0.05f)));
+  for (const SpriteDraw& d : null->lastFrame.sprites)
+    drawn.push_back(static_cast<int>(std::lround(d.quad.origin.x + 0.05f)));
   std::vector<int> expected;
   for (int order : {-3, 0, 1, 2, 5}) {
     for (int i = 0; i < count; ++i) {

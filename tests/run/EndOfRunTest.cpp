@@ -38,10 +38,11 @@ TEST_P(ScoreGrants, GrantSkinsAndQueueAchievementsInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScoreGrants,
-    ::testing::Values(ScoreGrantCase{199, false, false, {}},
-                      ScoreGrantCase{200, true, false, {&GPGSIds::achievement_decadent}},
-                      ScoreGrantCase{399, true, false, {&GPGSIds::achievement_decadent}},
-                      ScoreGrantCase{400, true, true, {&GPGSIds::achievement_decadent, &GPGSIds::achievement_resplendant}}),
+    ::testing::Values(
+        ScoreGrantCase{199, false, false, {}},
+        ScoreGrantCase{200, true, false, {&GPGSIds::achievement_decadent}},
+        ScoreGrantCase{399, true, false, {&GPGSIds::achievement_decadent}},
+        ScoreGrantCase{400, true, true, {&GPGSIds::achievement_decadent, &GPGSIds::achievement_resplendant}}),
     [](const auto& info) { return "Score" + std::to_string(info.param.score); });
 
 TEST_F(EndOfRunTest, StatisticsAreAddedAndTheRunCloses) {
@@ -69,8 +70,8 @@ TEST_F(EndOfRunTest, StatisticsAreAddedAndTheRunCloses) {
 struct TotalsCase {
   const char* name;
   const char* statKey;
-  int before;     // the stored total before the first run
-  int runJumps;   // jumps made in each run
+  int before;    // the stored total before the first run
+  int runJumps;  // jumps made in each run
   const char* skinKey;
 };
 
@@ -98,7 +99,8 @@ TEST_P(TotalsGrants, ReachingTheTotalGrantsOnceAndLaterRunsRewrite) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TotalsGrants,
                          ::testing::Values(TotalsCase{"Deaths", saved::kDeaths, 99, 0, saved::kSkinEvilRobot},
-                                           TotalsCase{"Jumps", saved::kTotalJumps, 990, 10, saved::kSkinTiredRobot}),
+                                           TotalsCase{"Jumps", saved::kTotalJumps, 990, 10,
+                                                      saved::kSkinTiredRobot}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(EndOfRunTest, NinetyEightDeathsGrantNothing) {

@@ -98,9 +98,9 @@ TEST_P(SpeedFactor, FollowsTheTimerAsItStoodBeforeTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpeedFactor,
-                         ::testing::Values(SpeedCase{0.0f, 1.75f}, SpeedCase{15.0f, 2.75f}, SpeedCase{30.0f, 3.75f},
-                                           SpeedCase{63.75f, 6.0f}, SpeedCase{71.25f, 6.5f},
-                                           SpeedCase{123.75f, 10.0f}));
+                         ::testing::Values(SpeedCase{0.0f, 1.75f}, SpeedCase{15.0f, 2.75f},
+                                           SpeedCase{30.0f, 3.75f}, SpeedCase{63.75f, 6.0f},
+                                           SpeedCase{71.25f, 6.5f}, SpeedCase{123.75f, 10.0f}));
 
 TEST_F(GameManagerTest, SpeedFactorOnceAtTenStaysExactlyTen) {
   GameManager* m = LoadEndless();

@@ -58,7 +58,8 @@ TEST_P(IgnoredDamage, ChangesNothingAndRaisesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, IgnoredDamage,
-                         ::testing::Values(IgnoredCase{"AtZero", 3, false}, IgnoredCase{"WhileInvincible", 0, true},
+                         ::testing::Values(IgnoredCase{"AtZero", 3, false},
+                                           IgnoredCase{"WhileInvincible", 0, true},
                                            IgnoredCase{"WhileInvincibleAtOne", 2, true}),
                          [](const auto& info) { return info.param.name; });
 

@@ -82,15 +82,13 @@ TEST_P(BadConsoleInput, IsRefusedAndChangesNothing) {
   EXPECT_EQ(m->HealthSystem().GetHP(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadConsoleInput,
-                         ::testing::Values(BadCase{"NotANumber", {"addscore", "many"}},
-                                           BadCase{"Negative", {"coins", "-5"}},
-                                           BadCase{"Fraction", {"damage", "1.5"}},
-                                           BadCase{"Missing", {"deaths"}},
-                                           BadCase{"TooMany", {"heal", "1", "2"}},
-                                           BadCase{"OutOfRange", {"jumps", "99999999999"}},
-                                           BadCase{"SignInWord", {"signedin", "yes"}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadConsoleInput,
+    ::testing::Values(BadCase{"NotANumber", {"addscore", "many"}}, BadCase{"Negative", {"coins", "-5"}},
+                      BadCase{"Fraction", {"damage", "1.5"}}, BadCase{"Missing", {"deaths"}},
+                      BadCase{"TooMany", {"heal", "1", "2"}}, BadCase{"OutOfRange", {"jumps", "99999999999"}},
+                      BadCase{"SignInWord", {"signedin", "yes"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(RunConsoleTest, RunCommandsOutsideARunFailWithoutMakingAManager) {
   LoadEndless();

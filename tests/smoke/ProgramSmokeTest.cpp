@@ -79,9 +79,8 @@ class ProgramSmokeTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display (run under xvfb-run)";
     }
-    dir_ = fs::temp_directory_path() /
-           ("sparkbot-smoke-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("sparkbot-smoke-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -91,7 +90,8 @@ class ProgramSmokeTest : public ::testing::Test {
 
   // Runs the program with its own data folder; `args` follow, unquoted (no spaces in them).
   Outcome Start(const std::string& args) const {
-    const std::string cmd = std::string(SPARKBOT_PROGRAM) + " --data-dir " + (dir_ / "data").string() + " " + args + " 2>&1";
+    const std::string cmd =
+        std::string(SPARKBOT_PROGRAM) + " --data-dir " + (dir_ / "data").string() + " " + args + " 2>&1";
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) return r;

@@ -29,7 +29,8 @@ class ResourceStoreTest : public ::testing::Test {
   void SetUp() override {
     log_.AddSink(lines_);
     // Byte order, not natural or case-blind order: "10" < "2" < "B" < "a".
-    for (const char* name : {"a", "B", "2", "10"}) WriteFile(folder_ / "Skin" / (std::string(name) + ".json"), name);
+    for (const char* name : {"a", "B", "2", "10"})
+      WriteFile(folder_ / "Skin" / (std::string(name) + ".json"), name);
     WriteFile(folder_ / "Skin" / "broken.json", "broken");
     WriteFile(folder_ / "Skin" / "notes.txt", "not an item");
     WriteFile(folder_ / "Background" / "deep" / "lab.json", "lab");

@@ -280,7 +280,7 @@ TEST_F(SqliteStoreTest, UnreadableRowsGiveTheDefaultAndAreKept) {
        "INSERT INTO prefs VALUES('floatTooWide', 1, 1e300);"
        "INSERT INTO prefs VALUES('stringHoldingBlob', 2, x'00ff');"
        "INSERT INTO prefs VALUES('typeNotANumber', 'int', 1);");
-  const char* bad[] = {"unknownType", "intHoldingText",    "intTooWide",
+  const char* bad[] = {"unknownType",  "intHoldingText",    "intTooWide",
                        "floatTooWide", "stringHoldingBlob", "typeNotANumber"};
   auto store = Open();
   for (const char* key : bad) {
@@ -290,9 +290,10 @@ TEST_F(SqliteStoreTest, UnreadableRowsGiveTheDefaultAndAreKept) {
     EXPECT_EQ(store->ReadFloat(key, -1.0f), -1.0f);
     EXPECT_EQ(store->ReadString(key, "d"), "d");
     const auto logged = lines_->Lines();
-    EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
-                            [&](const std::string& l) { return l.find(std::string("\"") + key + "\"") != l.npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(logged.begin(), logged.end(),
+                      [&](const std::string& l) { return l.find(std::string("\"") + key + "\"") != l.npos; }),
+        1);
   }
   EXPECT_EQ(store->Snapshot(), (std::map<std::string, platform::PreferenceStore::Value>{{"good", 1}}));
 
@@ -312,7 +313,8 @@ TEST_F(SqliteStoreTest, WriteThatCannotBeSavedIsLogged) {
   store->WriteInt("money", 5);
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
-  EXPECT_TRUE(lines_->Contains("Could not save preference \"money\"")) << ::testing::PrintToString(lines_->Lines());
+  EXPECT_TRUE(lines_->Contains("Could not save preference \"money\""))
+      << ::testing::PrintToString(lines_->Lines());
 }
 
 class EnvironmentTest : public ::testing::Test {

@@ -14,7 +14,9 @@ class MenuTilt : public MenuFixture {
     Click("Canvas/Options/Controls");
     Click("Canvas/Controls/Configure");
   }
-  float SliderAt(const std::string& path) const { return At(path)->GetComponent<platform::Slider>()->Value(); }
+  float SliderAt(const std::string& path) const {
+    return At(path)->GetComponent<platform::Slider>()->Value();
+  }
 };
 
 TEST_F(MenuTilt, ConfigureCalibrateAndForgetThroughThePages) {

@@ -52,10 +52,11 @@ TEST_P(SafeAreaFitTest, PanelAnchorsCoverTheSafeArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, SafeAreaFitTest,
-    ::testing::Values(SafeAreaCase{"wholeScreen", 1080, 1920, {0, 0, 1080, 1920}, {0, 0}, {1, 1}},
-                      SafeAreaCase{"notchAtTheTop", 1080, 1920, {0, 0, 1080, 1824}, {0, 0}, {1, 0.95f}},
-                      SafeAreaCase{"landscapeNotchAndBar", 1920, 1080, {96, 48, 1728, 1032}, {0.05f, 48.0f / 1080},
-                                   {0.95f, 1}}),
+    ::testing::Values(
+        SafeAreaCase{"wholeScreen", 1080, 1920, {0, 0, 1080, 1920}, {0, 0}, {1, 1}},
+        SafeAreaCase{"notchAtTheTop", 1080, 1920, {0, 0, 1080, 1824}, {0, 0}, {1, 0.95f}},
+        SafeAreaCase{
+            "landscapeNotchAndBar", 1920, 1080, {96, 48, 1728, 1032}, {0.05f, 48.0f / 1080}, {0.95f, 1}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ScreenTest, ScreenOfNoSizeKeepsThePanelAsItWas) {
@@ -134,9 +135,9 @@ TEST_F(ScreenTest, FpsRoundsToTheNearestWithHalvesToEven) {
     double seconds;  // each; the rest of the 50 frames take no time
     const char* shown;
   };
-  for (const Case& c : {Case{20, 1.0, "2"},    // 2.5
-                        Case{8, 0.5, "12"},    // 12.5
-                        Case{50, 2.0, "0"},    // 0.5
+  for (const Case& c : {Case{20, 1.0, "2"},     // 2.5
+                        Case{8, 0.5, "12"},     // 12.5
+                        Case{50, 2.0, "0"},     // 0.5
                         Case{30, 1.0, "2"}}) {  // 1.67
     platform::GameObject* o = engine.CreateObject("FPS");
     auto* text = o->AddComponent<platform::Text>();

@@ -26,7 +26,9 @@ class TiltFixture : public ::testing::Test {
     input = platform::InputSystem::Install(engine);
   }
 
-  void HoldPhone(float sideways) { input->First<platform::Accelerometer>()->SetAcceleration({sideways, 0.0f, -1.0f}); }
+  void HoldPhone(float sideways) {
+    input->First<platform::Accelerometer>()->SetAcceleration({sideways, 0.0f, -1.0f});
+  }
 
   platform::Engine engine;
   std::shared_ptr<platform::MemoryPreferenceStore> prefs;

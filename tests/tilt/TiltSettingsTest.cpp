@@ -50,7 +50,9 @@ TEST_F(CalibrationTest, CountsDownInRealTimeThenStoresTheReadingAndCloses) {
   panel->SetActive(true);
   EXPECT_EQ(timer->text, "5");
   const std::vector<CountdownStep> steps = {
-      {1, "5", false, true},  {9, "4", false, true},  {40, "1", false, true},
+      {1, "5", false, true},
+      {9, "4", false, true},
+      {40, "1", false, true},
       {41, "Done! (offset: 0.25)", true, true},  // the first frame below 1 s left
       {56, "Done! (offset: 0.25)", true, true},  // exactly -1 left: not yet
       {57, "Done! (offset: 0.25)", true, false},
@@ -147,7 +149,8 @@ struct StoredSettings {
   float shownSensitivity, shownDeadzone;
 };
 
-class ConfigurationOpenTest : public ConfigurationTest, public ::testing::WithParamInterface<StoredSettings> {};
+class ConfigurationOpenTest : public ConfigurationTest,
+                              public ::testing::WithParamInterface<StoredSettings> {};
 
 // Opening the page must show what is stored and store nothing of its own: the sliders start
 // at other values, and every change saves both.
@@ -179,8 +182,8 @@ TEST_F(ConfigurationTest, MovedSlidersAreStoredAndShapeTheTilt) {
   deadzone->SetValue(0.1f);
   EXPECT_FLOAT_EQ(prefs->ReadFloat("tiltSensitivity", 0.0f), 5.0f);
   EXPECT_FLOAT_EQ(prefs->ReadFloat("tiltDeadzone", 0.0f), 0.1f);
-  EXPECT_FLOAT_EQ(TiltValue(0.08f), 0.0f);          // inside the dead zone
-  EXPECT_NEAR(TiltValue(0.15f), 0.75f, 1e-5f);      // beyond it, in full
+  EXPECT_FLOAT_EQ(TiltValue(0.08f), 0.0f);      // inside the dead zone
+  EXPECT_NEAR(TiltValue(0.15f), 0.75f, 1e-5f);  // beyond it, in full
   EXPECT_NEAR(TiltValue(-0.15f), -0.75f, 1e-5f);
 }
 

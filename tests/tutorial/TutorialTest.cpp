@@ -160,7 +160,7 @@ TEST_F(TutorialTest, AWindowlessRunNeverFreezes) {
 // ---- tutorial hints ----
 
 struct HintStep {
-  double at;                      // scaled seconds after the load
+  double at;                       // scaled seconds after the load
   std::vector<std::string> shows;  // what appears at that moment
 };
 
@@ -171,11 +171,8 @@ TEST_F(TutorialTest, TheFirstRunsHintsAndButtonsAppearOnTheirTimetable) {
   ASSERT_TRUE(manager->tutorial);
   for (const char* button : {kWipe, kJump, kPause}) EXPECT_FALSE(Shown(button)) << button;
 
-  const std::vector<HintStep> steps{{1, {kTilt}},
-                                    {4, {kText1}},
-                                    {11, {kText2}},
-                                    {17, {kText3, kWipe}},
-                                    {25, {kHaveFun, kJump, kPause}}};
+  const std::vector<HintStep> steps{
+      {1, {kTilt}}, {4, {kText1}}, {11, {kText2}}, {17, {kText3, kWipe}}, {25, {kHaveFun, kJump, kPause}}};
   std::vector<std::string> expectShown;
   for (const HintStep& step : steps) {
     SCOPED_TRACE("step at " + std::to_string(step.at));

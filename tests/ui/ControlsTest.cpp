@@ -75,7 +75,8 @@ TEST_F(ButtonTest, ClickDoesNothingUnlessTheButtonAcceptsInput) {
        [](ButtonTest& t) { t.panel->SetActive(true); }},
       {"component disabled", [](ButtonTest& t) { t.button->SetEnabled(false); },
        [](ButtonTest& t) { t.button->SetEnabled(true); }},
-      {"canvas group locked", [](ButtonTest& t) { t.panel->AddComponent<platform::CanvasGroup>()->interactable = false; },
+      {"canvas group locked",
+       [](ButtonTest& t) { t.panel->AddComponent<platform::CanvasGroup>()->interactable = false; },
        [](ButtonTest& t) { t.panel->GetComponent<platform::CanvasGroup>()->interactable = true; }},
   };
   button->onClick.Subscribe<&Recorder::A>(recorder);
@@ -116,14 +117,14 @@ TEST_F(SliderTest, SettingTheValueClampsRoundsAndNotifiesOnlyOnChange) {
     bool notified;
   };
   const Case cases[] = {
-      {-40, 0, false, -15, -80, -40, true},   // a stored silence (-80) shows at the lowest position
+      {-40, 0, false, -15, -80, -40, true},  // a stored silence (-80) shows at the lowest position
       {-40, 0, false, -15, -39.9f, -39.9f, true},
       {-40, 0, false, -15, 5, 0, true},
       {-40, 0, false, -40, -80, -40, false},  // clamped to where it already is: no news
       {0, 10, true, 0, 3.4f, 3, true},
       {0, 10, true, 0, 3.5f, 4, true},
       {0, 10, true, 3, 3.2f, 3, false},
-      {1, 0, false, 0.5f, 2, 1, true},        // a range set backwards still clamps
+      {1, 0, false, 0.5f, 2, 1, true},  // a range set backwards still clamps
   };
   for (const Case& c : cases) {
     slider->SetMinValue(std::min(c.min, c.max));

@@ -61,7 +61,8 @@ class DrawListTest : public sparkbot::test::UiFixture {
 };
 
 TEST_F(DrawListTest, CanvasesInSortingOrderParentsBeforeChildrenInPixels) {
-  EXPECT_EQ((std::vector<std::string>{"image 0 panel", "image 0 button", "text 0 Play", "image 1 toast"}), Build());
+  EXPECT_EQ((std::vector<std::string>{"image 0 panel", "image 0 button", "text 0 Play", "image 1 toast"}),
+            Build());
   const UiDrawCommand& button = list.commands[1];
   EXPECT_EQ((platform::Rect{50, 50, 200, 100}), button.rect);
   EXPECT_EQ(play->colors.normalColor, button.color);
@@ -97,7 +98,8 @@ TEST_F(DrawListTest, FocusFollowsItsCanvasOnlyAfterNavigationAndTheOpenListIsLas
   events->Navigate(platform::NavDirection::Up);
   Frame();
   ASSERT_EQ(play, events->Selected());
-  EXPECT_EQ((std::vector<std::string>{"image 0 panel", "image 0 button", "text 0 Play", "focus 0", "image 1 toast"}),
+  EXPECT_EQ((std::vector<std::string>{"image 0 panel", "image 0 button", "text 0 Play", "focus 0",
+                                      "image 1 toast"}),
             Build());
   EXPECT_EQ((platform::Rect{50, 50, 200, 100}), list.commands[3].rect);
 

@@ -32,13 +32,53 @@ struct LayoutCase {
 TEST(RectLayout, AnchorsPivotAndOffsetsPlaceTheRectangleInItsParent) {
   const Rect screen{0, 0, 1000, 2000};
   const std::vector<LayoutCase> cases = {
-      {"centred point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, screen, {450, 975, 100, 50}},
-      {"top-right corner, pivot in the corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, screen, {890, 1930, 100, 50}},
-      {"stretched with a margin", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, screen, {10, 20, 980, 1960}},
-      {"stretched across, fixed height", {0, 0.5f}, {1, 0.5f}, {0, 0}, {5, 0}, {0, 100}, screen, {5, 1000, 1000, 100}},
-      {"partial stretch in a parent away from the origin", {0.25f, 0.5f}, {0.75f, 0.5f}, {0.5f, 0}, {0, 10}, {0, 60},
-       {100, 200, 400, 800}, {200, 610, 200, 60}},
-      {"safe area without the top 5%", {0, 0}, {1, 0.95f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 1080, 1920},
+      {"centred point",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       screen,
+       {450, 975, 100, 50}},
+      {"top-right corner, pivot in the corner",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-10, -20},
+       {100, 50},
+       screen,
+       {890, 1930, 100, 50}},
+      {"stretched with a margin",
+       {0, 0},
+       {1, 1},
+       {0.5f, 0.5f},
+       {0, 0},
+       {-20, -40},
+       screen,
+       {10, 20, 980, 1960}},
+      {"stretched across, fixed height",
+       {0, 0.5f},
+       {1, 0.5f},
+       {0, 0},
+       {5, 0},
+       {0, 100},
+       screen,
+       {5, 1000, 1000, 100}},
+      {"partial stretch in a parent away from the origin",
+       {0.25f, 0.5f},
+       {0.75f, 0.5f},
+       {0.5f, 0},
+       {0, 10},
+       {0, 60},
+       {100, 200, 400, 800},
+       {200, 610, 200, 60}},
+      {"safe area without the top 5%",
+       {0, 0},
+       {1, 0.95f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {0, 0},
+       {0, 0, 1080, 1920},
        {0, 0, 1080, 1824}},
   };
   platform::Engine engine;
@@ -82,11 +122,11 @@ TEST(RectLayout, CanvasScalesFromTheReferenceResolution) {
   const std::vector<ScaleCase> cases = {
       {1080, 1920, 0.5f, 1.0f, {0, 0, 1080, 1920}},
       {540, 960, 0.5f, 0.5f, {0, 0, 1080, 1920}},
-      {1080, 2400, 0.0f, 1.0f, {0, 0, 1080, 2400}},        // width decides: taller screen, more height
-      {1080, 2400, 1.0f, 1.25f, {0, 0, 864, 1920}},        // height decides
+      {1080, 2400, 0.0f, 1.0f, {0, 0, 1080, 2400}},  // width decides: taller screen, more height
+      {1080, 2400, 1.0f, 1.25f, {0, 0, 864, 1920}},  // height decides
       {1080, 2400, 0.5f, std::sqrt(1.25f), {0, 0, 1080 / std::sqrt(1.25f), 2400 / std::sqrt(1.25f)}},
-      {2160, 960, 0.5f, 1.0f, {0, 0, 2160, 960}},          // twice as wide, half as tall
-      {0, 0, 0.5f, 1.0f, {0, 0, 0, 0}},                    // a minimised window: empty, no NaN
+      {2160, 960, 0.5f, 1.0f, {0, 0, 2160, 960}},  // twice as wide, half as tall
+      {0, 0, 0.5f, 1.0f, {0, 0, 0, 0}},            // a minimised window: empty, no NaN
   };
   for (const auto& c : cases) {
     platform::Engine engine;
@@ -96,7 +136,8 @@ TEST(RectLayout, CanvasScalesFromTheReferenceResolution) {
     engine.SetScreen(screen);
     Canvas* canvas = engine.CreateObject("Canvas")->AddComponent<Canvas>();
     canvas->matchWidthOrHeight = c.match;
-    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
+    const std::string what =
+        std::to_string(c.width) + "x" + std::to_string(c.height) + " match " + std::to_string(c.match);
     EXPECT_NEAR(c.expectedScale, canvas->ScaleFactor(), 1e-4) << what;
     ExpectRect(c.expectedRoot, canvas->RootRect(), what);
   }

@@ -29,8 +29,11 @@ class NavigationTest : public sparkbot::test::UiFixture {
     const struct {
       const char* name;
       platform::Rect r;
-    } layout[] = {{"A", {100, 1500, 300, 200}}, {"B", {600, 1500, 300, 200}}, {"C", {100, 1000, 300, 200}},
-                  {"D", {600, 1000, 300, 200}}, {"E", {600, 200, 300, 200}}};
+    } layout[] = {{"A", {100, 1500, 300, 200}},
+                  {"B", {600, 1500, 300, 200}},
+                  {"C", {100, 1000, 300, 200}},
+                  {"D", {600, 1000, 300, 200}},
+                  {"E", {600, 200, 300, 200}}};
     for (const auto& l : layout) {
       Button* b = MakeBox(l.name, canvas, l.r)->AddComponent<Button>();
       b->onClick.Subscribe([this, name = std::string(l.name)] { clicked.push_back(name); });
@@ -195,7 +198,8 @@ TEST_F(NavigationTest, SetValueByPathActsAsThePlayerAndRefusesBadValues) {
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
   auto* field = MakeBox("Name", canvas, {0, 0, 10, 10})->AddComponent<platform::InputField>();
   std::vector<std::string> heard;
-  slider->onValueChanged.Subscribe([&](float v) { heard.push_back("slider " + std::to_string(static_cast<int>(v))); });
+  slider->onValueChanged.Subscribe(
+      [&](float v) { heard.push_back("slider " + std::to_string(static_cast<int>(v))); });
   dropdown->onValueChanged.Subscribe([&](int v) { heard.push_back("dropdown " + std::to_string(v)); });
   field->onEndEdit.Subscribe([&](const std::string& t) { heard.push_back("name " + t); });
 
@@ -204,9 +208,9 @@ TEST_F(NavigationTest, SetValueByPathActsAsThePlayerAndRefusesBadValues) {
     const char* value;
     bool ok;
   } cases[] = {
-      {"Canvas/Music", "-80", true},     {"Canvas/Music", "loud", false}, {"Canvas/Music", "nan", false},
-      {"Canvas/Method", "Joystick", true}, {"Canvas/Method", "2", true}, {"Canvas/Method", "9", false},
-      {"Canvas/Name", "Bob Smith", true}, {"Canvas/A", "1", false},
+      {"Canvas/Music", "-80", true},       {"Canvas/Music", "loud", false}, {"Canvas/Music", "nan", false},
+      {"Canvas/Method", "Joystick", true}, {"Canvas/Method", "2", true},    {"Canvas/Method", "9", false},
+      {"Canvas/Name", "Bob Smith", true},  {"Canvas/A", "1", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.ok, platform::SetValueByPath(engine, c.path, c.value).ok) << c.path << " = " << c.value;

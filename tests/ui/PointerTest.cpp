@@ -20,7 +20,8 @@ using platform::GameObject;
 using platform::Vec2;
 using sparkbot::test::UiWorld;
 
-Button* CountingButton(UiWorld& w, const std::string& name, GameObject* parent, platform::Rect r, int& clicks) {
+Button* CountingButton(UiWorld& w, const std::string& name, GameObject* parent, platform::Rect r,
+                       int& clicks) {
   Button* b = w.MakeBox(name, parent, r)->AddComponent<Button>();
   b->onClick.Subscribe([&clicks] { ++clicks; });
   return b;
@@ -197,7 +198,8 @@ TEST_F(JoystickTest, DragGivesTheDeflectionOverTheRangeAndReleaseReturnsToZero) 
   const struct {
     Vec2 drag;
     float horizontal;
-  } cases[] = {{{25, 0}, 0.25f}, {{-50, 0}, -0.5f}, {{300, 0}, 1.0f}, {{-300, 0}, -1.0f}, {{100, 100}, 0.70711f}};
+  } cases[] = {
+      {{25, 0}, 0.25f}, {{-50, 0}, -0.5f}, {{300, 0}, 1.0f}, {{-300, 0}, -1.0f}, {{100, 100}, 0.70711f}};
   const Vec2 press{200, 250};  // off centre: the offset counts from where the press began
   for (const auto& c : cases) {
     events->PointerDown(press, 3);

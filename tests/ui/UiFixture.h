@@ -1,5 +1,5 @@
-// A headless engine with a 1080 x 1920 screen (1 pixel per canvas unit), an event system, and helpers that build small
-// UI trees placed in canvas units (origin bottom left), so cases read as layouts.
+// A headless engine with a 1080 x 1920 screen (1 pixel per canvas unit), an event system, and helpers that
+// build small UI trees placed in canvas units (origin bottom left), so cases read as layouts.
 #pragma once
 
 #include <memory>
@@ -16,9 +16,15 @@
 
 namespace platform {
 // Readable failures for the value types the cases compare.
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}"; }
-inline void PrintTo(const Color& c, std::ostream* os) { *os << "{" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << "}"; }
-inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "{" << v.x << ", " << v.y << "}"; }
+inline void PrintTo(const Rect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << "}";
+}
+inline void PrintTo(const Color& c, std::ostream* os) {
+  *os << "{" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << "}";
+}
+inline void PrintTo(const Vec2& v, std::ostream* os) {
+  *os << "{" << v.x << ", " << v.y << "}";
+}
 }  // namespace platform
 
 namespace sparkbot::test {
@@ -26,7 +32,8 @@ namespace sparkbot::test {
 class UiWorld {
  public:
   UiWorld()
-      : screen(std::make_shared<platform::HeadlessScreen>()), log(std::make_shared<platform::MemoryLogSink>()) {
+      : screen(std::make_shared<platform::HeadlessScreen>()),
+        log(std::make_shared<platform::MemoryLogSink>()) {
     engine.SetScreen(screen);
     engine.log.AddSink(log);
     events = platform::EventSystem::Install(engine);
@@ -52,7 +59,9 @@ class UiWorld {
   }
 
   // A tap at the centre of an object, handled in the next frame's input phase.
-  void Tap(platform::GameObject* o, int pointerId = platform::kMousePointerId) { TapAt(CentreOf(o), pointerId); }
+  void Tap(platform::GameObject* o, int pointerId = platform::kMousePointerId) {
+    TapAt(CentreOf(o), pointerId);
+  }
   void TapAt(platform::Vec2 c, int pointerId = platform::kMousePointerId) {
     events->PointerDown(c, pointerId);
     events->PointerUp(c, pointerId);

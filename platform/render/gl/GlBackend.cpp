@@ -49,7 +49,9 @@ struct Vertex {
 };
 
 std::uint32_t PackPremultiplied(const Color& c) {
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  auto byte = [](float v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
   float a = std::clamp(c.a, 0.0f, 1.0f);
   return byte(c.r * a) | (byte(c.g * a) << 8) | (byte(c.b * a) << 16) | (byte(a) << 24);
 }
@@ -180,19 +182,24 @@ class Atlas {
     if (w < tw) {
       padded_.resize(static_cast<std::size_t>(h) * 4);
       for (int row = 0; row < h; ++row) {
-        std::memcpy(&padded_[static_cast<std::size_t>(row) * 4], &rgba[(static_cast<std::size_t>(row) * w + w - 1) * 4], 4);
+        std::memcpy(&padded_[static_cast<std::size_t>(row) * 4],
+                    &rgba[(static_cast<std::size_t>(row) * w + w - 1) * 4], 4);
       }
       glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
     }
     if (h < th) {
       const int pw = std::min(w + 1, tw);
       padded_.resize(static_cast<std::size_t>(pw) * 4);
-      std::memcpy(padded_.data(), &rgba[static_cast<std::size_t>(h - 1) * w * 4], static_cast<std::size_t>(w) * 4);
-      if (pw > w) std::memcpy(&padded_[static_cast<std::size_t>(w) * 4], &rgba[(static_cast<std::size_t>(h) * w - 1) * 4], 4);
+      std::memcpy(padded_.data(), &rgba[static_cast<std::size_t>(h - 1) * w * 4],
+                  static_cast<std::size_t>(w) * 4);
+      if (pw > w)
+        std::memcpy(&padded_[static_cast<std::size_t>(w) * 4],
+                    &rgba[(static_cast<std::size_t>(h) * w - 1) * 4], 4);
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
     }
     singles_.push_back(t);
-    out = {t, 0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(tw), static_cast<float>(h) / static_cast<float>(th)};
+    out = {t, 0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(tw),
+           static_cast<float>(h) / static_cast<float>(th)};
     return true;
   }
 
@@ -291,9 +298,11 @@ class GlBackendImpl final : public GlRenderBackend {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuadsPerDraw, nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, rgba)));
@@ -310,7 +319,8 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     glGenBuffers(1, &ibo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
     vertices_.reserve(static_cast<std::size_t>(kMaxQuadsPerDraw) * 4);
     ResetAtlas();
@@ -384,7 +394,8 @@ class GlBackendImpl final : public GlRenderBackend {
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    if (frame.hasCamera) DrawSprites(frame, static_cast<float>(sh), static_cast<float>(sw) / static_cast<float>(sh));
+    if (frame.hasCamera)
+      DrawSprites(frame, static_cast<float>(sh), static_cast<float>(sw) / static_cast<float>(sh));
 
     // The default framebuffer: bars around the viewport are black.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -424,7 +435,8 @@ class GlBackendImpl final : public GlRenderBackend {
     std::vector<std::uint8_t> flipped(pixels.size());
     const std::size_t row = static_cast<std::size_t>(drawableW_) * 4;
     for (int y = 0; y < drawableH_; ++y) {
-      std::memcpy(&flipped[static_cast<std::size_t>(drawableH_ - 1 - y) * row], &pixels[static_cast<std::size_t>(y) * row], row);
+      std::memcpy(&flipped[static_cast<std::size_t>(drawableH_ - 1 - y) * row],
+                  &pixels[static_cast<std::size_t>(y) * row], row);
     }
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), drawableW_, drawableH_, 32,
@@ -450,7 +462,8 @@ class GlBackendImpl final : public GlRenderBackend {
     if (!(r.width > 0.0f) || !(r.height > 0.0f) || image.color.a <= 0.0f) return;
     std::uint32_t rgba = PackPremultiplied(image.color);
     if (image.sprite == nullptr) {
-      AddUIQuad(white_, r.x, r.y, r.x + r.width, r.y + r.height, white_.u0, white_.v1, white_.u1, white_.v0, rgba);
+      AddUIQuad(white_, r.x, r.y, r.x + r.width, r.y + r.height, white_.u0, white_.v1, white_.u1, white_.v0,
+                rgba);
       return;
     }
     const Sprite& s = *image.sprite;
@@ -475,11 +488,11 @@ class GlBackendImpl final : public GlRenderBackend {
     float xs[4] = {r.x, r.x + l, r.x + r.width - rt, r.x + r.width};
     float ys[4] = {r.y, r.y + b, r.y + r.height - t, r.y + r.height};
     float du = reg.u1 - reg.u0, dv = reg.v1 - reg.v0;
-    float us[4] = {reg.u0, reg.u0 + du * s.border[0] / s.pixelSize.x, reg.u1 - du * s.border[2] / s.pixelSize.x,
-                   reg.u1};
+    float us[4] = {reg.u0, reg.u0 + du * s.border[0] / s.pixelSize.x,
+                   reg.u1 - du * s.border[2] / s.pixelSize.x, reg.u1};
     // v grows downward in the texture while y grows upward on screen.
-    float vs[4] = {reg.v1, reg.v1 - dv * s.border[1] / s.pixelSize.y, reg.v0 + dv * s.border[3] / s.pixelSize.y,
-                   reg.v0};
+    float vs[4] = {reg.v1, reg.v1 - dv * s.border[1] / s.pixelSize.y,
+                   reg.v0 + dv * s.border[3] / s.pixelSize.y, reg.v0};
     for (int yi = 0; yi < 3; ++yi) {
       for (int xi = 0; xi < 3; ++xi) {
         if (xs[xi + 1] <= xs[xi] || ys[yi + 1] <= ys[yi]) continue;
@@ -502,17 +515,21 @@ class GlBackendImpl final : public GlRenderBackend {
     const Rect& r = text.rect;
     int vertical = static_cast<int>(text.align) / 3;    // 0 top, 1 middle, 2 bottom
     int horizontal = static_cast<int>(text.align) % 3;  // 0 left, 1 centre, 2 right
-    float top = vertical == 0 ? r.y + r.height : vertical == 1 ? r.y + (r.height + blockH) * 0.5f : r.y + blockH;
+    float top = vertical == 0   ? r.y + r.height
+                : vertical == 1 ? r.y + (r.height + blockH) * 0.5f
+                                : r.y + blockH;
     for (std::size_t li = 0; li < lines_.size(); ++li) {
       const Line& line = lines_[li];
-      float x = horizontal == 0 ? r.x : horizontal == 1 ? r.x + (r.width - line.width) * 0.5f : r.x + r.width - line.width;
+      float x = horizontal == 0   ? r.x
+                : horizontal == 1 ? r.x + (r.width - line.width) * 0.5f
+                                  : r.x + r.width - line.width;
       float lineTop = std::round(top - lineSkip * static_cast<float>(li));
       x = std::round(x);
       for (std::size_t i = line.begin; i < line.end; ++i) {
         const Glyph& g = GlyphFor(font, text.bold, px, codepoints_[i]);
         if (g.region.texture != 0 && g.w > 0) {
-          AddUIQuad(g.region, x, lineTop - static_cast<float>(g.h), x + static_cast<float>(g.w), lineTop, g.region.u0,
-                    g.region.v1, g.region.u1, g.region.v0, rgba);
+          AddUIQuad(g.region, x, lineTop - static_cast<float>(g.h), x + static_cast<float>(g.w), lineTop,
+                    g.region.u0, g.region.v1, g.region.u1, g.region.v0, rgba);
         }
         x += static_cast<float>(g.advance);
       }
@@ -639,8 +656,8 @@ class GlBackendImpl final : public GlRenderBackend {
     std::optional<RasterCache::Key> key;
     // The rasteriser's version is part of the key: a newer one may draw the same SVG differently.
     const SDL_version* v = IMG_Linked_Version();
-    const std::uint64_t seed = (static_cast<std::uint64_t>(v->major) << 32) | (static_cast<std::uint64_t>(v->minor) << 16) |
-                               v->patch;
+    const std::uint64_t seed = (static_cast<std::uint64_t>(v->major) << 32) |
+                               (static_cast<std::uint64_t>(v->minor) << 16) | v->patch;
     if (!s.source.empty()) {
       key = RasterCache::MakeKey(s.source, 0, 0, seed);
     } else if (std::ifstream in(s.file, std::ios::binary); in) {
@@ -657,14 +674,16 @@ class GlBackendImpl final : public GlRenderBackend {
       key = *svg;
       key.width = w;
       key.height = h;
-      if (rasterCache_.Load(key, cached_)) return AddToAtlas(cached_.width, cached_.height, cached_.pixels.data());
+      if (rasterCache_.Load(key, cached_))
+        return AddToAtlas(cached_.width, cached_.height, cached_.pixels.data());
     }
     SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
                                      : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
     SDL_Surface* raw = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
     if (rw != nullptr) SDL_RWclose(rw);
     if (raw == nullptr) {
-      if (failed_.insert(s.id).second) Write("GL backend: cannot draw sprite " + s.name + ": " + IMG_GetError());
+      if (failed_.insert(s.id).second)
+        Write("GL backend: cannot draw sprite " + s.name + ": " + IMG_GetError());
       return {};
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
@@ -687,7 +706,8 @@ class GlBackendImpl final : public GlRenderBackend {
   void Premultiply(SDL_Surface* rgba) {
     pixels_.resize(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y) {
-      const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+      const auto* src =
+          static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
       std::uint8_t* dst = &pixels_[static_cast<std::size_t>(y) * rgba->w * 4];
       for (int x = 0; x < rgba->w; ++x) {
         unsigned a = src[x * 4 + 3];
@@ -720,7 +740,8 @@ class GlBackendImpl final : public GlRenderBackend {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     // Orphaning the buffer lets the driver hand over fresh storage instead of waiting on the GPU.
     glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuadsPerDraw, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                    vertices_.data());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
@@ -756,7 +777,8 @@ class GlBackendImpl final : public GlRenderBackend {
 
   void DrawSprites(const RenderFrame& frame, float targetH, float aspect) {
     const CameraView& cam = frame.camera;
-    float size = std::isfinite(cam.orthographicSize) && cam.orthographicSize > 1e-4f ? cam.orthographicSize : 5.0f;
+    float size =
+        std::isfinite(cam.orthographicSize) && cam.orthographicSize > 1e-4f ? cam.orthographicSize : 5.0f;
     float r = -cam.rotation * std::numbers::pi_v<float> / 180.0f;
     float c = std::cos(r), s = std::sin(r);
     float sx = 1.0f / (size * aspect), sy = 1.0f / size;
@@ -779,7 +801,8 @@ class GlBackendImpl final : public GlRenderBackend {
       glStencilFunc(GL_ALWAYS, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       for (const MaskDraw& m : frame.masks) {
-        Region reg = SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit, m.quad.axisY.Length() * pixelsPerUnit);
+        Region reg = SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit,
+                                  m.quad.axisY.Length() * pixelsPerUnit);
         if (reg.texture == 0) continue;
         glUniform1f(mask_.Uniform("uCutoff"), std::clamp(m.alphaCutoff, 0.0f, 1.0f));
         PushQuad(m.quad, reg, 0xFFFFFFFFu);
@@ -795,7 +818,8 @@ class GlBackendImpl final : public GlRenderBackend {
     auto batchMask = SpriteMaskInteraction::None;
     SetStencilFor(batchMask, anyMask);
     for (const SpriteDraw& d : frame.sprites) {
-      Region reg = SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit, d.quad.axisY.Length() * pixelsPerUnit);
+      Region reg = SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit,
+                                d.quad.axisY.Length() * pixelsPerUnit);
       if (reg.texture == 0) continue;
       bool full = vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
       if (reg.texture != batchTexture || d.mask != batchMask || full) {
@@ -848,8 +872,8 @@ class GlBackendImpl final : public GlRenderBackend {
       Fullscreen();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
-               static_cast<GLsizei>(viewport_.height));
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
     glUseProgram(post_.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene_.texture);
@@ -863,7 +887,8 @@ class GlBackendImpl final : public GlRenderBackend {
     glUniform1f(post_.Uniform("uDistortion"), post.lensDistortion);
     glUniform1f(post_.Uniform("uVignette"), post.vignetteIntensity);
     glUniform1f(post_.Uniform("uVignetteSmooth"), post.vignetteSmoothness);
-    glUniform3f(post_.Uniform("uVignetteColor"), post.vignetteColor.r, post.vignetteColor.g, post.vignetteColor.b);
+    glUniform3f(post_.Uniform("uVignetteColor"), post.vignetteColor.r, post.vignetteColor.g,
+                post.vignetteColor.b);
     Fullscreen();
     glActiveTexture(GL_TEXTURE0);
   }
@@ -875,8 +900,8 @@ class GlBackendImpl final : public GlRenderBackend {
     uiTexture_ = 0;
     vertices_.clear();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y), static_cast<GLsizei>(viewport_.width),
-               static_cast<GLsizei>(viewport_.height));
+    glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
+               static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -893,8 +918,8 @@ class GlBackendImpl final : public GlRenderBackend {
     Flush(uiTexture_);
   }
 
-  void AddUIQuad(const Region& reg, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
-                 std::uint32_t rgba) {
+  void AddUIQuad(const Region& reg, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                 float v1, std::uint32_t rgba) {
     if (reg.texture != uiTexture_ || vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) {
       Flush(uiTexture_);
       uiTexture_ = reg.texture;
@@ -918,7 +943,8 @@ class GlBackendImpl final : public GlRenderBackend {
     if (it != fonts_.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
     if (f == nullptr && fontWarned_.insert(bold).second) {
-      Write(std::string("GL backend: cannot open the font ") + (bold ? kFontBold : kFontRegular) + ": " + TTF_GetError());
+      Write(std::string("GL backend: cannot open the font ") + (bold ? kFontBold : kFontRegular) + ": " +
+            TTF_GetError());
     }
     if (f != nullptr) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     fonts_[key] = f;
@@ -926,7 +952,8 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   const Glyph& GlyphFor(TTF_Font* font, bool bold, int px, char32_t cp) {
-    std::uint64_t key = (static_cast<std::uint64_t>(cp) << 10) | (static_cast<std::uint64_t>(px) << 1) | (bold ? 1u : 0u);
+    std::uint64_t key =
+        (static_cast<std::uint64_t>(cp) << 10) | (static_cast<std::uint64_t>(px) << 1) | (bold ? 1u : 0u);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
@@ -1060,8 +1087,8 @@ void PrepareGlAttributes() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 }
 
-std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight, Log* log,
-                                                 ResourceStore* resources) {
+std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,
+                                                 Log* log, ResourceStore* resources) {
   auto backend = std::make_unique<GlBackendImpl>(window, drawableWidth, drawableHeight, log, resources);
   if (!backend->Init()) return nullptr;
   return backend;

@@ -47,7 +47,7 @@ void PrepareGlAttributes();
 
 // The backend on the window's current GL ES 3 context, or null (with a log line) when the
 // context is not GL ES 3 or a shader does not compile. Fonts come from DejaVu Sans.
-std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight, Log* log,
-                                                 ResourceStore* resources);
+std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,
+                                                 Log* log, ResourceStore* resources);
 
 }  // namespace platform

@@ -76,8 +76,8 @@ bool RasterCache::Load(const Key& key, Picture& out) {
   if (!f) return false;  // not cached yet: the usual case on a first launch
   Header h{};
   const bool headerRead = std::fread(&h, sizeof h, 1, f.get()) == 1;
-  const bool headerSound = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.format == kFormat &&
-                           h.hash == key.hash && h.length == key.length &&
+  const bool headerSound = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+                           h.format == kFormat && h.hash == key.hash && h.length == key.length &&
                            h.askedWidth == static_cast<std::uint32_t>(key.width) &&
                            h.askedHeight == static_cast<std::uint32_t>(key.height) && h.width >= 1 &&
                            h.height >= 1 && h.width <= kMaxSide && h.height <= kMaxSide;

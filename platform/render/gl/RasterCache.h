@@ -20,8 +20,8 @@ class Log;
 class RasterCache {
  public:
   struct Key {
-    std::uint64_t hash = 0;    // of the SVG text and the seed
-    std::uint64_t length = 0;  // of the SVG text
+    std::uint64_t hash = 0;     // of the SVG text and the seed
+    std::uint64_t length = 0;   // of the SVG text
     int width = 0, height = 0;  // the size asked of the rasteriser
   };
 
