@@ -35,9 +35,16 @@ function(sparkbot_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  target_compile_definitions(${name} PUBLIC SPARKBOT_ASSET_DIR="${SPARKBOT_ASSET_DIR}"
-                                             SPARKBOT_VERSION="${PROJECT_VERSION}")
+  target_compile_definitions(${name} PUBLIC SPARKBOT_VERSION="${PROJECT_VERSION}")
   sparkbot_warnings(${name})
+endfunction()
+
+# The source tree's assets folder, compiled into the targets that read it without a program
+# around them (the engine's default root, tests, benchmarks). The program finds its assets
+# from its own place at run time. Kept off the other libraries so their objects do not depend
+# on where the checkout lives.
+function(sparkbot_source_assets target)
+  target_compile_definitions(${target} PRIVATE SPARKBOT_ASSET_DIR="${SPARKBOT_ASSET_DIR}")
 endfunction()
 
 # sparkbot_test(<name> [SOURCES files...] DEPS targets... [LABELS labels...])
@@ -57,6 +64,7 @@ function(sparkbot_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   sparkbot_warnings(${name})
+  sparkbot_source_assets(${name})
   if(A_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${A_LABELS}")
   else()
@@ -79,5 +87,6 @@ function(sparkbot_bench name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   sparkbot_warnings(${name})
+  sparkbot_source_assets(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
