@@ -96,9 +96,10 @@ json DescribeTree(const platform::GameObject& o) {
   json comps = json::array();
   for (const auto& c : o.Components()) {
     json cj;
+    c->Describe(cj);
+    // Written after the component's own state, so no Describe can rename the component.
     cj["type"] = Demangle(typeid(*c).name());
     if (!c->Enabled()) cj["enabled"] = false;
-    c->Describe(cj);
     comps.push_back(std::move(cj));
   }
   if (!comps.empty()) j["components"] = std::move(comps);

@@ -11,6 +11,7 @@
 #include "app/Driver.h"
 #include "app/FallingObjectsCommand.h"
 #include "app/Options.h"
+#include "app/PlatformCommands.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
 
@@ -61,6 +62,7 @@ DriverCommands MakeCommands() {
   DriverCommands commands;
   AddCoreCommands(commands);
   AddFallingObjectsCommand(commands);
+  AddPlatformCommands(commands);
 #ifdef HAVE_SPARKBOT_INPUT
   auto check = [](const std::string& verb, const std::vector<std::string>& a) {
     return platform::InputSystem::CheckCommand(verb, a);
@@ -72,7 +74,6 @@ DriverCommands MakeCommands() {
   AddModuleCommand(commands, "press", "press", "press PATH [VALUE]", check, run);
   AddModuleCommand(commands, "release", "release", "release PATH", check, run);
   AddModuleCommand(commands, "control", "set", "control PATH VALUE [VALUE [VALUE]]", check, run);
-  AddModuleCommand(commands, "touch", "touch", "touch ID began|moved|ended|canceled [X Y]", check, run);
   AddModuleCommand(commands, "tilt", "tilt", "tilt X [Y [Z]]", check, run);
   AddModuleCommand(commands, "connect", "connect", "connect DualShock|XInput|Other [NAME]", check, run);
   AddModuleCommand(commands, "disconnect", "disconnect", "disconnect NAME", check, run);

@@ -51,7 +51,7 @@ std::shared_ptr<CosmeticItem> CosmeticManager::Equipped(const std::string& typeN
 }
 
 void CosmeticManager::Describe(nlohmann::json& out) const {
-  out["type"] = typeOfCosmetic;
+  out["typeOfCosmetic"] = typeOfCosmetic;
   out["count"] = cosmetics.size();
   out["Index"] = Index;
   auto names = nlohmann::json::array();

@@ -250,7 +250,7 @@ void CosmeticsUI::Buy() {
 }
 
 void CosmeticsUI::Describe(nlohmann::json& out) const {
-  out["type"] = UIForWhat;
+  out["UIForWhat"] = UIForWhat;
   out["confirmation"] = confirmation;
   if (auto item = Current()) out["item"] = item->AnimationName();
 }

@@ -19,6 +19,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Fingers.h"
 
 namespace platform {
 
@@ -604,14 +605,11 @@ void Shell::PumpEvents() {
       case SDL_FINGERUP: {
         Vec2 p = FingerToGame(e.tfinger.x, e.tfinger.y);
         int id = static_cast<int>(e.tfinger.fingerId % 1000000);
-        if (input != nullptr) {
-          if (auto* t = input->First<Touchscreen>()) {
-            if (e.type == SDL_FINGERDOWN) t->BeginTouch(id, p);
-            if (e.type == SDL_FINGERMOTION) t->MoveTouch(id, p);
-            if (e.type == SDL_FINGERUP) t->EndTouch(id, p);
-          }
-        }
-        Pointer(e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2, p, id);
+        DeliverFinger(engine_, id,
+                      e.type == SDL_FINGERDOWN     ? TouchPhase::Began
+                      : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                   : TouchPhase::Ended,
+                      p);
         break;
       }
       case SDL_CONTROLLERDEVICEADDED:

@@ -341,6 +341,8 @@ std::string InputSystem::CheckCommand(std::string_view verb, const std::vector<s
       return "touch takes an id, a phase (began, moved, ended, canceled) and optionally x y";
     int id;
     if (!ParseInt(args[0], id)) return "touch id \"" + args[0] + "\" is not a whole number";
+    // Negative ids belong to the system: -1 is the mouse's pointer, the lowest lifts every finger.
+    if (id < 0) return "touch id " + args[0] + " is below 0";
     TouchPhase phase;
     if (!ParsePhase(args[1], phase))
       return "touch phase \"" + args[1] + "\" is not began, moved, ended or canceled";
@@ -360,6 +362,21 @@ std::string InputSystem::CheckCommand(std::string_view verb, const std::vector<s
   }
   if (verb == "disconnect") return arity(1, 1, "a device name or layout");
   return "unknown input command \"" + std::string(verb) + "\"";
+}
+
+InputSystem::TouchCommand InputSystem::ReadTouchCommand(const std::vector<std::string>& args,
+                                                        Vec2 screenSize) {
+  TouchCommand touch;
+  ParseInt(args[0], touch.touchId);
+  ParsePhase(args[1], touch.phase);
+  float x = 0.0f, y = 0.0f;
+  if (args.size() == 4 && ParseNumber(args[2], x) && ParseNumber(args[3], y)) {
+    touch.position = {x, y};
+  } else {
+    touch.position =
+        touch.phase == TouchPhase::Began ? screenSize * 0.5f : Vec2{std::nanf(""), std::nanf("")};
+  }
+  return touch;
 }
 
 std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std::string>& args) {
@@ -397,15 +414,8 @@ std::string InputSystem::RunCommand(std::string_view verb, const std::vector<std
   if (verb == "touch") {
     auto* screen = First<Touchscreen>();
     if (screen == nullptr) return "no touchscreen is connected";
-    int id = 0;
-    ParseInt(args[0], id);
-    TouchPhase phase = TouchPhase::None;
-    ParsePhase(args[1], phase);
-    // Without coordinates a new finger lands at the centre and a known one stays where it is.
-    Vec2 at = values.size() == 2           ? Vec2{values[0], values[1]}
-              : phase == TouchPhase::Began ? screen->screenSize * 0.5f
-                                           : Vec2{std::nanf(""), std::nanf("")};
-    screen->QueueTouch(id, phase, at);
+    const TouchCommand touch = ReadTouchCommand(args, screen->screenSize);
+    screen->QueueTouch(touch.touchId, touch.phase, touch.position);
     return {};
   }
 

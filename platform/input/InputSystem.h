@@ -9,7 +9,7 @@
 //   release <path>           the control back to 0
 //   set     <path> v [v [v]] a control's value; compound controls take one value per child:
 //                            "set <Mouse>/position 10 20", "set <Accelerometer>/acceleration 0 0.3 -1"
-//   touch   <id> began|moved|ended|canceled [x y]   one finger (pixels from the bottom left)
+//   touch   <id> began|moved|ended|canceled [x y]   one finger, id 0 or more (pixels from the bottom left)
 //   tilt    <x> [y [z]]      the accelerometer reading in g (a real reading: emulation stops)
 //   connect DualShock|XInput|Other [name]           a new gamepad
 //   disconnect <device name or layout>              removes the first matching device
@@ -96,6 +96,15 @@ class InputSystem : public EngineSystem {
   static std::string CheckCommand(std::string_view verb, const std::vector<std::string>& args);
   // Runs a command; the error text, empty on success.
   std::string RunCommand(std::string_view verb, const std::vector<std::string>& args);
+  // The finger of a well-formed `touch` command's words. Without coordinates a new finger
+  // lands at the centre of `screenSize` and a known one stays where it is (a non-finite
+  // position).
+  struct TouchCommand {
+    int touchId = 0;
+    TouchPhase phase = TouchPhase::None;
+    Vec2 position{};
+  };
+  static TouchCommand ReadTouchCommand(const std::vector<std::string>& args, Vec2 screenSize);
 
   // --- internals for devices and actions ---
   void QueueValue(InputControl* control, float value);

@@ -2,6 +2,7 @@
 #include "platform/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,10 @@ void CollectInTree(const GameObject* o, std::vector<Selectable*>& out) {
   for (const GameObject* child : o->Children()) CollectInTree(child, out);
 }
 
+bool Finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
 Vec2 Center(const Rect& r) {
   return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
 }
@@ -124,6 +129,9 @@ void EventSystem::PointerMove(Vec2 screen, int pointerId) {
 void EventSystem::PointerUp(Vec2 screen, int pointerId) {
   queue_.push_back({Kind::PointerUp, screen, pointerId});
 }
+void EventSystem::PointerCancel(int pointerId) {
+  queue_.push_back({Kind::PointerCancel, {std::nanf(""), std::nanf("")}, pointerId});
+}
 void EventSystem::Navigate(NavDirection direction) {
   Queued q{Kind::Navigate};
   q.direction = direction;
@@ -161,6 +169,9 @@ void EventSystem::Handle(const Queued& q) {
       break;
     case Kind::PointerUp:
       HandlePointerUp(q.position, q.pointerId);
+      break;
+    case Kind::PointerCancel:
+      HandlePointerUp(q.position, q.pointerId, true);
       break;
     case Kind::Navigate:
       HandleNavigate(q.direction);
@@ -320,6 +331,7 @@ void EventSystem::UpdateHover(Pointer& p, GameObject* handler, const PointerEven
 }
 
 void EventSystem::HandlePointerDown(Vec2 pos, int id) {
+  if (!Finite(pos)) return;  // a press has to be somewhere
   navigating_ = false;
   if (Pointer* held = FindPointer(id); held != nullptr && held->down)
     HandlePointerUp(pos, id);  // a lost release
@@ -359,6 +371,7 @@ void EventSystem::HandlePointerDown(Vec2 pos, int id) {
 void EventSystem::HandlePointerMove(Vec2 pos, int id) {
   if (FindPointer(id) == nullptr && id != kMousePointerId) return;  // a finger that is not down
   Pointer& p = PointerFor(id);
+  if (!Finite(pos)) pos = p.position;
   const PointerEvent e{id, pos, p.pressPosition, pos - p.position};
   p.position = pos;
 
@@ -377,9 +390,10 @@ void EventSystem::HandlePointerMove(Vec2 pos, int id) {
   if (pressed != nullptr) Dispatch(pressed, [&](PointerTarget& t) { t.OnDrag(e); });
 }
 
-void EventSystem::HandlePointerUp(Vec2 pos, int id) {
+void EventSystem::HandlePointerUp(Vec2 pos, int id, bool canceled) {
   Pointer* found = FindPointer(id);
   if (found == nullptr || !found->down) return;
+  if (!Finite(pos)) pos = found->position;
   const PointerEvent e{id, pos, found->pressPosition, pos - found->position};
   found->position = pos;
   found->down = false;
@@ -390,11 +404,11 @@ void EventSystem::HandlePointerUp(Vec2 pos, int id) {
 
   if (option >= 0) {
     Dropdown* dd = ExpandedDropdown();
-    if (dd != nullptr && dd->OptionAt(pos) == option) dd->PickOption(option);
+    if (dd != nullptr && !canceled && dd->OptionAt(pos) == option) dd->PickOption(option);
   } else if (pressed != nullptr) {
     GameObject* under = HandlerAt(pos);
     Dispatch(pressed, [&](PointerTarget& t) { t.OnPointerUp(e); });
-    if (under == pressed) Dispatch(pressed, [&](PointerTarget& t) { t.OnPointerClick(e); });
+    if (under == pressed && !canceled) Dispatch(pressed, [&](PointerTarget& t) { t.OnPointerClick(e); });
   }
   if (id == kMousePointerId) {
     UpdateHover(PointerFor(id), ExpandedDropdown() != nullptr ? nullptr : HandlerAt(pos), e);

@@ -43,9 +43,13 @@ class EventSystem : public EngineSystem {
   Event<> onCancel;
 
   // --- injection (queued until the next input phase, or ProcessQueued) ---
+  // A non-finite position on a move or a release keeps the pointer where it was.
   void PointerDown(Vec2 screen, int pointerId = kMousePointerId);
   void PointerMove(Vec2 screen, int pointerId = kMousePointerId);
   void PointerUp(Vec2 screen, int pointerId = kMousePointerId);
+  // The system took the pointer away (a finger that became a gesture, a call coming in): what
+  // it held is let go where the pointer last was, without a click.
+  void PointerCancel(int pointerId);
   void Navigate(NavDirection direction);
   void Submit();
   void Cancel();
@@ -81,7 +85,17 @@ class EventSystem : public EngineSystem {
   void DropdownHidden(Dropdown* dropdown);
 
  private:
-  enum class Kind { PointerDown, PointerMove, PointerUp, Navigate, Submit, Cancel, Text, Backspace };
+  enum class Kind {
+    PointerDown,
+    PointerMove,
+    PointerUp,
+    PointerCancel,
+    Navigate,
+    Submit,
+    Cancel,
+    Text,
+    Backspace
+  };
   struct Queued {
     Kind kind;
     Vec2 position;
@@ -102,7 +116,7 @@ class EventSystem : public EngineSystem {
   void Handle(const Queued& q);
   void HandlePointerDown(Vec2 pos, int id);
   void HandlePointerMove(Vec2 pos, int id);
-  void HandlePointerUp(Vec2 pos, int id);
+  void HandlePointerUp(Vec2 pos, int id, bool canceled = false);
   void HandleNavigate(NavDirection d);
   void HandleSubmit();
   void HandleCancel();

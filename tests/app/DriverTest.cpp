@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Driver.h"
+#include "app/PlatformCommands.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ class ProgramTest : public ::testing::Test {
 TEST(DriverParse, BadLinesNameTheirLineNumber) {
   sparkbot::DriverCommands commands;
   sparkbot::AddCoreCommands(commands);
+  sparkbot::AddPlatformCommands(commands);
   struct Case {
     const char* script;
     const char* error;
@@ -72,6 +74,14 @@ TEST(DriverParse, BadLinesNameTheirLineNumber) {
       {"set money double 1\n", "line 1: set: type must be int, float or string, not \"double\""},
       {"echo \"unclosed\n", "line 1: unclosed quote"},
       {"log since\n", "line 1: log: \"since\" needs a value"},
+      // Negative ids are the system's: -1 is the mouse, the lowest lifts every finger.
+      {"touch -1 began 5 5\n", "line 1: touch: touch id -1 is below 0"},
+      {"touch 1 began 5\n",
+       "line 1: touch: touch takes an id, a phase (began, moved, ended, canceled) and optionally x y"},
+      {"screen safearea 0 0 1080\n", "line 1: screen: screen takes nothing, or safearea X Y W H"},
+      {"screen safearea 0 0 0 1920\n", "line 1: screen: the safe area needs a width and a height above 0"},
+      {"screen safearea -5 0 100 100\n",
+       "line 1: screen: the safe area starts inside the screen (X, Y >= 0)"},
   };
   for (const auto& c : cases) {
     std::vector<sparkbot::ScriptLine> lines;
@@ -86,6 +96,25 @@ TEST(DriverParse, BadLinesNameTheirLineNumber) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].args, (std::vector<std::string>{"two words"}));
   EXPECT_EQ(lines[1].number, 3);
+}
+
+// A component whose state has its own "type" and "enabled" (as the cosmetics' managers do).
+struct Impostor : platform::Component {
+  void Describe(json& out) const override {
+    out["type"] = "Skin";
+    out["enabled"] = true;
+    out["count"] = 3;
+  }
+};
+
+TEST(DriverTree, ComponentsKeepTheirOwnTypeWhateverTheyDescribe) {
+  platform::Engine engine;
+  platform::GameObject* o = engine.CreateObject("Shop");
+  o->AddComponent<Impostor>()->SetEnabled(false);
+  json c = sparkbot::DescribeTree(*o)["components"][0];
+  EXPECT_EQ(c["type"], "Impostor");
+  EXPECT_EQ(c["enabled"], false);
+  EXPECT_EQ(c["count"], 3) << "the rest of its state is kept";
 }
 
 TEST_F(ProgramTest, PreferencesWrittenByOneRunAreReadByTheNext) {
@@ -133,6 +162,64 @@ TEST_F(ProgramTest, DamagedStoreIsMovedAsideAndTheRunGoesOn) {
     if (e.path().filename().string().find("damaged") != std::string::npos) ++moved;
   }
   EXPECT_EQ(moved, 1);
+}
+
+// The read-outs follow what the game did: the settings' sliders move the mix (a music slider at
+// its bottom silences the group), the credits open the website, Quit asks to quit, a run keeps
+// the screen awake, and a safe area set by the driver reaches the home page's layout.
+TEST_F(ProgramTest, ReadOutsShowTheMixTheApplicationAndTheScreen) {
+  RunResult r =
+      Run("frames 2\n"                              // 1
+          "app\n"                                   // 2
+          "click Canvas/MainMenuScreen/Settings\n"  // 3
+          "value Canvas/Options/Music -40\n"        // 4
+          "value Canvas/Options/Effects -10\n"      // 5
+          "mixer\n"                                 // 6
+          "click Canvas/Options/Back\n"             // 7
+          "click Canvas/MainMenuScreen/Credits\n"   // 8
+          "click Canvas/Credits/Website\n"          // 9
+          "click Canvas/Credits/Back\n"             // 10
+          "click Canvas/MainMenuScreen/Quit\n"      // 11
+          "screen safearea 0 120 1080 1680\n"       // 12
+          "frames 1\n"                              // 13
+          "tree Canvas/MainMenuScreen\n"            // 14
+          "app\n"                                   // 15
+          "load Endless\n"                          // 16
+          "console slowmo\n"                        // 17
+          "advance 0.5\n"                           // 18
+          "mixer\n"                                 // 19
+          "app\n"                                   // 20
+          "screen safearea 0 0 1080 2000\n");       // 21
+  ASSERT_EQ(r.exitCode, 1) << r.raw;
+  ASSERT_EQ(r.lines.size(), 21u) << r.raw;
+  const json& start = r.lines[1];
+  EXPECT_EQ(start["openedURLs"], json::array());
+  EXPECT_EQ(start["quitRequested"], false);
+  EXPECT_EQ(start["sleepTimeout"], "SystemSetting");
+
+  const json& mix = r.lines[5];
+  EXPECT_EQ(mix["groups"]["Music"]["db"], -80.0) << mix.dump();
+  EXPECT_EQ(mix["groups"]["Music"]["gain"], 0.0);
+  EXPECT_EQ(mix["groups"]["SFX"]["db"], -10.0);
+  EXPECT_EQ(mix["groups"]["Master"]["db"], 0.0);
+  EXPECT_EQ(mix["pitch"], 1.0);
+  EXPECT_TRUE(mix["reverb"].is_number());
+
+  json home;
+  for (const auto& c : r.lines[13]["tree"]["components"]) {
+    if (c["type"] == "RectTransform") home = c;
+  }
+  EXPECT_EQ(home["anchorMin"], json::array({0.0, 0.0625})) << r.lines[13].dump().substr(0, 600);
+  EXPECT_EQ(home["anchorMax"], json::array({1.0, 0.9375}));
+
+  const json& after = r.lines[14];
+  ASSERT_EQ(after["openedURLs"].size(), 1u) << after.dump();
+  EXPECT_EQ(after["openedURLs"][0].get<std::string>().rfind("https://", 0), 0u);
+  EXPECT_EQ(after["quitRequested"], true);
+
+  EXPECT_LT(r.lines[18]["pitch"].get<double>(), 1.0) << "slow motion lowers the pitch";
+  EXPECT_EQ(r.lines[19]["sleepTimeout"], "NeverSleep") << "a run keeps the screen awake";
+  EXPECT_EQ(r.lines[20]["error"], "the safe area reaches outside the 1080 x 1920 screen");
 }
 
 }  // namespace

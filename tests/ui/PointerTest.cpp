@@ -1,12 +1,15 @@
 // Pointer input through the event system: which target a press hits, what makes a click,
 // dragging sliders and the joystick, held buttons, several fingers, and the open list.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Dropdown.h"
+#include "platform/ui/Fingers.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/OnScreenJoystick.h"
 #include "platform/ui/Selectable.h"
@@ -245,6 +248,53 @@ TEST_F(JoystickTest, HidingAHeldJoystickLetsGo) {
   events->PointerUp({200, 300}, 1);
   Frame();
   EXPECT_EQ(0.0f, joystick->Horizontal());
+}
+
+// The window and the driver hand fingers over the same way: the touchscreen device and the UI
+// both see them, and a finger without a new position stays where it was for both.
+TEST_F(JoystickTest, AFingerReachesTheTouchscreenAndTheUiAlike) {
+  auto input = platform::InputSystem::Install(engine);
+  auto* screen = input->First<platform::Touchscreen>();
+  ASSERT_NE(screen, nullptr);
+  const Vec2 stay{std::nanf(""), std::nanf("")};
+  platform::DeliverFinger(engine, 7, platform::TouchPhase::Began, {300, 300});
+  platform::DeliverFinger(engine, 7, platform::TouchPhase::Moved, {350, 300});
+  Frame();
+  EXPECT_NEAR(0.5f, joystick->Horizontal(), 1e-4);
+  ASSERT_EQ(1u, screen->Touches().size());
+  EXPECT_EQ(7, screen->Touches()[0].touchId);
+  EXPECT_EQ((Vec2{350, 300}), screen->Touches()[0].position);
+
+  platform::DeliverFinger(engine, 7, platform::TouchPhase::Moved, stay);
+  Frame();
+  EXPECT_NEAR(0.5f, joystick->Horizontal(), 1e-4);
+  EXPECT_EQ((Vec2{350, 300}), screen->Touches()[0].position);
+
+  platform::DeliverFinger(engine, 7, platform::TouchPhase::Ended, stay);
+  Frame();
+  EXPECT_EQ(0.0f, joystick->Horizontal());
+  EXPECT_FALSE(screen->AnyTouchDown());
+  EXPECT_EQ(nullptr, events->PressedObject(7));
+}
+
+// A finger the system takes away (a gesture, a call) lets go of what it held without clicking it.
+TEST_F(PointerTest, CanceledFingerReleasesWithoutAClick) {
+  int clicks = 0;
+  Button* b = CountingButton(*this, "B", canvas, {0, 0, 200, 200}, clicks);
+  auto* held = b->gameObject->AddComponent<platform::PointerEvents>();
+  std::vector<std::string> heard;
+  held->onPointerDown.Subscribe([&] { heard.push_back("down"); });
+  held->onPointerUp.Subscribe([&] { heard.push_back("up"); });
+  events->PointerDown({100, 100}, 2);
+  events->PointerCancel(2);
+  events->PointerCancel(5);  // a finger that is not down
+  Frame();
+  EXPECT_EQ(0, clicks);
+  EXPECT_EQ((std::vector<std::string>{"down", "up"}), heard);
+  EXPECT_FALSE(b->IsPointerDown());
+  EXPECT_FALSE(b->IsPointerInside());
+  Tap(b->gameObject, 2);  // the finger comes back as a new one
+  EXPECT_EQ(1, clicks);
 }
 
 TEST_F(PointerTest, HeldButtonReportsOnePressAndOneReleaseWhateverHappens) {
