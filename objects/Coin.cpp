@@ -1,14 +1,16 @@
-// Coin's ends: the coin goes into the saved balance at once; the death screen settles it.
+// Coin's ends: the coin goes into the saved balance at once, and stays there: the death screen
+// adds the run's payout on top.
 #include "objects/Coin.h"
 
 #include "platform/core/Engine.h"
+#include "saved/Coins.h"
 #include "saved/Keys.h"
 
 namespace Scripts::FallingObjects {
 
 void Coin::Collect() {
   auto& prefs = engine().prefs();
-  prefs.WriteInt(saved::kMoney, prefs.ReadInt(saved::kMoney, 0) + 1);
+  prefs.WriteInt(saved::kMoney, saved::AddCoins(prefs.ReadInt(saved::kMoney, 0), 1));
   Effect(consumption);
   Effect(scoreAddText);
   RemoveSelf();

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 #include "run/GameManager.h"
+#include "saved/Coins.h"
 #include "saved/Keys.h"
 
 void DeathScoreShower::OnActivated() {
@@ -11,17 +12,19 @@ void DeathScoreShower::OnActivated() {
   if (manager == nullptr) return;
   auto& prefs = engine().prefs();
   earnedCoins = manager->Score() / 10;
-  // Set from the balance at the start of the run: coins caught during the run are replaced by
-  // the payout, not added to it.
-  prefs.WriteInt(saved::kMoney, manager->startMoney() + earnedCoins);
-  prefs.WriteInt(saved::kTotalMoney, prefs.ReadInt(saved::kTotalMoney, 0) + earnedCoins);
+  // Added to the balance as it stands now, so the coins caught during the run (each one already
+  // in the balance when it was caught) are kept, and the sentence counts them with the payout.
+  prefs.WriteInt(saved::kMoney, saved::AddCoins(prefs.ReadInt(saved::kMoney, 0), earnedCoins));
+  prefs.WriteInt(saved::kTotalMoney, saved::AddCoins(prefs.ReadInt(saved::kTotalMoney, 0), earnedCoins));
   ChangeText();
 }
 
 void DeathScoreShower::ChangeText() {
   GameManager* manager = GameManager::Instance();
   if (manager == nullptr) return;
-  const int c = engine().prefs().ReadInt(saved::kMoney, 0) - manager->startMoney();
+  // In 64 bits: a balance near either limit must not wrap the difference.
+  const long long c =
+      static_cast<long long>(engine().prefs().ReadInt(saved::kMoney, 0)) - manager->startMoney();
   coins = c == 1 ? "coin!" : "coins!";
   points = manager->Score() == 1 ? "point" : "points";
   if (auto* text = GetComponent<platform::Text>()) {

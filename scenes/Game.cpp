@@ -27,7 +27,11 @@
 #endif
 
 #ifdef HAVE_SPARKBOT_SERVICES
+#include "platform/services/LocalAdService.h"
 #include "platform/services/LocalGamesService.h"
+#endif
+#ifdef HAVE_SPARKBOT_RUN
+#include "run/AdsManager.h"
 #endif
 #ifdef HAVE_SPARKBOT_ONLINE
 #include "online/GPGSIds.h"
@@ -80,6 +84,13 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
       engine, options.preferencesFile.empty()
                   ? std::filesystem::path()
                   : platform::LocalGamesService::BesidePreferences(options.preferencesFile));
+  // The ad service's game id and its injected fault, if any, are settings of the build.
+  platform::AdSettings ads =
+      platform::ReadAdSettingsFile(engine.resources.Root() / "config" / "game.json", engine.log);
+#ifdef HAVE_SPARKBOT_RUN
+  AdsManager::adsGameId = ads.gameId;
+#endif
+  platform::InstallLocalAdService(engine, ads);
 #endif
 #ifdef HAVE_SPARKBOT_COSMETICS
   RegisterCosmeticLoaders(engine);

@@ -14,13 +14,13 @@
 namespace platform {
 
 float AnimatorState::Length() const {
-  if (frames.empty() && offsets.empty()) return 0.0f;
-  std::size_t n = std::max(frames.size(), offsets.size());
+  std::size_t n = std::max({frames.size(), offsets.size(), scales.size()});
+  if (n == 0) return 0.0f;
   return fps > 0.0f ? static_cast<float>(n) / fps : 0.0f;
 }
 
 int AnimatorState::FrameAt(float seconds) const {
-  int n = static_cast<int>(std::max(frames.size(), offsets.size()));
+  int n = static_cast<int>(std::max({frames.size(), offsets.size(), scales.size()}));
   if (n == 0) return 0;
   if (!(fps > 0.0f) || !std::isfinite(seconds) || seconds <= 0.0f) return 0;
   // A hair of slack so that time 1.0 × length lands on the next frame despite float rounding.
@@ -120,6 +120,15 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& n
         st.offsets.push_back({o[0].get<float>(), o[1].get<float>()});
       }
     }
+    if (s.contains("scales") && s["scales"].is_array()) {
+      for (const auto& o : s["scales"]) {
+        if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
+          error = "state \"" + st.name + "\": scales must be [x, y] pairs";
+          return nullptr;
+        }
+        st.scales.push_back({o[0].get<float>(), o[1].get<float>()});
+      }
+    }
     c->states.push_back(std::move(st));
   }
   if (j.contains("anyState") && !ReadTransitions(j["anyState"], c->anyState, error)) return nullptr;
@@ -213,6 +222,14 @@ void Animator::Enter(AnimatorState* state, float seconds) {
     base_ = transform().localPosition;
     hasBase_ = true;
   }
+  if (hasBaseScale_ && (state == nullptr || state->scales.empty())) {
+    transform().localScale = baseScale_;
+    hasBaseScale_ = false;
+  }
+  if (state != nullptr && !state->scales.empty() && !hasBaseScale_) {
+    baseScale_ = transform().localScale;
+    hasBaseScale_ = true;
+  }
   playing_ = controller.get();
   state_ = state;
   time_ = seconds;
@@ -263,6 +280,10 @@ void Animator::Apply() {
   int frame = st.FrameAt(time_);
   if (!st.offsets.empty() && hasBase_) {
     transform().localPosition = base_ + st.offsets[static_cast<std::size_t>(frame) % st.offsets.size()];
+  }
+  if (!st.scales.empty() && hasBaseScale_) {
+    const Vec2 f = st.scales[static_cast<std::size_t>(frame) % st.scales.size()];
+    transform().localScale = {baseScale_.x * f.x, baseScale_.y * f.y};
   }
   if (st.frames.empty()) return;
   if (!st.spritesResolved) {

@@ -34,6 +34,9 @@ struct AnimatorState {
   // Optional: an offset of the object's local position per frame (a camera shake), relative to
   // where the object stood when the state began; the position comes back when the state ends.
   std::vector<Vec2> offsets;
+  // Optional: a factor of the object's local scale per frame (a pulse), relative to its scale
+  // when the state began; the scale comes back when the state ends.
+  std::vector<Vec2> scales;
 
   // The frames' sprites, filled from the resource store on first use (or set in code).
   std::vector<std::shared_ptr<Sprite>> sprites;
@@ -56,7 +59,7 @@ struct AnimatorController {
 };
 
 // {"default":"idle","states":[{"name":"idle","frames":["a","b"],"fps":8,"loop":true,
-//   "next":"","transitions":[{"trigger":"jump","to":"jump"}],"offsets":[[0,0.1]]}],
+//   "next":"","transitions":[{"trigger":"jump","to":"jump"}],"offsets":[[0,0.1]],"scales":[[1.2,1.2]]}],
 //  "anyState":[{"trigger":"hit","to":"hurt"}]}
 std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& name,
                                                             const std::string& jsonText, std::string& error);
@@ -109,6 +112,8 @@ class Animator : public GameScript {
   std::vector<std::string> triggers_;
   bool hasBase_ = false;
   Vec2 base_{};
+  bool hasBaseScale_ = false;
+  Vec2 baseScale_{};
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The run's score and highscore lines, the end of the run as the player sees it (explosion,
 // death screen, slow-down, payout sentence, highscore), and leaving it: restart and main menu,
 // from the death screen and from the pause menu.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -87,30 +88,40 @@ struct PayoutCase {
   int score;
   int startMoney;
   int caughtDuringRun;
+  int totalBefore;
   const char* sentence;
+  int money;
+  int totalMoney;
 };
 
 class Payout : public EndOfRunTest, public ::testing::WithParamInterface<PayoutCase> {};
 
-TEST_P(Payout, PaysATenthOfTheScoreFromTheStartBalance) {
+TEST_P(Payout, AddsATenthOfTheScoreToTheCoinsCaughtInTheRun) {
   const PayoutCase& c = GetParam();
   prefs->WriteInt(saved::kMoney, c.startMoney);
-  prefs->WriteInt(saved::kTotalMoney, 100);
+  prefs->WriteInt(saved::kTotalMoney, c.totalBefore);
   LoadEndless();
-  // Coins caught in the run go straight to the balance, and the payout writes over them.
+  // Coins caught in the run go straight to the balance; the payout comes on top of them.
   prefs->WriteInt(saved::kMoney, c.startMoney + c.caughtDuringRun);
   EndWithScore(c.score);
   EXPECT_EQ(TextAt("Canvas/DeathScreen/Panel/Result"), c.sentence);
-  EXPECT_EQ(prefs->ReadInt(saved::kMoney, -1), c.startMoney + c.score / 10);
-  EXPECT_EQ(prefs->ReadInt(saved::kTotalMoney, -1), 100 + c.score / 10);
+  EXPECT_EQ(prefs->ReadInt(saved::kMoney, -1), c.money);
+  // All coins ever earned from runs counts the payouts only.
+  EXPECT_EQ(prefs->ReadInt(saved::kTotalMoney, -1), c.totalMoney);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, Payout,
-                         ::testing::Values(PayoutCase{0, 50, 0, "You got 0 points and 0 coins!"},
-                                           PayoutCase{1, 0, 0, "You got 1 point and 0 coins!"},
-                                           PayoutCase{7, 10, 3, "You got 7 points and 0 coins!"},
-                                           PayoutCase{12, 0, 0, "You got 12 points and 1 coin!"},
-                                           PayoutCase{25, 40, 6, "You got 25 points and 2 coins!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Scores, Payout,
+    ::testing::Values(PayoutCase{0, 50, 0, 100, "You got 0 points and 0 coins!", 50, 100},
+                      PayoutCase{1, 0, 0, 100, "You got 1 point and 0 coins!", 0, 100},
+                      PayoutCase{7, 10, 3, 100, "You got 7 points and 3 coins!", 13, 100},
+                      PayoutCase{4, 10, 1, 100, "You got 4 points and 1 coin!", 11, 100},
+                      PayoutCase{12, 0, 0, 100, "You got 12 points and 1 coin!", 1, 101},
+                      PayoutCase{25, 40, 0, 100, "You got 25 points and 2 coins!", 42, 102},
+                      PayoutCase{25, 40, 6, 100, "You got 25 points and 8 coins!", 48, 102},
+                      // Near the top the balance holds instead of wrapping into a debt.
+                      PayoutCase{25, INT_MAX - 1, 0, INT_MAX, "You got 25 points and 1 coin!", INT_MAX,
+                                 INT_MAX}));
 
 TEST_F(EndOfRunTest, SentenceIsRebuiltEveryFiveSeconds) {
   LoadEndless();

@@ -375,6 +375,11 @@ TEST(AnimatorControllerParseTest, ReadsStatesAndRefusesDanglingNames) {
   EXPECT_EQ(c->defaultState, "still");
   ASSERT_NE(c->Find("shake"), nullptr);
   EXPECT_FLOAT_EQ(c->Find("shake")->Length(), 2.0f / 30.0f);
+  // A pulse of scale factors alone has a length too.
+  auto pulse = ParseAnimatorController(
+      "pulse", R"({"states":[{"name":"p","fps":10,"scales":[[1.2,1.2],[1,1]]}]})", error);
+  ASSERT_TRUE(pulse) << error;
+  EXPECT_FLOAT_EQ(pulse->Find("p")->Length(), 0.2f);
 
   const char* bad[] = {
       "[]",
@@ -384,6 +389,7 @@ TEST(AnimatorControllerParseTest, ReadsStatesAndRefusesDanglingNames) {
       R"({"states":[{"name":"a","fps":0}]})",
       R"({"states":[{"name":"a"},{"name":"a"}]})",
       R"({"states":[{"name":"a","frames":[1,2]}]})",
+      R"({"states":[{"name":"a","scales":[[1]]}]})",
   };
   for (const char* text : bad) {
     std::string err;
