@@ -12,6 +12,7 @@ PACKAGES=(
   libbox2d-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   valgrind

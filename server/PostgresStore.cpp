@@ -1,0 +1,164 @@
+// The shared store: a table in PostgreSQL that several server processes use at once. An add is
+// one statement (an upsert that keeps the higher score), so concurrent adds from any number of
+// servers cannot lose a best score; a version row, bumped in that same statement when the table
+// changed, tells every server when its cached list reply is stale.
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "server/ScoreStore.h"
+
+namespace scores {
+
+namespace {
+
+constexpr const char* kSchema =
+    "BEGIN;"
+    // Servers starting together would race on CREATE ... IF NOT EXISTS; one at a time.
+    "SELECT pg_advisory_xact_lock(7469213802);"
+    "CREATE SEQUENCE IF NOT EXISTS sparkbot_scores_seq;"
+    "CREATE TABLE IF NOT EXISTS sparkbot_scores(name text PRIMARY KEY, score bigint NOT NULL, seq bigint NOT "
+    "NULL);"
+    "CREATE INDEX IF NOT EXISTS sparkbot_scores_rank ON sparkbot_scores(score DESC, seq ASC);"
+    "CREATE TABLE IF NOT EXISTS sparkbot_scores_version(id int PRIMARY KEY CHECK (id = 1), version bigint "
+    "NOT NULL);"
+    "INSERT INTO sparkbot_scores_version VALUES (1, 0) ON CONFLICT (id) DO NOTHING;"
+    "COMMIT;";
+
+// seq comes from a sequence, so among equal scores the entry that reached its score first (took
+// its number first) ranks first; an equal score never replaces the older entry.
+constexpr const char* kAdd =
+    "WITH changed AS ("
+    " INSERT INTO sparkbot_scores(name, score, seq) VALUES ($1, $2::bigint, nextval('sparkbot_scores_seq'))"
+    " ON CONFLICT (name) DO UPDATE SET score = EXCLUDED.score, seq = EXCLUDED.seq"
+    " WHERE EXCLUDED.score > sparkbot_scores.score RETURNING 1)"
+    "UPDATE sparkbot_scores_version SET version = version + 1 WHERE id = 1 AND EXISTS (SELECT 1 FROM "
+    "changed)";
+constexpr const char* kTop =
+    "SELECT name, score FROM sparkbot_scores ORDER BY score DESC, seq ASC LIMIT $1::int";
+constexpr const char* kVersion = "SELECT version FROM sparkbot_scores_version WHERE id = 1";
+
+std::string ErrorOf(PGconn* connection) {
+  std::string message = PQerrorMessage(connection);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+class PostgresStore final : public ScoreStore {
+ public:
+  ~PostgresStore() override {
+    for (PGconn* c : all_) PQfinish(c);
+  }
+
+  bool Open(const std::string& conninfo, int connections, std::string& error) {
+    for (int i = 0; i < connections; ++i) {
+      PGconn* connection = PQconnectdb(conninfo.c_str());
+      all_.push_back(connection);
+      if (PQstatus(connection) != CONNECTION_OK) {
+        // libpq's message names the host and the reason, never the password.
+        error = "cannot connect to PostgreSQL: " + ErrorOf(connection);
+        return false;
+      }
+      // The schema's "already exists, skipping" notices are no news.
+      PQsetNoticeProcessor(
+          connection, [](void*, const char*) {}, nullptr);
+      if (i == 0) {
+        PGresult* result = PQexec(connection, kSchema);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) {
+          error = "cannot prepare the PostgreSQL score table: " + ErrorOf(connection);
+          return false;
+        }
+      }
+      free_.push_back(connection);
+    }
+    return true;
+  }
+
+  bool Add(const std::string& name, long long score, std::string& error) override {
+    const std::string scoreText = std::to_string(score);
+    const char* values[] = {name.c_str(), scoreText.c_str()};
+    return Run(kAdd, 2, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+  }
+
+  bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
+    const std::string limitText = std::to_string(limit);
+    const char* values[] = {limitText.c_str()};
+    out.clear();
+    return Run(kTop, 1, values, PGRES_TUPLES_OK, error, [&](PGresult* result) {
+      const int rows = PQntuples(result);
+      out.reserve(static_cast<std::size_t>(rows));
+      for (int r = 0; r < rows; ++r) {
+        out.push_back(
+            {std::string(PQgetvalue(result, r, 0), static_cast<std::size_t>(PQgetlength(result, r, 0))),
+             std::stoll(PQgetvalue(result, r, 1))});
+      }
+    });
+  }
+
+  bool Version(std::uint64_t& version, std::string& error) override {
+    return Run(kVersion, 0, nullptr, PGRES_TUPLES_OK, error, [&](PGresult* result) {
+      version = PQntuples(result) == 1 ? std::stoull(PQgetvalue(result, 0, 0)) : 0;
+    });
+  }
+
+ private:
+  // Runs one statement on a pooled connection; a connection found broken is reset and the
+  // statement tried once more (each statement is one transaction, so a retry cannot double it
+  // unless the first try committed and only its reply was lost, which an upsert keeping the
+  // maximum tolerates).
+  template <typename Read>
+  bool Run(const char* sql, int count, const char* const* values, ExecStatusType expected, std::string& error,
+           Read read) {
+    PGconn* connection = Acquire();
+    bool ok = false;
+    for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
+      PGresult* result = PQexecParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0);
+      ok = PQresultStatus(result) == expected;
+      if (ok) {
+        read(result);
+      } else {
+        error = "PostgreSQL: " + ErrorOf(connection);
+      }
+      PQclear(result);
+      if (ok || PQstatus(connection) == CONNECTION_OK) break;
+      PQreset(connection);
+    }
+    Release(connection);
+    return ok;
+  }
+
+  PGconn* Acquire() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [&] { return !free_.empty(); });
+    PGconn* connection = free_.back();
+    free_.pop_back();
+    return connection;
+  }
+  void Release(PGconn* connection) {
+    {
+      std::lock_guard lock(mutex_);
+      free_.push_back(connection);
+    }
+    available_.notify_one();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable available_;
+  std::vector<PGconn*> all_;
+  std::vector<PGconn*> free_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& conninfo, int connections,
+                                              std::string& error) {
+  auto store = std::make_unique<PostgresStore>();
+  if (!store->Open(conninfo, connections, error)) return nullptr;
+  return store;
+}
+
+}  // namespace scores

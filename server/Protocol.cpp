@@ -1,0 +1,131 @@
+#include "server/Protocol.h"
+
+#include <cstdint>
+
+namespace scores {
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid shortest form.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, char32_t& codePoint) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length;
+  char32_t value;
+  char32_t minimum;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  } else if ((lead & 0xE0) == 0xC0) {
+    length = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i + k) & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  codePoint = value;
+  return length;
+}
+
+}  // namespace
+
+std::optional<std::string> DecodeFormEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+    } else if (c == '%') {
+      if (i + 2 >= text.size()) return std::nullopt;
+      const int high = HexValue(text[i + 1]);
+      const int low = HexValue(text[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      out.push_back(static_cast<char>(high * 16 + low));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string NameProblem(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name.size() > 32) return "the name is longer than 32 bytes";
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp = 0;
+    const std::size_t length = Utf8SequenceLength(name, i, cp);
+    if (length == 0) return "the name is not valid UTF-8";
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return "the name holds a control character";
+    if (cp == 0x2028 || cp == 0x2029) return "the name holds a line separator";
+    if (cp == '|') return "the name holds \"|\"";
+    i += length;
+  }
+  return {};
+}
+
+std::optional<long long> ParseScore(std::string_view text, long long maxScore) {
+  if (text.empty() || text.size() > 18) return std::nullopt;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value > maxScore) return std::nullopt;
+  return value;
+}
+
+bool CodesEqual(std::string_view given, std::string_view expected) {
+  std::uint8_t difference = given.size() == expected.size() ? 0 : 1;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const char g = i < given.size() ? given[i] : 0;
+    difference |= static_cast<std::uint8_t>(g ^ expected[i]);
+  }
+  // Volatile keeps the compiler from ending the loop early once a difference is seen.
+  volatile std::uint8_t result = difference;
+  return result == 0;
+}
+
+std::string LoggableTarget(std::string_view target) {
+  std::string masked;
+  constexpr std::string_view prefix = "/lb/";
+  if (target.substr(0, prefix.size()) == prefix) {
+    const std::size_t end = target.find('/', prefix.size());
+    masked = std::string(prefix) + "****";
+    if (end != std::string_view::npos) masked.append(target.substr(end));
+  } else {
+    masked = std::string(target);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(masked.size());
+  for (const char c : masked) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '\\') {
+      out += "\\x";
+      out.push_back(hex[u >> 4]);
+      out.push_back(hex[u & 15]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace scores

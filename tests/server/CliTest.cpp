@@ -1,0 +1,132 @@
+// sparkbot-scores as a program: its flags, its errors, serving and stopping on a signal.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+
+#include "tests/server/ServerFixture.h"
+
+namespace scores_test {
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // stdout and stderr together
+};
+
+Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  int pipes[2];
+  if (pipe(pipes) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipes[1], 1);
+    dup2(pipes[1], 2);
+    close(pipes[0]);
+    close(pipes[1]);
+    std::vector<char*> argv{const_cast<char*>(SPARKBOT_SCORES_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(pipes[1]);
+  return {pid, pipes[0]};
+}
+
+// Reads until `until` matches the output so far, the output ends, or 20 s pass.
+std::string ReadOutput(const Child& child, const std::optional<std::regex>& until = std::nullopt) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  char buffer[1024];
+  while (std::chrono::steady_clock::now() < deadline && !(until && std::regex_search(text, *until))) {
+    pollfd fd{child.out, POLLIN, 0};
+    if (poll(&fd, 1, 200) <= 0) continue;
+    const ssize_t n = read(child.out, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+int Wait(Child& child) {
+  int status = 0;
+  waitpid(child.pid, &status, 0);
+  close(child.out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ScoresProgram, HelpNamesItsFlags) {
+  Child child = Spawn({"--help"});
+  const std::string text = ReadOutput(child);
+  EXPECT_EQ(Wait(child), 0);
+  for (const char* flag :
+       {"--port", "--db", "--postgres", "--private-code", "--public-code", "--private-code-file",
+        "--list-size", "--max-score", "--add-rate", "--list-rate", "--host"}) {
+    EXPECT_NE(text.find(flag), std::string::npos) << flag;
+  }
+}
+
+TEST(ScoresProgram, BadCommandLinesAreUsageErrorsWithStatus2) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"--port"}, "--port needs a value"},
+      {{"--port", "http"}, "--port takes a number"},
+      {{"--port", "70000"}, "--port takes a number from 0 to 65535"},
+      {{"--list-size", "0"}, "--list-size takes a number"},
+      {{"--add-rate", "-1"}, "--add-rate takes a number"},
+      {{"--port", "0"}, "both codes are needed"},
+      {{"--private-code", "short", "--public-code", kPublic}, "the private code must be"},
+      {{"--private-code", kPrivate, "--public-code", "XYZ"}, "the public code must be"},
+      {{"--private-code-file", "/nonexistent/code"}, "cannot read /nonexistent/code"},
+  };
+  for (const auto& c : cases) {
+    Child child = Spawn(c.args);
+    const std::string text = ReadOutput(child);
+    EXPECT_EQ(Wait(child), 2) << text;
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPrivate), std::string::npos) << text;
+  }
+}
+
+TEST(ScoresProgram, ServesWithCodesFromFileAndEnvironmentAndStopsOnSigterm) {
+  char pattern[] = "/tmp/sparkbot-cli-test-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "private") << kPrivate << "\n";
+  for (const int stopSignal : {SIGTERM, SIGINT}) {
+    Child child = Spawn({"--port", "0", "--db", (folder / "s.sqlite").string(), "--private-code-file",
+                         (folder / "private").string()},
+                        {"SPARKBOT_SCORES_PUBLIC_CODE=" + kPublic});
+    std::smatch match;
+    const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/lb/");
+    std::string text = ReadOutput(child, serving);
+    ASSERT_TRUE(std::regex_search(text, match, serving)) << text;
+    const int port = std::stoi(match[1]);
+    EXPECT_EQ(Get(port, "/lb/" + kPrivate + "/add/ann/" + std::to_string(stopSignal)).status, 200);
+    EXPECT_EQ(Get(port, "/lb/" + kPublic + "/pipe/").body,
+              "ann|" + std::to_string(std::max(SIGTERM, SIGINT)) + "\n");
+    kill(child.pid, stopSignal);
+    text += ReadOutput(child, std::regex("stopped"));
+    EXPECT_EQ(Wait(child), 0) << text;
+    EXPECT_NE(text.find("/lb/****/add/ann/"), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPrivate), std::string::npos) << text;
+    EXPECT_EQ(text.find(kPublic), std::string::npos) << text;
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace scores_test

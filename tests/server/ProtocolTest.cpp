@@ -1,0 +1,232 @@
+// The table's protocol over real HTTP on loopback, the same cases against SQLite and PostgreSQL.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/server/ServerFixture.h"
+
+namespace scores_test {
+namespace {
+
+using Protocol = ServerOverStore;
+
+TEST_P(Protocol, ListsOneLinePerNameBestFirstWithTheEarlierOfEqualScoresFirst) {
+  Start();
+  EXPECT_EQ(List().body, "");
+  // carl reaches 40 before dave; carl sending 40 again keeps his place; erin climbs to 40 last.
+  const std::vector<std::pair<std::string, long long>> adds = {{"carl", 40}, {"bob smith", 50}, {"dave", 40},
+                                                               {"erin", 10}, {"bob smith", 20}, {"carl", 40},
+                                                               {"erin", 40}, {"bob smith", 70}, {"zed", 0}};
+  for (const auto& [name, score] : adds) {
+    const Reply reply = Add(name, score);
+    EXPECT_EQ(reply.status, 200) << name << " " << score;
+  }
+  const Reply list = List();
+  EXPECT_EQ(list.status, 200);
+  EXPECT_EQ(list.body, "bob smith|70\ncarl|40\ndave|40\nerin|40\nzed|0\n");
+}
+
+TEST_P(Protocol, NamesAreDecodedFromTheGamesEscaping) {
+  Start();
+  const std::string privatePrefix = "/lb/" + kPrivate + "/add/";
+  EXPECT_EQ(Get(port_, privatePrefix + FormEscape("émile") + "/5").status, 200);
+  // Upper-case hex digits name the same bytes, so the same entry.
+  EXPECT_EQ(Get(port_, privatePrefix + "%C3%A9mile/9").status, 200);
+  EXPECT_EQ(Get(port_, privatePrefix + FormEscape("a/b c+d%e&f") + "/3").status, 200);
+  EXPECT_EQ(Get(port_, privatePrefix + "plain-name_1./2/").status, 200);  // a trailing slash is tolerated
+  EXPECT_EQ(List().body, "émile|9\na/b c+d%e&f|3\nplain-name_1.|2\n");
+}
+
+TEST_P(Protocol, OnlyTheRightCodeForEachRequestIsAccepted) {
+  Start();
+  ASSERT_EQ(Add("ann", 5).status, 200);
+  const std::string wrongPrivate = kPrivate.substr(0, 43) + "x";
+  const struct {
+    std::string target;
+    int status;
+  } cases[] = {
+      {"/lb/" + wrongPrivate + "/add/ann/9", 404},
+      {"/lb/" + kPrivate.substr(0, 20) + "/add/ann/9", 404},
+      {"/lb/" + kPrivate + "x/add/ann/9", 404},
+      {"/lb/" + kPublic + "/add/ann/9", 404},
+      {"/lb/" + kPrivate + "/pipe/", 404},
+      {"/lb/" + kPublic + "0/pipe/", 404},
+      {"/lb//pipe/", 404},
+      {"/lb/" + kPublic + "/other/", 404},
+      {"/", 404},
+      {"/lb/" + kPublic + "/pipe", 200},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Get(port_, c.target).status, c.status) << c.target;
+  EXPECT_EQ(List().body, "ann|5\n");
+}
+
+TEST_P(Protocol, BadNamesAndScoresAreRefusedAndStoreNothing) {
+  scores::ServerOptions options = Options();
+  options.maxScore = 10'000'000;
+  Start(options);
+  const std::string p = "/lb/" + kPrivate + "/add/";
+  const struct {
+    std::string rest;
+    int status;
+  } cases[] = {
+      {"/5", 400},                                    // empty name
+      {std::string(33, 'a') + "/5", 400},             // 33 bytes
+      {std::string(32, 'b') + "/5", 200},             // 32 bytes
+      {"%c3%a9" + std::string(30, 'c') + "/5", 200},  // 32 bytes, 31 characters
+      {"a%7cb/5", 400},                               // "|" would split the reply's line
+      {"a%0ab/5", 400},                               // line feed
+      {"a%09b/5", 400},                               // tab
+      {"a%7fb/5", 400},                               // delete
+      {"a%c2%85b/5", 400},                            // C1 control
+      {"a%e2%80%a8b/5", 400},                         // line separator
+      {"%ff/5", 400},                                 // not UTF-8
+      {"%c0%af/5", 400},                              // overlong "/"
+      {"%ed%a0%80/5", 400},                           // surrogate
+      {"%e2%82/5", 400},                              // cut short
+      {"a%zzb/5", 400},                               // bad escaping
+      {"ab%2/5", 400},
+      {"a%00b/5", 400},
+      {"dan/-1", 400},
+      {"dan/+1", 400},
+      {"dan/10000001", 400},
+      {"dan/99999999999999999999999", 400},
+      {"dan/1e3", 400},
+      {"dan/1.5", 400},
+      {"dan/", 400},
+      {"dan/abc", 400},
+      {"dan/5/6", 404},
+      {"dan", 404},
+      {"dan/10000000", 200},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Get(port_, p + c.rest).status, c.status) << c.rest;
+  EXPECT_EQ(List().body,
+            "dan|10000000\n" + std::string(32, 'b') + "|5\n" + "é" + std::string(30, 'c') + "|5\n");
+}
+
+TEST_P(Protocol, MaxScoreAndListSizeFollowTheirSettings) {
+  scores::ServerOptions options = Options();
+  options.maxScore = 1000;
+  options.listSize = 3;
+  Start(options);
+  EXPECT_EQ(Add("over", 1001).status, 400);
+  for (int i = 1; i <= 5; ++i) ASSERT_EQ(Add("p" + std::to_string(i), i * 100).status, 200);
+  EXPECT_EQ(List().body, "p5|500\np4|400\np3|300\n");
+}
+
+TEST_P(Protocol, TheCachedListChangesExactlyWhenTheTableDoes) {
+  Start();
+  ASSERT_EQ(Add("ann", 10).status, 200);
+  EXPECT_EQ(List().body, "ann|10\n");
+  EXPECT_EQ(List().body, "ann|10\n");
+  ASSERT_EQ(Add("ann", 5).status, 200);  // no change
+  EXPECT_EQ(List().body, "ann|10\n");
+  ASSERT_EQ(Add("ann", 11).status, 200);
+  EXPECT_EQ(List().body, "ann|11\n");
+  ASSERT_EQ(Add("bea", 11).status, 200);
+  EXPECT_EQ(List().body, "ann|11\nbea|11\n");
+}
+
+TEST_P(Protocol, TwoServersOnOneStoreSeeEachOthersAddsAndKeepEveryBest) {
+  Start();
+  const int second = Start().Port();
+  ASSERT_EQ(Add("ann", 10).status, 200);
+  ASSERT_EQ(List(second).body, "ann|10\n");  // second's cache now holds this
+  ASSERT_EQ(Add("ann", 20, port_).status, 200);
+  EXPECT_EQ(List(second).body, "ann|20\n");
+
+  // Eight clients, half on each server, race adds over the same few names.
+  std::map<std::string, long long> best;
+  std::vector<std::vector<std::pair<std::string, long long>>> plans(8);
+  std::mt19937 random(7);
+  for (auto& plan : plans) {
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "n" + std::to_string(random() % 5);
+      const long long score = random() % 100'000;
+      plan.emplace_back(name, score);
+      best[name] = std::max(best[name], score);
+    }
+  }
+  best["ann"] = 20;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (std::size_t c = 0; c < plans.size(); ++c) {
+    clients.emplace_back([&, c] {
+      for (const auto& [name, score] : plans[c]) {
+        if (Add(name, score, c % 2 ? second : port_).status != 200) ++failures;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::multimap<long long, std::string, std::greater<>> expected;
+  for (const auto& [name, score] : best) expected.emplace(score, name);
+  std::string lines;
+  for (const auto& [score, name] : expected) lines += name + "|" + std::to_string(score) + "\n";
+  EXPECT_EQ(List(port_).body, lines);
+  EXPECT_EQ(List(second).body, lines);
+}
+
+TEST_P(Protocol, RateLimitsAnswer429AndCountAddsApartFromLists) {
+  scores::ServerOptions options = Options();
+  options.addsPerSecond = 0.001;
+  options.addBurst = 3;
+  options.listsPerSecond = 0.001;
+  options.listBurst = 5;
+  Start(options);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Add("ann", i).status, 200) << i;
+  EXPECT_EQ(Add("ann", 9).status, 429);
+  // Wrong codes spend tokens too, so guessing is as slow as adding.
+  EXPECT_EQ(Get(port_, "/lb/" + std::string(44, 'x') + "/add/ann/9").status, 429);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(List().status, 200) << i;
+  EXPECT_EQ(List().status, 429);
+  EXPECT_EQ(Get(port_, "/lb/" + std::string(24, 'f') + "/pipe/").status, 429);
+}
+
+TEST_P(Protocol, OversizedOrForeignRequestsAreRefused) {
+  Start();
+  const std::string list = "/lb/" + kPublic + "/pipe/";
+  EXPECT_EQ(RawExchange(port_, "GET " + list + " HTTP/1.1\r\nConnection: close\r\n\r\n").substr(0, 12),
+            "HTTP/1.1 200");
+  // One header over the cap, and many small ones that are over it together.
+  EXPECT_EQ(RawExchange(port_, "GET " + list + " HTTP/1.1\r\nConnection: close\r\nX-Long: " +
+                                   std::string(9000, 'a') + "\r\n\r\n")
+                .substr(0, 12),
+            "HTTP/1.1 400");
+  std::string many = "GET " + list + " HTTP/1.1\r\nConnection: close\r\n";
+  for (int i = 0; i < 2000; ++i) many += "X-" + std::to_string(i) + ": aaaaaaaaaaaaaaaa\r\n";
+  EXPECT_EQ(RawExchange(port_, many + "\r\n").substr(0, 12), "HTTP/1.1 400");
+  EXPECT_EQ(RawExchange(port_, "GET /lb/" + std::string(9000, 'a') + " HTTP/1.1\r\nConnection: close\r\n\r\n")
+                .substr(0, 12),
+            "HTTP/1.1 414");
+  // Past the whole request's budget the server stops reading and closes.
+  EXPECT_EQ(RawExchange(port_, "GET /lb/" + std::string(40000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+  EXPECT_EQ(Get(port_, list).status, 200);  // and it still serves
+  httplib::Client client("127.0.0.1", port_);
+  EXPECT_EQ(client.Post(list.c_str(), "x", "text/plain")->status, 405);
+}
+
+TEST_P(Protocol, TheLogNeverHoldsACode) {
+  Start();
+  Add("ann", 5);
+  List();
+  Get(port_, "/lb/" + kPrivate + "/pipe/");
+  Get(port_, "/lb/" + kPublic + "/add/ann/5");
+  Get(port_, "/lb/" + kPrivate.substr(1) + "/add/x/1");
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 5u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find(kPrivate.substr(0, 12)), std::string::npos) << line;
+    EXPECT_EQ(line.find(kPrivate.substr(30)), std::string::npos) << line;
+    EXPECT_EQ(line.find(kPublic.substr(0, 12)), std::string::npos) << line;
+    EXPECT_NE(line.find("/lb/****/"), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Protocol, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
+                         StoreName);
+
+}  // namespace
+}  // namespace scores_test

@@ -1,0 +1,176 @@
+// The server's parts that need no network: escaping, rate limits, codes and their file, and the
+// embedded default's start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "server/Codes.h"
+#include "server/Protocol.h"
+#include "server/RateLimiter.h"
+#include "server/ScoreServer.h"
+#include "tests/server/ServerFixture.h"
+
+namespace scores_test {
+namespace {
+
+TEST(FormEscaping, EveryByteSurvivesTheGamesEscapingAndBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  EXPECT_EQ(scores::DecodeFormEscaped(FormEscape(all)), all);
+  EXPECT_EQ(scores::DecodeFormEscaped("a+b%2B%2b"), "a b++");
+  for (const char* bad : {"%", "%a", "a%g0", "%%41"})
+    EXPECT_EQ(scores::DecodeFormEscaped(bad), std::nullopt) << bad;
+}
+
+TEST(CodeComparison, OnlyTheSameTextMatches) {
+  EXPECT_TRUE(scores::CodesEqual(kPublic, kPublic));
+  EXPECT_FALSE(scores::CodesEqual(kPublic.substr(0, 23), kPublic));
+  EXPECT_FALSE(scores::CodesEqual(kPublic + "0", kPublic));
+  EXPECT_FALSE(scores::CodesEqual("", kPublic));
+  EXPECT_FALSE(scores::CodesEqual(std::string("0123456789abcdef0123456\0", 24), kPublic));
+}
+
+TEST(LogMasking, TheCodeSegmentAndUnprintableBytesAreHidden) {
+  EXPECT_EQ(scores::LoggableTarget("/lb/SECRET/add/a+b/5"), "/lb/****/add/a+b/5");
+  EXPECT_EQ(scores::LoggableTarget("/lb/SECRET"), "/lb/****");
+  EXPECT_EQ(scores::LoggableTarget("/x\x1b[2J\\"), "/x\\x1b[2J\\x5c");
+}
+
+TEST(RateLimit, ABucketSpendsItsBurstThenRefillsAtItsRate) {
+  scores::RateLimiter limiter(2.0, 3);
+  const auto t0 = scores::RateLimiter::Clock::now();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.Allow("a", t0)) << i;
+  EXPECT_FALSE(limiter.Allow("a", t0));
+  EXPECT_TRUE(limiter.Allow("b", t0));  // addresses are apart
+  EXPECT_FALSE(limiter.Allow("a", t0 + std::chrono::milliseconds(400)));
+  EXPECT_TRUE(limiter.Allow("a", t0 + std::chrono::milliseconds(510)));
+  // A long rest refills only up to the burst.
+  const auto later = t0 + std::chrono::hours(1);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.Allow("a", later)) << i;
+  EXPECT_FALSE(limiter.Allow("a", later));
+  scores::RateLimiter off(0, 1);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(off.Allow("a", t0));
+}
+
+TEST(RateLimit, AFullTableOfBusyAddressesCannotGrowAndLetsNoFloodThrough) {
+  scores::RateLimiter limiter(1.0, 1, 4);
+  const auto t0 = scores::RateLimiter::Clock::now();
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(limiter.Allow("a" + std::to_string(i), t0));
+  // New addresses while every tracked one is empty share one bucket.
+  EXPECT_TRUE(limiter.Allow("new1", t0));
+  EXPECT_FALSE(limiter.Allow("new2", t0));
+  // Once refilled, old buckets are dropped and new addresses get their own again.
+  EXPECT_TRUE(limiter.Allow("new3", t0 + std::chrono::seconds(5)));
+  EXPECT_TRUE(limiter.Allow("new4", t0 + std::chrono::seconds(5)));
+}
+
+class CodesFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sparkbot-codes-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  static unsigned Mode(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(CodesFolder, MadeCodesAreInTheGamesFormatsAndDiffer) {
+  scores::Codes a, b;
+  std::string error;
+  ASSERT_TRUE(scores::MakeCodes(a, error));
+  ASSERT_TRUE(scores::MakeCodes(b, error));
+  EXPECT_TRUE(scores::IsPrivateCode(a.privateCode)) << a.privateCode;
+  EXPECT_TRUE(scores::IsPublicCode(a.publicCode)) << a.publicCode;
+  EXPECT_NE(a.privateCode, b.privateCode);
+  EXPECT_NE(a.publicCode, b.publicCode);
+}
+
+TEST_F(CodesFolder, TheEmbeddedServerKeepsItsCodesPrivateAndAcrossStarts) {
+  const std::filesystem::path data = folder_ / "data";  // made when missing
+  scores::EmbeddedScores first;
+  std::string error;
+  {
+    auto server = scores::StartEmbedded(data, first, error);
+    ASSERT_NE(server, nullptr) << error;
+    EXPECT_EQ(first.notice, "");
+    EXPECT_EQ(first.webURL, "http://127.0.0.1:" + std::to_string(server->Port()) + "/lb/");
+    EXPECT_TRUE(scores::IsPrivateCode(first.privateCode));
+    EXPECT_TRUE(scores::IsPublicCode(first.publicCode));
+    EXPECT_EQ(Mode(data / "score-codes"), 0600u);
+    EXPECT_EQ(Get(server->Port(), "/lb/" + first.privateCode + "/add/ann/7").status, 200);
+  }
+  scores::EmbeddedScores second;
+  auto server = scores::StartEmbedded(data, second, error);
+  ASSERT_NE(server, nullptr) << error;
+  EXPECT_EQ(second.privateCode, first.privateCode);
+  EXPECT_EQ(second.publicCode, first.publicCode);
+  EXPECT_EQ(Get(server->Port(), "/lb/" + second.publicCode + "/pipe/").body, "ann|7\n");
+}
+
+TEST_F(CodesFolder, ADamagedOrWidenedCodesFileIsReportedAndMended) {
+  const std::filesystem::path codes = folder_ / "score-codes";
+  const struct {
+    const char* text;
+  } damaged[] = {{""},
+                 {"privateCode=short\npublicCode=0123456789abcdef01234567\n"},
+                 {"garbage"},
+                 {"privateCode=AbCdEfGhIjKlMnOpQrStUvWxYz0123456789-_abcdef\n"}};
+  for (const auto& c : damaged) {
+    std::ofstream(codes) << c.text;
+    scores::EmbeddedScores out;
+    std::string error;
+    auto server = scores::StartEmbedded(folder_, out, error);
+    ASSERT_NE(server, nullptr) << error;
+    EXPECT_NE(out.notice.find("moved to"), std::string::npos) << out.notice;
+    EXPECT_EQ(out.notice.find("short"), std::string::npos) << "a notice never quotes the file";
+    std::ifstream aside(folder_ / "score-codes.damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
+    EXPECT_TRUE(scores::IsPrivateCode(out.privateCode));
+    EXPECT_EQ(Mode(codes), 0600u);
+  }
+  // A good file that others may read is narrowed, and said so.
+  ::chmod(codes.c_str(), 0644);
+  scores::EmbeddedScores out;
+  std::string error;
+  ASSERT_NE(scores::StartEmbedded(folder_, out, error), nullptr) << error;
+  EXPECT_NE(out.notice.find("0600"), std::string::npos) << out.notice;
+  EXPECT_EQ(Mode(codes), 0600u);
+}
+
+TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
+  const struct {
+    std::function<void(scores::ServerOptions&)> change;
+    const char* reason;
+  } cases[] = {
+      {[](auto& o) { o.privateCode = "short"; }, "private code"},
+      {[](auto& o) { o.publicCode = "0123456789ABCDEF01234567"; }, "public code"},
+      {[](auto& o) { o.sqlitePath.clear(); }, "no score store"},
+      {[](auto& o) { o.sqlitePath = "/nonexistent-folder/x/scores.sqlite"; }, "cannot open"},
+      {[](auto& o) { o.postgresConninfo = "host=/nonexistent-folder connect_timeout=2"; }, "PostgreSQL"},
+      {[](auto& o) { o.host = "256.1.1.1"; }, "cannot listen"},
+      {[](auto& o) { o.listSize = 0; }, "out of range"},
+  };
+  for (const auto& c : cases) {
+    scores::ServerOptions o;
+    o.sqlitePath = "/tmp/sparkbot-start-test.sqlite";
+    o.privateCode = kPrivate;
+    o.publicCode = kPublic;
+    c.change(o);
+    scores::ScoreServer server(o);
+    std::string error;
+    EXPECT_FALSE(server.Start(error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find(kPrivate), std::string::npos);
+    EXPECT_EQ(server.Port(), 0);
+  }
+  std::filesystem::remove("/tmp/sparkbot-start-test.sqlite");
+}
+
+}  // namespace
+}  // namespace scores_test
