@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +142,10 @@ bool PgCluster::NewDatabase(std::string& conninfo, std::string& error) {
   std::string name;
   {
     std::lock_guard lock(sharedMutex);
-    name = "t" + std::to_string(++databases_);
+    // Formatted rather than "t" + to_string: g++ 12 warns falsely (restrict) on that when optimising.
+    char text[32];
+    std::snprintf(text, sizeof text, "t%d", ++databases_);
+    name = text;
   }
   const std::string base = "host=" + folder_ + " user=sparkbot";
   PGconn* admin = PQconnectdb((base + " dbname=postgres").c_str());
