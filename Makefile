@@ -4,7 +4,9 @@ BUILD ?= build/release
 TEST_BUILD ?= build/test
 BENCH_BUILD ?= build/bench
 
-.PHONY: deps build play test bench clean format
+PREFIX ?= /usr/local
+
+.PHONY: deps build play test bench clean format install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -26,6 +28,13 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DSPARKBOT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	bash scripts/run-bench.sh $(BENCH_BUILD)
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/package/*.deb
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

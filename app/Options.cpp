@@ -29,9 +29,10 @@ std::string UsageText() {
   --headless             run without a window, at a fixed frame step
   --fps N                frames per second of a headless run (default 120)
   --seed N               seed of the random source (default 1)
-  --data-dir DIR         keep saved data in DIR (default $XDG_DATA_HOME/sparkbot)
-  --assets DIR           read the game's assets from DIR
-  --log none|stderr|FILE where the debug log goes (headless default: none)
+  --data-dir DIR         keep everything (saved data, cache, window place, log) in DIR
+  --assets DIR           read the game's assets from DIR (default: found from the program)
+  --log none|stderr|FILE where the debug log goes (window default: sparkbot.log in the
+                         state folder; headless default: none). Warnings reach stderr always
   --script FILE|-        run a scenario script (see README) and print JSON lines
   --scene NAME           start in NAME instead of the main menu
   --autoplay             let the bot play a run of the endless mode
@@ -122,6 +123,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option \"" + a + "\" (see --help)";
       return false;
     }
+  }
+  if (o.fullscreen && o.windowed) {
+    error = "--fullscreen and --windowed contradict each other; choose one";
+    return false;
   }
   return true;
 }

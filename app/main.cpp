@@ -10,6 +10,7 @@
 #include "app/Autoplayer.h"
 #include "app/Driver.h"
 #include "app/FallingObjectsCommand.h"
+#include "app/Folders.h"
 #include "app/Options.h"
 #include "app/PlatformCommands.h"
 #include "platform/store/SqlitePreferenceStore.h"
@@ -99,40 +100,47 @@ DriverCommands MakeCommands() {
   return commands;
 }
 
-void SetUpLog(platform::Engine& engine, const Options& o,
+// The debug log of a window run stays this small: it is rotated to "sparkbot.log.1" past it.
+constexpr std::uint64_t kLogFileBytes = 1 << 20;
+
+// Where the debug log goes. A window run writes it to a file in the state folder and keeps the
+// terminal for warnings; a headless run keeps it in memory for the driver only. Warnings reach
+// stderr either way (Log::Warn).
+void SetUpLog(platform::Engine& engine, const Options& o, const Folders& folders,
               const std::shared_ptr<platform::MemoryLogSink>& memory) {
   engine.log.AddSink(memory);
-  std::string where = o.log.empty() ? (o.headless ? "none" : "stderr") : o.log;
+  std::string where = o.log;
+  std::uint64_t rotateAt = 0;
+  if (where.empty() && !o.headless) {
+    std::error_code ec;
+    std::filesystem::create_directories(folders.state, ec);
+    where = (folders.state / "sparkbot.log").string();
+    rotateAt = kLogFileBytes;
+  }
+  if (where.empty() || where == "none") return;
   if (where == "stderr") {
     engine.log.AddSink(std::make_shared<platform::StderrLogSink>());
-  } else if (where != "none") {
-    auto file = std::make_shared<platform::FileLogSink>(where);
-    if (file->IsOpen()) {
-      engine.log.AddSink(file);
-    } else {
-      std::fprintf(stderr, "sparkbot: cannot write the log to \"%s\"; logging to stderr instead\n",
-                   where.c_str());
-      engine.log.AddSink(std::make_shared<platform::StderrLogSink>());
-    }
+    return;
+  }
+  auto file = std::make_shared<platform::FileLogSink>(where, rotateAt);
+  if (file->IsOpen()) {
+    engine.log.AddSink(file);
+  } else {
+    engine.log.Warn("cannot write the log to \"" + where + "\"; it is kept in memory only");
   }
 }
 
 // Opens the saved data; says on stderr and in the log when a damaged store was moved aside.
-std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& engine, const Options& o) {
-  std::optional<std::filesystem::path> dir;
-  if (o.dataDir) dir = *o.dataDir;
-  auto path = platform::SqlitePreferenceStore::DefaultPath(dir);
+std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& engine, const Folders& folders) {
+  auto path = platform::SqlitePreferenceStore::DefaultPath(folders.data);
   std::string notice;
   auto store = platform::SqlitePreferenceStore::Open(path, &notice);
-  if (!notice.empty()) {
-    std::fprintf(stderr, "sparkbot: %s\n", notice.c_str());
-    engine.log.Write(notice);
-  }
+  if (!notice.empty()) engine.log.Warn(notice);
   if (store) store->SetLog(&engine.log);
   return std::shared_ptr<platform::SqlitePreferenceStore>(std::move(store));
 }
 
-int RunHeadless(const Options& o) {
+int RunHeadless(const Options& o, const Folders& folders) {
   DriverCommands commands = MakeCommands();
   std::vector<ScriptLine> lines;
   if (o.script) {
@@ -150,10 +158,10 @@ int RunHeadless(const Options& o) {
 
   platform::Engine engine;
   auto memory = std::make_shared<platform::MemoryLogSink>();
-  SetUpLog(engine, o, memory);
+  SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seed);
-  if (o.assets) engine.resources.SetRoot(*o.assets);
-  auto store = OpenStore(engine, o);
+  engine.resources.SetRoot(folders.assets);
+  auto store = OpenStore(engine, folders);
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
@@ -174,13 +182,13 @@ int RunHeadless(const Options& o) {
 }
 
 #ifdef HAVE_SPARKBOT_DESKTOP
-int RunWindow(const Options& o) {
+int RunWindow(const Options& o, const Folders& folders) {
   platform::Engine engine;
   auto memory = std::make_shared<platform::MemoryLogSink>();
-  SetUpLog(engine, o, memory);
+  SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::time(nullptr)));
-  if (o.assets) engine.resources.SetRoot(*o.assets);
-  auto store = OpenStore(engine, o);
+  engine.resources.SetRoot(folders.assets);
+  auto store = OpenStore(engine, folders);
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
@@ -190,9 +198,10 @@ int RunWindow(const Options& o) {
   d.runInBackground = o.runInBackground;
   if (o.screenshot) d.screenshot = *o.screenshot;
   d.frames = o.frames;
-  std::optional<std::filesystem::path> dir;
-  if (o.dataDir) dir = *o.dataDir;
-  d.dataDir = platform::SqlitePreferenceStore::DefaultPath(dir).parent_path();
+  d.dataDir = folders.data;
+  d.cacheDir = folders.cache;
+  d.stateDir = folders.state;
+  d.iconFile = folders.assets / "icons" / "sparkbot-256.png";
   std::string first = o.scene.empty() ? (o.autoplay ? "Endless" : kFirstScene) : o.scene;
   std::unique_ptr<Autoplayer> bot;
   if (o.autoplay) {
@@ -230,17 +239,27 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "sparkbot: %s\n", error.c_str());
     return 2;
   }
+  Folders folders = UserFolders(o.dataDir ? std::optional<std::filesystem::path>(*o.dataDir) : std::nullopt);
+  std::string assetsError;
+  std::optional<std::filesystem::path> givenAssets;
+  if (o.assets) givenAssets = *o.assets;
+  folders.assets = FindAssets(givenAssets, ProgramPath(argc > 0 ? argv[0] : nullptr), assetsError);
   if (o.help) {
     std::fputs(UsageText().c_str(), stdout);
+    std::fputs(("\n" + DescribeFolders(folders)).c_str(), stdout);
     return 0;
   }
   if (o.version) {
     std::printf("sparkbot %s\n", SPARKBOT_VERSION);
     return 0;
   }
-  if (o.headless) return RunHeadless(o);
+  if (folders.assets.empty()) {
+    std::fprintf(stderr, "sparkbot: %s\n", assetsError.c_str());
+    return 2;
+  }
+  if (o.headless) return RunHeadless(o, folders);
 #ifdef HAVE_SPARKBOT_DESKTOP
-  return RunWindow(o);
+  return RunWindow(o, folders);
 #else
   std::fprintf(stderr, "sparkbot: this build has no desktop front end; run with --headless\n");
   return 1;

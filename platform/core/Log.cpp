@@ -2,6 +2,8 @@
 #include "platform/core/Log.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 
@@ -10,8 +12,23 @@ void StderrLogSink::Write(std::string_view line) {
   std::fputc('\n', stderr);
 }
 
-FileLogSink::FileLogSink(const std::string& path) {
+FileLogSink::FileLogSink(const std::string& path, std::uint64_t rotateAtBytes)
+    : path_(path), rotateAt_(rotateAtBytes) {
   file_ = std::fopen(path.c_str(), "a");
+  if (file_ != nullptr) {
+    long at = std::ftell(file_);
+    size_ = at > 0 ? static_cast<std::uint64_t>(at) : 0;
+    if (rotateAt_ > 0 && size_ >= rotateAt_) Rotate();
+  }
+}
+
+void FileLogSink::Rotate() {
+  std::fclose(file_);
+  std::error_code ec;
+  std::filesystem::rename(path_, path_ + ".1", ec);
+  // If the rename failed the file is emptied instead: the log never grows past its bound.
+  file_ = std::fopen(path_.c_str(), ec ? "w" : "a");
+  size_ = 0;
 }
 
 FileLogSink::~FileLogSink() {
@@ -23,6 +40,8 @@ void FileLogSink::Write(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
   std::fflush(file_);
+  size_ += line.size() + 1;
+  if (rotateAt_ > 0 && size_ >= rotateAt_) Rotate();
 }
 
 void MemoryLogSink::Write(std::string_view line) {
@@ -54,19 +73,36 @@ void Log::AddSecret(std::string secret) {
   if (!secret.empty()) secrets_.push_back(std::move(secret));
 }
 
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+  if (dynamic_cast<StderrLogSink*>(sink.get()) != nullptr) stderrSink_ = true;
+  sinks_.push_back(std::move(sink));
+}
+
+std::string_view Log::Masked(std::string_view line) {
+  if (secrets_.empty()) return line;
+  scratch_.assign(line);
+  for (const auto& s : secrets_) {
+    for (std::size_t pos = scratch_.find(s); pos != std::string::npos; pos = scratch_.find(s, pos + 3)) {
+      scratch_.replace(pos, s.size(), "***");
+    }
+  }
+  return scratch_;
+}
+
 void Log::Write(std::string_view line) {
   if (sinks_.empty()) return;
-  std::string_view out = line;
-  if (!secrets_.empty()) {
-    scratch_.assign(line);
-    for (const auto& s : secrets_) {
-      for (std::size_t pos = scratch_.find(s); pos != std::string::npos; pos = scratch_.find(s, pos + 3)) {
-        scratch_.replace(pos, s.size(), "***");
-      }
-    }
-    out = scratch_;
-  }
+  std::string_view out = Masked(line);
   for (auto& sink : sinks_) sink->Write(out);
+}
+
+void Log::Warn(std::string_view line) {
+  std::string_view out = Masked(line);
+  for (auto& sink : sinks_) sink->Write(out);
+  if (!stderrSink_) {
+    std::fputs("sparkbot: ", stderr);
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fputc('\n', stderr);
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The debug log: plain text lines at one level, written to the sinks chosen at start.
-// Registered secrets are masked before any sink sees a line.
+// Registered secrets are masked before any sink sees a line. A warning is a log line the player
+// should see even when the log goes elsewhere: it also reaches stderr, once.
 #pragma once
 
 #include <cstdint>
@@ -24,15 +25,22 @@ class StderrLogSink : public LogSink {
   void Write(std::string_view line) override;
 };
 
-// Appends each line to a file, flushed per line so a crash keeps what was logged.
+// Appends each line to a file, flushed per line so a crash keeps what was logged. With a size
+// limit the file is rotated once it passes it: the old lines move to "<path>.1" (replacing an
+// older one) and a new file begins, so a long session keeps at most about twice the limit.
 class FileLogSink : public LogSink {
  public:
-  explicit FileLogSink(const std::string& path);
+  explicit FileLogSink(const std::string& path, std::uint64_t rotateAtBytes = 0);
   ~FileLogSink() override;
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view line) override;
 
  private:
+  void Rotate();
+
+  std::string path_;
+  std::uint64_t rotateAt_ = 0;
+  std::uint64_t size_ = 0;
   std::FILE* file_ = nullptr;
 };
 
@@ -57,15 +65,24 @@ class MemoryLogSink : public LogSink {
 
 class Log {
  public:
-  void AddSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
-  void ClearSinks() { sinks_.clear(); }
+  void AddSink(std::shared_ptr<LogSink> sink);
+  void ClearSinks() {
+    sinks_.clear();
+    stderrSink_ = false;
+  }
   // Any later line containing the secret has it replaced by "***" before it is written.
   void AddSecret(std::string secret);
   void Write(std::string_view line);
+  // Writes the line to the sinks and, unless one of them is stderr already, to stderr as
+  // "sparkbot: <line>" (masked the same way).
+  void Warn(std::string_view line);
   bool HasSinks() const { return !sinks_.empty(); }
 
  private:
+  std::string_view Masked(std::string_view line);
+
   std::vector<std::shared_ptr<LogSink>> sinks_;
+  bool stderrSink_ = false;
   std::vector<std::string> secrets_;
   std::string scratch_;
 };

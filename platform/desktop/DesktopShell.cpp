@@ -2,10 +2,13 @@
 #include "platform/desktop/DesktopShell.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -95,8 +98,60 @@ std::filesystem::path PlacementFile(const std::filesystem::path& dataDir) {
   return dataDir / "window.json";
 }
 
-Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
+// The usable part (without panels and docks) of the display that shows most of `r`, else of
+// the first display.
+SDL_Rect UsableBoundsFor(const SDL_Rect& r) {
+  SDL_Rect best{0, 0, 0, 0};
+  int bestArea = -1;
+  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(d, &bounds) != 0 && SDL_GetDisplayBounds(d, &bounds) != 0) continue;
+    SDL_Rect overlap;
+    int area = SDL_IntersectRect(&r, &bounds, &overlap) ? overlap.w * overlap.h : 0;
+    if (area > bestArea) {
+      bestArea = area;
+      best = bounds;
+    }
+  }
+  return best;
+}
+
+// The default window: portrait at the game's shape, 540 x 960 where that fits, else 90 % of
+// the usable height of the display it opens on.
+Placement DefaultPlacement() {
   Placement p;
+  SDL_Rect usable = UsableBoundsFor(SDL_Rect{0, 0, 1, 1});
+  if (usable.h > 0) {
+    int h = std::min(kDefaultHeight, static_cast<int>(std::floor(usable.h * 0.9)));
+    int w = static_cast<int>(std::lround(h * kArenaAspect));
+    if (w > usable.w) {
+      w = static_cast<int>(std::floor(usable.w * 0.9));
+      h = static_cast<int>(std::lround(w / kArenaAspect));
+    }
+    p.w = std::max(w, 180);
+    p.h = std::max(h, 320);
+  }
+  return p;
+}
+
+// A remembered window that no longer fits the display it was on (a smaller or a missing
+// screen) is shrunk to fit, keeping its shape, and moved fully onto that display.
+Placement BringOnScreen(Placement p) {
+  if (p.x == SDL_WINDOWPOS_CENTERED || p.y == SDL_WINDOWPOS_CENTERED) return p;
+  SDL_Rect usable = UsableBoundsFor(SDL_Rect{p.x, p.y, p.w, p.h});
+  if (usable.w <= 0 || usable.h <= 0) return p;
+  if (p.w > usable.w || p.h > usable.h) {
+    double k = std::min(static_cast<double>(usable.w) / p.w, static_cast<double>(usable.h) / p.h);
+    p.w = std::max(180, static_cast<int>(std::floor(p.w * k)));
+    p.h = std::max(320, static_cast<int>(std::floor(p.h * k)));
+  }
+  p.x = std::clamp(p.x, usable.x, std::max(usable.x, usable.x + usable.w - p.w));
+  p.y = std::clamp(p.y, usable.y, std::max(usable.y, usable.y + usable.h - p.h));
+  return p;
+}
+
+Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
+  Placement p = DefaultPlacement();
   std::ifstream in(PlacementFile(dataDir));
   if (!in) return p;
   auto j = nlohmann::json::parse(in, nullptr, false);
@@ -110,20 +165,7 @@ Placement LoadPlacement(const std::filesystem::path& dataDir, Log& log) {
   Placement saved{intAt("x", p.x), intAt("y", p.y), intAt("w", p.w), intAt("h", p.h),
                   j.contains("fullscreen") && j["fullscreen"].is_boolean() && j["fullscreen"].get<bool>()};
   if (saved.w < 200 || saved.h < 200 || saved.w > 16384 || saved.h > 16384) return p;
-  // The saved place must still be on a display that is present: at least a 100 px corner of the
-  // window has to be visible, else the window opens centred.
-  SDL_Rect win{saved.x, saved.y, saved.w, saved.h};
-  for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
-    SDL_Rect bounds;
-    SDL_Rect overlap;
-    if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&win, &bounds, &overlap) &&
-        overlap.w >= 100 && overlap.h >= 100) {
-      return saved;
-    }
-  }
-  saved.x = SDL_WINDOWPOS_CENTERED;
-  saved.y = SDL_WINDOWPOS_CENTERED;
-  return saved;
+  return BringOnScreen(saved);
 }
 
 void SavePlacement(const std::filesystem::path& dataDir, SDL_Window* window, bool fullscreen) {
@@ -151,6 +193,38 @@ void SavePlacement(const std::filesystem::path& dataDir, SDL_Window* window, boo
                .dump();
   }
   std::filesystem::rename(tmp, PlacementFile(dataDir), ec);
+}
+
+// --- the sound libraries' own messages ---
+
+// The sound libraries print their device probing to stderr (the ALSA library through its error
+// handler, OpenAL Soft at its default log level). A window run keeps the terminal for the
+// game's own warnings, so their lines go to the debug log instead.
+Log* gSoundLog = nullptr;
+
+extern "C" void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  (void)file;
+  (void)line;
+  (void)function;
+  (void)err;
+  if (gSoundLog == nullptr || fmt == nullptr) return;
+  char buf[512];
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  gSoundLog->Write(std::string("audio (ALSA): ") + buf);
+}
+
+void QuietSoundLibraries(Log& log) {
+  gSoundLog = &log;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);  // a value the player set stays
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL)) {
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&AlsaMessage);
+    // The library stays loaded: OpenAL Soft opens the same one later and keeps the handler.
+  }
 }
 
 // --- keys ---
@@ -313,6 +387,7 @@ class Shell {
 };
 
 Shell::~Shell() {
+  gSoundLog = nullptr;
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (accel_ != nullptr) SDL_SensorClose(accel_);
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
@@ -331,7 +406,8 @@ bool Shell::Open() {
     return false;
   }
 
-  Placement place = LoadPlacement(options_.dataDir, engine_.log);
+  QuietSoundLibraries(engine_.log);
+  Placement place = LoadPlacement(options_.stateDir, engine_.log);
   if (options_.windowed) {
     place.w = options_.windowed->first;
     place.h = options_.windowed->second;
@@ -349,6 +425,15 @@ bool Shell::Open() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!options_.iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options_.iconFile.string().c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      engine_.log.Write("the window icon " + options_.iconFile.string() +
+                        " could not be read: " + IMG_GetError());
+    }
+  }
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
@@ -362,8 +447,8 @@ bool Shell::Open() {
     std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
     return false;
   }
-  // Rasterised art is kept beside the saved data: a later start draws its first frame from it.
-  backend->SetRasterCache(options_.dataDir / "cache" / "sprites");
+  // Rasterised art is kept in the cache folder: a later start draws its first frame from it.
+  backend->SetRasterCache(options_.cacheDir / "sprites");
   backend_ = backend.get();
   RenderSystem::Install(engine_, std::move(backend));
 
@@ -795,7 +880,7 @@ int Shell::Run() {
       }
     }
   }
-  SavePlacement(options_.dataDir, window_, app_->fullScreen);
+  SavePlacement(options_.stateDir, window_, app_->fullScreen);
   return 0;
 }
 

@@ -20,7 +20,10 @@ struct DesktopOptions {
   bool runInBackground = false;
   std::optional<std::filesystem::path> screenshot;  // write frame `frames` here and quit
   int frames = 120;
-  std::filesystem::path dataDir;  // window placement and F12 screenshots
+  std::filesystem::path dataDir;   // F12 screenshots and the controller mapping file
+  std::filesystem::path cacheDir;  // rasterised sprites (thrown away freely)
+  std::filesystem::path stateDir;  // the window's place between launches
+  std::filesystem::path iconFile;  // the window's icon (a PNG); none when empty or unreadable
   std::string title = "Sparkbot";
   // Called before every frame (the autoplayer queues its input here).
   std::function<void()> beforeFrame;

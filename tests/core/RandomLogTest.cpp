@@ -1,7 +1,12 @@
 // The random source's ranges and the log's sinks and secrets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -48,6 +53,50 @@ TEST(Log, SecretsNeverReachASinkAndMarksReadWhatFollows) {
   EXPECT_EQ(mem->LinesSince(mark),
             (std::vector<std::string>{"upload with code *** and ***", "third", "fourth"}));
   EXPECT_FALSE(mem->Contains("first")) << "capacity 3 drops the oldest";
+}
+
+// A long session's log file stays bounded: past the limit the lines move to "<file>.1" and a new
+// file begins; a file already over the limit at start is rotated before the first line.
+TEST(Log, FileSinkRotatesPastItsLimitAndKeepsTheNewestLines) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("sparkbot-log-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path file = dir / "sparkbot.log";
+  {
+    platform::FileLogSink sink(file.string(), 100);
+    for (int i = 0; i < 50; ++i) sink.Write("line " + std::to_string(i + 100));  // 9 bytes a line
+  }
+  EXPECT_LE(fs::file_size(file), 100u);
+  EXPECT_LE(fs::file_size(file.string() + ".1"), 108u);
+  std::ifstream in(file);
+  std::string last, l;
+  while (std::getline(in, l)) last = l;
+  EXPECT_EQ(last, "line 149");
+  {
+    std::ofstream(file, std::ios::trunc) << std::string(200, 'x') << "\n";
+    platform::FileLogSink sink(file.string(), 100);
+    sink.Write("fresh");
+  }
+  EXPECT_EQ(fs::file_size(file), 6u);
+  EXPECT_EQ(fs::file_size(file.string() + ".1"), 201u);
+  fs::remove_all(dir);
+}
+
+// A warning reaches stderr once: by itself when no sink writes there, else through that sink.
+TEST(Log, WarningReachesStderrOnceAndMasked) {
+  for (bool stderrSink : {false, true}) {
+    platform::Log log;
+    auto mem = std::make_shared<platform::MemoryLogSink>();
+    log.AddSink(mem);
+    if (stderrSink) log.AddSink(std::make_shared<platform::StderrLogSink>());
+    log.AddSecret("k3y");
+    testing::internal::CaptureStderr();
+    log.Warn("store k3y cannot be written");
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, stderrSink ? "store *** cannot be written\n" : "sparkbot: store *** cannot be written\n");
+    EXPECT_TRUE(mem->Contains("store *** cannot be written"));
+  }
 }
 
 }  // namespace
