@@ -1,0 +1,99 @@
+// Loading and showing the highscore board, reporting a run, uploading the stored highscore.
+#include "online/PlayGamesLeaderboard.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "online/GPGSIds.h"
+#include "online/PlayGamesManager.h"
+#include "platform/core/Engine.h"
+#include "platform/services/GamesService.h"
+#include "platform/ui/Graphic.h"
+#include "saved/Keys.h"
+
+namespace {
+
+void LogSubmitted(bool) {
+  if (platform::Engine::HasCurrent()) platform::engine().log.Write("submitted shit");
+}
+
+// The stored highscore as a board takes it: truncated; a stored value that is not a number
+// counts as 0 and one beyond the board's range as its end, instead of an undefined conversion.
+std::int64_t WholeScore(float stored) {
+  if (!(stored == stored)) return 0;
+  if (stored >= 9.2e18f) return std::numeric_limits<std::int64_t>::max();
+  if (stored <= -9.2e18f) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(stored);
+}
+
+platform::GamesService* Service() {
+  return platform::engine().Service<platform::GamesService>();
+}
+
+}  // namespace
+
+void PlayGamesLeaderboard::OnActivated() {
+  platform::GamesService* service = Service();
+  if (service == nullptr) return;
+  if (PlayGamesManager::playServices && currentRun) {
+    if (std::optional<RunValues> run = currentRun()) {
+      service->ReportScore(run->score, GPGSIds::leaderboard_highest_score, LogSubmitted);
+      service->ReportScore(run->jumps, GPGSIds::leaderboard_most_jumps_in_one_run, LogSubmitted);
+    }
+  }
+  RefreshLeaderboard();
+}
+
+void PlayGamesLeaderboard::RefreshLeaderboard() {
+  platform::GamesService* service = Service();
+  if (service == nullptr) return;
+  // Replies may come after the page (or its scene) is gone; they then change nothing.
+  platform::Ref<PlayGamesLeaderboard> self(this);
+
+  platform::ScoreLoad top{GPGSIds::leaderboard_highest_score, platform::LeaderboardStart::TopScores,
+                          static_cast<int>(leaderboardNames.size())};
+  service->LoadScores(top, [self](const platform::LeaderboardScores& data) {
+    PlayGamesLeaderboard* board = self.Get();
+    platform::GamesService* s = Service();
+    if (board == nullptr || s == nullptr || data.scores.empty()) return;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < data.scores.size(); ++i) {
+      ids.push_back(data.scores[i].userId);
+      if (i < board->leaderboardScores.size()) {
+        if (platform::Text* t = board->leaderboardScores[i].Get())
+          t->text = std::to_string(data.scores[i].value);
+      }
+    }
+    s->LoadUsers(ids, [self](const std::vector<platform::UserProfile>& profiles) {
+      PlayGamesLeaderboard* b = self.Get();
+      if (b == nullptr) return;
+      for (std::size_t i = 0; i < profiles.size() && i < b->leaderboardNames.size(); ++i) {
+        if (platform::Text* t = b->leaderboardNames[i].Get())
+          t->text = std::to_string(i + 1) + ". " + profiles[i].userName;
+      }
+    });
+  });
+
+  const float h = engine().prefs().ReadFloat(saved::kHighScore, 0.0f);
+  platform::ScoreLoad own{GPGSIds::leaderboard_highest_score, platform::LeaderboardStart::PlayerCentered, 1};
+  service->LoadScores(own, [self, h](const platform::LeaderboardScores& data) {
+    PlayGamesLeaderboard* board = self.Get();
+    if (board == nullptr || !data.playerScore) return;
+    const std::int64_t v = data.playerScore->value;
+    if (v == 0) return;
+    if (h > static_cast<float>(v)) {
+      if (platform::GameObject* button = board->uploadHighscoreButton.Get()) button->SetActive(true);
+    }
+  });
+}
+
+void PlayGamesLeaderboard::UploadHighscore() {
+  platform::GamesService* service = Service();
+  if (service != nullptr) {
+    const std::int64_t best = WholeScore(engine().prefs().ReadFloat(saved::kHighScore, 0.0f));
+    service->ReportScore(best, GPGSIds::leaderboard_highest_score, LogSubmitted);
+  }
+  if (platform::GameObject* button = uploadHighscoreButton.Get()) button->SetActive(false);
+  RefreshLeaderboard();
+}
