@@ -18,6 +18,7 @@ PACKAGES=(
   valgrind
   xvfb xauth
   clang-format
+  desktop-file-utils appstream man-db
 )
 
 missing=()
