@@ -51,18 +51,23 @@ bool MakeCodes(Codes& codes, std::string& error) {
 }
 
 CodesFileState ReadCodesFile(const std::filesystem::path& path, Codes& codes, std::string& error) {
+  std::error_code ec;
+  const auto status = std::filesystem::symlink_status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return CodesFileState::Missing;
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT) return CodesFileState::Missing;
-    error = "cannot read " + path.string() + ": " + std::strerror(errno);
+  if (ec || !in) {
+    error = "cannot read " + path.string() + ": " + (ec ? ec.message() : std::strerror(errno));
     return CodesFileState::Unreadable;
   }
-  std::stringstream text;
-  text << in.rdbuf();
+  // Two short lines; anything much longer is not ours, and is not read whole.
+  std::string content(4096, '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
   if (in.bad()) {
     error = "cannot read " + path.string();
     return CodesFileState::Unreadable;
   }
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  std::istringstream text(content);
   Codes read;
   std::string line;
   int lines = 0;

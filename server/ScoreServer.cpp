@@ -376,7 +376,7 @@ bool ScoreServer::Start(std::string& error) {
     return false;
   }
   if (o.listSize < 1 || o.listSize > 10'000 || o.maxScore < 0 || o.threads < 1 || o.maxRequestBytes < 256 ||
-      o.port < 0 || o.port > 65535) {
+      o.requestTimeoutMs < 1 || o.keepAliveIdleMs < 0 || o.port < 0 || o.port > 65535) {
     error = "a server setting is out of range";
     return false;
   }
@@ -389,8 +389,11 @@ bool ScoreServer::Start(std::string& error) {
   }
   if (!s.store) return false;
 
-  ConnectionLimits limits{.maxRequestBytes = o.maxRequestBytes,
-                          .maxConnectionsPerAddress = o.maxConnectionsPerAddress};
+  const ConnectionLimits limits{.maxRequestBytes = o.maxRequestBytes,
+                                .requestDeadline = std::chrono::milliseconds(o.requestTimeoutMs),
+                                .keepAliveIdle = std::chrono::milliseconds(o.keepAliveIdleMs),
+                                .ioTimeoutMs = std::min(5'000, o.requestTimeoutMs),
+                                .maxConnectionsPerAddress = o.maxConnectionsPerAddress};
   s.http = std::make_unique<CappedServer>(limits);
   const int threads = o.threads;
   s.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };

@@ -33,6 +33,8 @@ struct ServerOptions {
   int maxConnectionsPerAddress = 0;     // open connections per client address; 0: no limit
   int threads = 16;                     // request threads; a kept-alive connection holds one
   std::size_t maxRequestBytes = 16384;  // request line, headers and any body of one request
+  int requestTimeoutMs = 10'000;        // to read one whole request, however slowly it trickles
+  int keepAliveIdleMs = 5'000;          // an idle kept-alive connection is closed after this
   int postgresConnections = 4;
   // Receives one line per request and per store error; codes are masked. Empty: no log.
   std::function<void(const std::string&)> log;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 
+#include "tests/server/PgCluster.h"
 #include "tests/server/ServerFixture.h"
 
 namespace scores_test {
@@ -126,6 +127,38 @@ TEST(ScoresProgram, ServesWithCodesFromFileAndEnvironmentAndStopsOnSigterm) {
     EXPECT_EQ(text.find(kPublic), std::string::npos) << text;
   }
   std::filesystem::remove_all(folder);
+}
+
+TEST(ScoresProgram, TwoProcessesShareOnePostgresTable) {
+  PgCluster* cluster = nullptr;
+  std::string conninfo, error;
+  ASSERT_TRUE(PgCluster::Get(cluster, error)) << error;
+  ASSERT_TRUE(cluster->NewDatabase(conninfo, error)) << error;
+  const std::vector<std::string> env = {"SPARKBOT_SCORES_POSTGRES=" + conninfo,
+                                        "SPARKBOT_SCORES_PRIVATE_CODE=" + kPrivate,
+                                        "SPARKBOT_SCORES_PUBLIC_CODE=" + kPublic};
+  const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/lb/ from PostgreSQL");
+  std::vector<Child> children;
+  std::vector<int> ports;
+  for (int i = 0; i < 2; ++i) {
+    children.push_back(Spawn({"--port", "0", "--quiet"}, env));
+    const std::string text = ReadOutput(children.back(), serving);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(text, match, serving)) << text;
+    ports.push_back(std::stoi(match[1]));
+  }
+  const std::string add = "/lb/" + kPrivate + "/add/", list = "/lb/" + kPublic + "/pipe/";
+  EXPECT_EQ(Get(ports[0], add + "ann/5").status, 200);
+  EXPECT_EQ(Get(ports[1], list).body, "ann|5\n");
+  EXPECT_EQ(Get(ports[0], list).body, "ann|5\n");  // now cached in both
+  EXPECT_EQ(Get(ports[1], add + "bob/5").status, 200);
+  EXPECT_EQ(Get(ports[1], add + "ann/4").status, 200);
+  EXPECT_EQ(Get(ports[0], list).body, "ann|5\nbob|5\n");
+  for (Child& child : children) {
+    kill(child.pid, SIGTERM);
+    ReadOutput(child, std::regex("stopped"));
+    EXPECT_EQ(Wait(child), 0);
+  }
 }
 
 }  // namespace

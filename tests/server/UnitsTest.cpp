@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "server/Codes.h"
 #include "server/Protocol.h"
@@ -170,6 +179,44 @@ TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
     EXPECT_EQ(server.Port(), 0);
   }
   std::filesystem::remove("/tmp/sparkbot-start-test.sqlite");
+}
+
+TEST(Connections, AClientThatTricklesItsRequestIsCutOffAtTheRequestDeadline) {
+  scores::ServerOptions o;
+  o.sqlitePath = "/tmp/sparkbot-trickle-test.sqlite";
+  o.privateCode = kPrivate;
+  o.publicCode = kPublic;
+  o.threads = 1;  // the trickler holds the only request thread
+  o.requestTimeoutMs = 400;
+  scores::ScoreServer server(o);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<double> cutOffAfter{-1};
+  std::thread trickler([&] {
+    const std::string request = "GET /lb/" + kPublic + "/pipe/ HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
+    for (const char c : request) {
+      if (::send(sock, &c, 1, MSG_NOSIGNAL) != 1) break;
+      pollfd fd{sock, POLLIN, 0};
+      if (::poll(&fd, 1, 50) > 0) break;  // the server answered or closed
+    }
+    cutOffAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 200);  // served once the thread is free
+  trickler.join();
+  ::close(sock);
+  EXPECT_GT(cutOffAfter.load(), 0.3);
+  EXPECT_LT(cutOffAfter.load(), 3.0);  // the whole request would take 10 s at this pace
+  server.Stop();
+  std::filesystem::remove("/tmp/sparkbot-trickle-test.sqlite");
 }
 
 }  // namespace
