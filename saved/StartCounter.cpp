@@ -1,12 +1,11 @@
 // Launch counting and first-launch defaults.
 #include "saved/StartCounter.h"
 
-#include <algorithm>
-#include <cctype>
 #include <climits>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Utf8.h"
 #include "saved/Keys.h"
 
 void StartCounter::OnCreated() {
@@ -18,10 +17,8 @@ void StartCounter::OnCreated() {
   e.application().SetTargetFrameRate(kTargetFrameRate);
   auto& prefs = e.prefs();
   prefs.WriteInt(saved::kControls, 1);
-  std::string name = prefs.ReadString(saved::kUsername, "");
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  prefs.WriteString(saved::kUsername, name);
+  // Names are stored lower-cased, accents and other alphabets included.
+  prefs.WriteString(saved::kUsername, platform::ToLowerUtf8(prefs.ReadString(saved::kUsername, "")));
 }
 
 void StartCounter::OnFirstFrame() {

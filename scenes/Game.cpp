@@ -39,6 +39,12 @@
 #ifdef HAVE_SPARKBOT_COSMETICS
 #include "cosmetics/CosmeticItem.h"
 #endif
+#ifdef HAVE_SPARKBOT_NET
+#include "platform/net/HttpClient.h"
+#endif
+#ifdef HAVE_SPARKBOT_HIGHSCORES
+#include "online/highscores/HighscoreSettings.h"
+#endif
 
 namespace sparkbot {
 
@@ -91,6 +97,15 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   AdsManager::adsGameId = ads.gameId;
 #endif
   platform::InstallLocalAdService(engine, ads);
+#endif
+#ifdef HAVE_SPARKBOT_NET
+  platform::HttpClient::Install(engine);
+#endif
+#ifdef HAVE_SPARKBOT_HIGHSCORES
+  // The online table's address and codes: the shipped configuration, or the data folder's.
+  HighscoreSettings::Load(
+      engine, engine.resources.Root() / "config" / "game.json",
+      options.preferencesFile.empty() ? std::filesystem::path() : options.preferencesFile.parent_path());
 #endif
 #ifdef HAVE_SPARKBOT_COSMETICS
   RegisterCosmeticLoaders(engine);

@@ -29,14 +29,14 @@ TEST_F(FirstLaunchTest, FreshInstallGetsTheDefaultsOnce) {
 }
 
 // Coming back to the menu in the same launch (from a run, or the reset's reload) resets the
-// layout and lower-cases the name, but is not a launch; the copy the load made goes.
+// layout and lower-cases the name (accented letters too), but is not a launch; the copy the load made goes.
 TEST_F(FirstLaunchTest, MenuLoadsWithinALaunchCountOnce) {
   LoadMenu();
   platform::GameObject* first = engine.FindWithTag(StartCounter::kTag);
   ASSERT_NE(first, nullptr);
   for (int load = 0; load < 2; ++load) {
     prefs->WriteInt(saved::kControls, 2);
-    prefs->WriteString(saved::kUsername, "Robo Fan");
+    prefs->WriteString(saved::kUsername, "Robo FÄN");
     prefs->WriteFloat(saved::kMusicVolume, 3.0f);
     engine.LoadScene(load == 0 ? "MainMenuScreen" : "Endless");
     Frames(3);
@@ -46,7 +46,7 @@ TEST_F(FirstLaunchTest, MenuLoadsWithinALaunchCountOnce) {
     }
     EXPECT_EQ(prefs->ReadInt(saved::kStarts, -1), 1) << "load " << load;
     EXPECT_EQ(prefs->ReadInt(saved::kControls, 0), 1) << "load " << load;
-    EXPECT_EQ(prefs->ReadString(saved::kUsername, ""), "robo fan") << "load " << load;
+    EXPECT_EQ(prefs->ReadString(saved::kUsername, ""), "robo fän") << "load " << load;
     EXPECT_EQ(prefs->ReadFloat(saved::kMusicVolume, 0.0f), 3.0f) << "load " << load;
     auto counters = engine.FindAllWithTag(StartCounter::kTag);
     ASSERT_EQ(counters.size(), 1u) << "load " << load;

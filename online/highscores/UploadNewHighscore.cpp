@@ -1,0 +1,18 @@
+// Uploading a run's record score.
+#include "online/highscores/UploadNewHighscore.h"
+
+#include "platform/core/Engine.h"
+#include "run/GameManager.h"
+#include "saved/Keys.h"
+
+void UploadNewHighscore::OnActivated() {
+  GameManager* game = GameManager::Instance();
+  if (game == nullptr) return;
+  platform::PreferenceStore& prefs = engine().prefs();
+  // A tie goes on, so a run just stored as the record by the death screen is uploaded too.
+  if (prefs.ReadFloat(saved::kHighScore, 0.0f) > static_cast<float>(game->Score())) return;
+  highscores = GetComponent<Highscores>();
+  const std::string name = prefs.ReadString(saved::kUsername, "nousername");
+  if (Highscores* h = highscores.Get()) h->AddNewHighscore(name, game->Score());
+  game->SetHighscore();
+}

@@ -1,0 +1,16 @@
+// At the end of a run (its object becomes active with the death screen): uploads a score that
+// ties or beats the stored highscore under the stored name, then stores it as the record.
+#pragma once
+
+#include "online/highscores/Highscores.h"
+#include "platform/core/GameScript.h"
+#include "platform/core/Ref.h"
+
+class UploadNewHighscore : public platform::GameScript {
+ public:
+  void OnActivated() override;
+  const char* TypeName() const override { return "UploadNewHighscore"; }
+
+ private:
+  platform::Ref<Highscores> highscores;
+};

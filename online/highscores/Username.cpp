@@ -1,0 +1,21 @@
+// The name field.
+#include "online/highscores/Username.h"
+
+#include "online/highscores/Highscores.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Utf8.h"
+#include "platform/ui/InputField.h"
+#include "saved/Keys.h"
+
+void Username::OnCreated() {
+  usernameText = GetComponent<platform::InputField>();
+  if (platform::InputField* field = usernameText.Get()) {
+    field->SetText(engine().prefs().ReadString(saved::kUsername, Highscores::kNoNamePrompt));
+  }
+}
+
+void Username::SwitchedUsername() {
+  if (platform::InputField* field = usernameText.Get()) {
+    engine().prefs().WriteString(saved::kUsername, platform::ToLowerUtf8(field->Text()));
+  }
+}
