@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,17 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
   }
   t->body.append(data, bytes);
   return bytes;
+}
+
+// Replies are small: a receive buffer of a little more than the body cap keeps what the kernel
+// holds for a flood bounded, and so the work of reading or closing such a connection in a frame.
+int OnSocket(void* user, curl_socket_t fd, curlsocktype purpose) {
+  if (purpose == CURLSOCKTYPE_IPCXN) {
+    const auto* t = static_cast<const HttpTransfer*>(user);
+    const int bytes = static_cast<int>(std::min<std::size_t>(t->maxBody + 16 * 1024, 1 << 20));
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  }
+  return CURL_SOCKOPT_OK;
 }
 
 long Milliseconds(double seconds) {
@@ -206,6 +218,8 @@ HttpRequest HttpClient::Get(const std::string& url) {
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
+  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
   curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
   t->deadline = Clock::now() + std::chrono::milliseconds(Milliseconds(options_.totalTimeoutSeconds));
