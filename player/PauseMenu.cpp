@@ -89,6 +89,7 @@ void PauseMenu::Pause() {
   if (t.timeScale == 0.0f) return;
   changingSpeed = true;
   GameIsPaused = true;
+  if (manager != nullptr) manager->HoldSpeedRamps(true);
   Schedule(&PauseMenu::SlowDown, kPauseFirstDelay);
   Show(pauseBackground, true);
   Show(pauseMenuUI, true);
@@ -123,6 +124,9 @@ void PauseMenu::Resume() {
   PausePitchFollower(false);
   Show(gameGUI, true);
   ResumeWithoutSpeedChange();
+  // The run's own ramps keep waiting until the climb back is over: a slow-motion step taken on
+  // the way up would end its descent at once, far below where it stood.
+  if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(true);
   IncreaseSpeed();
   SetPhysicsStep(engine().time);
 }
@@ -139,6 +143,7 @@ void PauseMenu::IncreaseSpeed() {
   } else {
     t.timeScale = 1.0f;
     changingSpeed = false;
+    if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Sequence.h"
 #include "player/Controls.h"
+#include "run/GameManager.h"
 
 namespace platform {
 class Slider;
@@ -52,13 +53,15 @@ class PauseMenu : public platform::GameScript {
   void PauseGame();
   void Pause();
   void Resume();
-  // Closes every pause page and ends the pause, leaving time alone. Inline so that the death
-  // screen, in the run's library, can call it without linking the player's.
+  // Closes every pause page and ends the pause, leaving time alone; the run's own ramps go on
+  // from where the pause held them. Inline so that the death screen, in the run's library, can
+  // call it without linking the player's.
   void ResumeWithoutSpeedChange() {
     for (auto* page : {&UISettings, &pauseBackground, &quitConfirm, &pauseMenuUI, &restartConfirm}) {
       if (platform::GameObject* o = page->Get()) o->SetActive(false);
     }
     GameIsPaused = false;
+    if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);
   }
   // One step of the pause ramp and of the resume ramp.
   void SlowDown();

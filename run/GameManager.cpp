@@ -58,6 +58,7 @@ void GameManager::OnFrame() {
     gameSpeed = 10.0f;
   }
   Timer += engine().time.deltaTime;
+  if (rampsHeld_) heldTime_ += engine().time.deltaTime;
 
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Timer);
@@ -83,6 +84,11 @@ void GameManager::SetPhysicsStep() {
 }
 
 void GameManager::SlowDown() {
+  if (rampOwner_ == RampOwner::Climb) return;
+  if (rampsHeld_) {
+    Schedule(&GameManager::SlowDown, kStepDelay);
+    return;
+  }
   SpeedChanging.Raise();
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale - kRampStep;
@@ -97,8 +103,13 @@ void GameManager::SlowDown() {
 }
 
 void GameManager::BackToNormalSpeed() {
+  if (rampsHeld_) {
+    Schedule(&GameManager::BackToNormalSpeed, kStepDelay);
+    return;
+  }
   SpeedChanging.Raise();
   if (gameOver_) return;
+  if (rampOwner_ == RampOwner::SlowDown) return;
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale + kRampStep;
   SetPhysicsStep();
@@ -111,9 +122,31 @@ void GameManager::BackToNormalSpeed() {
 
 void GameManager::HitSlowMO() {
   QueueAchievement(GPGSIds::achievement_time_dilated);
+  rampOwner_ = RampOwner::SlowDown;
   Schedule(&GameManager::SlowDown, 0.1f);
   SetPhysicsStep();
-  Schedule(&GameManager::BackToNormalSpeed, 5.0f);
+  climbWaits_.push_back(heldTime_);
+  Schedule(&GameManager::StartClimb, kSlowMotionLength);
+}
+
+void GameManager::StartClimb() {
+  if (rampsHeld_) {
+    Schedule(&GameManager::StartClimb, kStepDelay);
+    return;
+  }
+  // The wait is stretched by the time a pause held it, so the descent, which waited as long,
+  // is over before the climb begins.
+  if (!climbWaits_.empty()) {
+    const double owed = heldTime_ - climbWaits_.front();
+    if (owed > 0.0) {
+      climbWaits_.front() = heldTime_;
+      Schedule(&GameManager::StartClimb, static_cast<float>(owed));
+      return;
+    }
+    climbWaits_.pop_front();
+  }
+  if (!gameOver_) rampOwner_ = RampOwner::Climb;
+  BackToNormalSpeed();
 }
 
 void GameManager::SaveThePlaytime() {
@@ -165,6 +198,7 @@ void GameManager::OnGameEnded() {
   if (totalJumps >= 1000) GrantSkin(saved::kSkinTiredRobot, saved::kShowedTiredRobotUnlockScreen, nullptr);
 
   tutorial = false;
+  rampOwner_ = RampOwner::SlowDown;
   SlowDown();
   gameOver_ = true;
 
@@ -193,4 +227,5 @@ void GameManager::Describe(nlohmann::json& out) const {
   out["tutorial"] = tutorial;
   out["startMoney"] = startMoney_;
   out["invicibilityFrame"] = invicibilityFrame;
+  out["rampsHeld"] = rampsHeld_;
 }

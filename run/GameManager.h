@@ -4,6 +4,7 @@
 // reached through Instance().
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "platform/core/Event.h"
@@ -36,6 +37,18 @@ class GameManager : public platform::GameScript {
 
  private:
   bool gameOver_ = false;
+  bool rampsHeld_ = false;
+  // Scaled seconds that have passed while the ramps were held, and, for each slow motion
+  // waiting to climb back, that clock's reading when its wait began.
+  double heldTime_ = 0.0;
+  std::deque<double> climbWaits_;
+  // Which of the run's ramps has the last word on the time scale: a slow-down (a catch, the
+  // end of the run) or slow motion's climb back. A step of the other kind ends its chain: the
+  // two pulling against each other would hold the time scale between them for ever, as a
+  // descent still running when its climb begins does at a low frame rate, where each of its
+  // 351 steps waits a whole frame.
+  enum class RampOwner { None, SlowDown, Climb };
+  RampOwner rampOwner_ = RampOwner::None;
 
  public:
   bool GameOver() const { return gameOver_; }
@@ -70,6 +83,12 @@ class GameManager : public platform::GameScript {
   void SlowDown();
   void BackToNormalSpeed();
   void InvokeSpeedChanging() { SpeedChanging.Raise(); }
+  // While the pause menu holds the game (paused, and climbing back), slow motion's and the
+  // end's ramp steps wait, each falling due again a step later, and go on from where the resume
+  // left the time scale; a step taken under the pause ramp would lift the time scale off 0 and
+  // keep climbing behind the menu.
+  void HoldSpeedRamps(bool held) { rampsHeld_ = held; }
+  bool SpeedRampsHeld() const { return rampsHeld_; }
   void SaveThePlaytime();
 
   const char* TypeName() const override { return "GameManager"; }
@@ -79,6 +98,7 @@ class GameManager : public platform::GameScript {
   static constexpr float kRampStep = 0.001f;
   static constexpr double kSlowest = 0.65;
   static constexpr float kStepDelay = 0.01f;
+  static constexpr float kSlowMotionLength = 5.0f;  // from the catch to the climb back
   static constexpr float kPhysicsStepAtScale1 = 0.02f;
 
  private:
@@ -87,6 +107,8 @@ class GameManager : public platform::GameScript {
   void HealthRegained();
   void OnGameEnded();
   void AddPlays();
+  // The end of slow motion's five seconds: they count only time in which the ramps ran.
+  void StartClimb();
 
   // Grants a skin earned by a feat; `achievement` may be null.
   void GrantSkin(const char* ownershipKey, const char* noticeKey, const std::string* achievement);

@@ -60,6 +60,9 @@ inline constexpr const char* kTiltDeadzone = "tiltDeadzone";
 inline constexpr const char* kUsername = "username";  // string, always lower case
 inline constexpr const char* kHasPlayedTutorial = "hasPlayedTutorial";
 
+// The platformer mode
+inline constexpr const char* kPlatformerBestTime = "PlatformerBestTime";  // float, seconds survived
+
 // The three composed families: plain concatenation, no separator, case kept.
 std::string OwnershipKey(std::string_view typeName, std::string_view animationName);  // "Skin" + "trol"
 std::string EquippedKey(std::string_view typeName);                                   // "equippedSkin"

@@ -38,6 +38,9 @@ void ResetSaveStore::Reset() {
       {saved::kSFXVolume, 1.0f},
   }};
   for (KeptFloat& f : floats) f.value = prefs.ReadFloat(f.key, f.fallback);
+  // The platformer's best time is a record like the high score; kept only when there is one.
+  const bool hadBestTime = prefs.HasKey(saved::kPlatformerBestTime);
+  const float bestTime = prefs.ReadFloat(saved::kPlatformerBestTime, 0.0f);
   const std::array<const char*, 3> noticeKeys{saved::kShowed400PointUnlockScreen,
                                               saved::kShowed200PointUnlockScreen,
                                               saved::kShowedEvilRobotUnlockScreen};
@@ -54,6 +57,7 @@ void ResetSaveStore::Reset() {
   prefs.WriteString(saved::kUsername, username);
   prefs.WriteInt(saved::kControlMethod, controlMethod);
   for (const KeptFloat& f : floats) prefs.WriteFloat(f.key, f.value);
+  if (hadBestTime) prefs.WriteFloat(saved::kPlatformerBestTime, bestTime);
 
   if (AchievementManager* achievements = AchievementManager::Find("the reset's achievement")) {
     achievements->AddAchievementToUnlockList(GPGSIds::achievement_alzheimers);

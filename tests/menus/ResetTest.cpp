@@ -26,6 +26,7 @@ class ResetTest : public MenuFixture {
 TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
   auto& p = *prefs;
   p.WriteFloat(saved::kHighScore, 250.0f);
+  p.WriteFloat(saved::kPlatformerBestTime, 42.5f);
   p.WriteString(saved::kUsername, "robo fan");
   p.WriteInt(saved::kControlMethod, 2);
   p.WriteFloat(saved::kPostProcessing, 0.0f);
@@ -51,6 +52,7 @@ TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
 
   const auto snap = p.Snapshot();
   EXPECT_EQ(p.ReadFloat(saved::kHighScore, 0), 250.0f);
+  EXPECT_EQ(p.ReadFloat(saved::kPlatformerBestTime, 0), 42.5f);
   EXPECT_EQ(p.ReadString(saved::kUsername, ""), "robo fan");
   EXPECT_EQ(p.ReadInt(saved::kControlMethod, -1), 2);
   EXPECT_EQ(p.ReadFloat(saved::kPostProcessing, 9), 0.0f);
@@ -73,8 +75,9 @@ TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
   }
   EXPECT_EQ(p.ReadInt(saved::kEquippedSkin, -1), 0);
   EXPECT_EQ(p.ReadInt(saved::kEquippedBackground, -1), 0);
-  // Nothing beyond the kept settings, the four owned items and the two equipped positions.
-  EXPECT_EQ(snap.size(), 12u + 4u + 2u);
+  // Nothing beyond the kept records and settings, the four owned items and the two equipped
+  // positions.
+  EXPECT_EQ(snap.size(), 13u + 4u + 2u);
 }
 
 // Keys never set are present afterwards with the reset's own defaults.
@@ -93,6 +96,7 @@ TEST_F(ResetTest, AbsentKeptKeysGetTheResetDefaults) {
     EXPECT_FLOAT_EQ(p.ReadFloat(key, 99.0f), value) << key;
   }
   EXPECT_EQ(p.ReadInt(saved::kControlMethod, -1), 0);
+  EXPECT_FALSE(p.HasKey(saved::kPlatformerBestTime)) << "no best time is made up";
 }
 
 struct NoticeCase {

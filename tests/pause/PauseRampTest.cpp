@@ -1,6 +1,8 @@
 // The pause and resume ramps: their steps in 32-bit arithmetic, what refuses a pause, and what
 // a second press during a ramp does.
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "tests/pause/PauseFixture.h"
@@ -152,6 +154,64 @@ TEST_F(PauseRampTest, EndOfRunStopsThePauseRampWhereItIs) {
   Seconds(4.0);
   EXPECT_EQ(Scale(), 0.65f);
 }
+
+// Slow motion's own ramps (down to 0.65, back up to 1 five seconds later) wait while the game
+// is paused and while it climbs back: a step of theirs falling due in the frame where the pause
+// ramp reached 0 used to lift the time scale to 0.001 and climb on behind the menu, and a
+// descent step during the resume ramp ended the descent at once. Paused in each phase, on two
+// neighbouring frames, the game stands at 0, the resume ends at 1, and slow motion picks up
+// from there.
+struct SlowMotionPauseCase {
+  const char* phase;
+  double pauseAfter;  // scaled seconds after the catch
+  bool slowsAgainAfterResume;
+};
+
+class PauseDuringSlowMotion : public PauseRampTest,
+                              public ::testing::WithParamInterface<std::tuple<SlowMotionPauseCase, int>> {};
+
+TEST_P(PauseDuringSlowMotion, StandsAtZeroAndSlowMotionGoesOnAfterTheResume) {
+  const auto& [c, extraFrames] = GetParam();
+  manager->HitSlowMO();
+  Seconds(c.pauseAfter);
+  Frames(extraFrames);
+  ASSERT_LT(Scale(), 1.0f) << c.phase;
+  menu->Pause();
+  Seconds(1.0);
+  ASSERT_EQ(Scale(), 0.0f) << c.phase;
+  Seconds(20.0);
+  EXPECT_EQ(Scale(), 0.0f) << c.phase;
+
+  menu->Resume();
+  // The resume ramp climbs alone: every value it passes is above the last.
+  float last = Scale();
+  while (menu->changingSpeed) {
+    Frame();
+    EXPECT_GE(Scale(), last) << c.phase;
+    last = Scale();
+  }
+  EXPECT_EQ(Scale(), 1.0f) << c.phase;
+  EXPECT_FALSE(manager->SpeedRampsHeld());
+
+  float lowest = 1.0f;
+  for (int i = 0; i < 12 * 120; ++i) {
+    Frame();
+    lowest = std::min(lowest, Scale());
+  }
+  // A descent goes on down from 1 until its climb, which waited out the pause as well, takes
+  // over; a climb that was under way simply ends. Either way the run is back at full speed.
+  if (c.slowsAgainAfterResume) {
+    EXPECT_LT(lowest, 0.8f) << c.phase;
+  } else {
+    EXPECT_EQ(lowest, 1.0f) << c.phase;
+  }
+  EXPECT_EQ(Scale(), 1.0f) << c.phase;
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, PauseDuringSlowMotion,
+                         ::testing::Combine(::testing::Values(SlowMotionPauseCase{"descent", 1.0, true},
+                                                              SlowMotionPauseCase{"climb", 6.5, false}),
+                                            ::testing::Values(0, 1)));
 
 // A fresh install with the tilt control is the tutorial run, which may not be paused.
 class TutorialPauseTest : public PauseFixture {};

@@ -123,5 +123,30 @@ TEST_F(RampTest, SlowMotionFallsAfterATenthAndClimbsAfterFiveSeconds) {
   EXPECT_EQ(engine.time.timeScale, 1.0f);
 }
 
+// At a low frame rate each descent step waits a whole frame, so the 351 steps outlast the five
+// seconds; the climb then takes over instead of pulling against the descent for ever.
+TEST_F(RampTest, SlowMotionEndsAtOneAtThirtyFramesASecond) {
+  m->HitSlowMO();
+  engine.Advance(4.0, 30);
+  EXPECT_LT(engine.time.timeScale, 0.95f);
+  engine.Advance(25.0, 30);
+  EXPECT_EQ(engine.time.timeScale, 1.0f);
+}
+
+// A second catch during the climb slows the run again; its own climb brings it back.
+TEST_F(RampTest, CatchDuringTheClimbSlowsAgainAndStillEndsAtOne) {
+  m->HitSlowMO();
+  while (engine.time.timeScale > 0.65f && engine.time.unscaledTime < 30.0) Frame();
+  while (engine.time.timeScale <= 0.7f && engine.time.unscaledTime < 30.0) Frame();
+  const float climbing = engine.time.timeScale;
+  ASSERT_GT(climbing, 0.7f);
+  ASSERT_LT(climbing, 1.0f);
+  m->HitSlowMO();
+  engine.Advance(4.0);
+  EXPECT_LT(engine.time.timeScale, climbing);
+  RunChains();
+  EXPECT_EQ(engine.time.timeScale, 1.0f);
+}
+
 }  // namespace
 }  // namespace sparkbot::test
