@@ -3,9 +3,13 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -13,18 +17,36 @@ namespace sparkbot {
 
 using nlohmann::json;
 
-bool IsNumber(const std::string& text) {
-  if (text.empty()) return false;
+std::optional<double> ParseNumber(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
   char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size() && std::isfinite(v);
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  // A value too small for a double reads as the nearest one (0 or a tiny one); too big is refused.
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  if (errno == ERANGE && std::fabs(v) > 1.0) return std::nullopt;
+  return v;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+  const auto v = ParseNumber(text);
+  if (!v || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+  return static_cast<float>(*v);
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+  int v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+bool IsNumber(const std::string& text) {
+  return ParseNumber(text).has_value();
 }
 
 bool IsInteger(const std::string& text) {
-  long long v = 0;
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return !text.empty() && ec == std::errc() && p == text.data() + text.size() && v >= INT32_MIN &&
-         v <= INT32_MAX;
+  return ParseInt(text).has_value();
 }
 
 namespace {
@@ -77,6 +99,14 @@ json PrefValue(const platform::PreferenceStore::Value& v) {
   return {{"type", "string"}, {"value", std::get<std::string>(v)}};
 }
 
+// A log mark: a whole number of lines, as `mark` prints it.
+std::optional<std::uint64_t> ParseMark(const std::string& text) {
+  std::uint64_t v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
 std::string CheckType(const std::string& t) {
   return (t == "int" || t == "float" || t == "string")
              ? ""
@@ -121,41 +151,51 @@ void AddCoreCommands(DriverCommands& commands) {
                         }});
   commands.Add("advance", {1, 1, "advance SECONDS",
                            [](const std::vector<std::string>& a) {
-                             return IsNumber(a[0]) && std::stod(a[0]) >= 0 ? ""
-                                                                           : "seconds must be a number >= 0";
+                             const auto v = ParseNumber(a[0]);
+                             return v && *v >= 0 && *v <= kMaxAdvanceSeconds
+                                        ? ""
+                                        : "seconds must be a number from 0 to " +
+                                              std::to_string(static_cast<int>(kMaxAdvanceSeconds));
                            },
                            [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                             c.engine.Advance(std::stod(a[0]), c.fps);
+                             c.engine.Advance(*ParseNumber(a[0]), c.fps);
                              out["time"] = c.engine.time.time;
                              out["realTime"] = c.engine.time.unscaledTime;
                              out["frame"] = c.engine.time.frameCount;
                              return true;
                            }});
-  commands.Add("frames",
-               {1, 1, "frames N",
-                [](const std::vector<std::string>& a) {
-                  return IsInteger(a[0]) && std::stoi(a[0]) >= 0 ? "" : "frames must be a whole number >= 0";
-                },
-                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                  c.engine.Frames(std::stoi(a[0]), 1.0 / c.fps);
-                  out["time"] = c.engine.time.time;
-                  out["frame"] = c.engine.time.frameCount;
-                  return true;
-                }});
+  commands.Add("frames", {1, 1, "frames N",
+                          [](const std::vector<std::string>& a) {
+                            const auto v = ParseInt(a[0]);
+                            return v && *v >= 0 && *v <= kMaxFrames
+                                       ? ""
+                                       : "frames must be a whole number from 0 to " +
+                                             std::to_string(kMaxFrames);
+                          },
+                          [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                            c.engine.Frames(*ParseInt(a[0]), 1.0 / c.fps);
+                            out["time"] = c.engine.time.time;
+                            out["frame"] = c.engine.time.frameCount;
+                            return true;
+                          }});
   commands.Add("set", {3, 3, "set KEY int|float|string VALUE",
                        [](const std::vector<std::string>& a) {
                          std::string e = CheckType(a[1]);
                          if (!e.empty()) return e;
-                         if (a[1] == "int" && !IsInteger(a[2]))
-                           return std::string("value is not a whole number");
-                         if (a[1] == "float" && !IsNumber(a[2])) return std::string("value is not a number");
+                         if (a[1] == "int" && !ParseInt(a[2]))
+                           return std::string("value is not a whole number from -2147483648 to 2147483647");
+                         if (a[1] == "float" && !ParseFloat(a[2]))
+                           return std::string("value is not a number within the range of a float");
                          return std::string();
                        },
-                       [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
+                       [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
                          auto& p = c.engine.prefs();
-                         if (a[1] == "int") p.WriteInt(a[0], std::stoi(a[2]));
-                         if (a[1] == "float") p.WriteFloat(a[0], std::stof(a[2]));
-                         if (a[1] == "string") p.WriteString(a[0], a[2]);
+                         bool saved = false;
+                         if (a[1] == "int") saved = p.WriteInt(a[0], *ParseInt(a[2]));
+                         if (a[1] == "float") saved = p.WriteFloat(a[0], *ParseFloat(a[2]));
+                         if (a[1] == "string") saved = p.WriteString(a[0], a[2]);
+                         if (!saved)
+                           return err = "could not save \"" + a[0] + "\": " + p.WriteProblem(), false;
                          out["key"] = a[0];
                          return true;
                        }});
@@ -178,12 +218,15 @@ void AddCoreCommands(DriverCommands& commands) {
                          }
                          return true;
                        }});
-  commands.Add("delete", {1, 1, "delete KEY", nullptr,
-                          [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                            c.engine.prefs().DeleteKey(a[0]);
-                            out["key"] = a[0];
-                            return true;
-                          }});
+  commands.Add("delete",
+               {1, 1, "delete KEY", nullptr,
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                  if (!c.engine.prefs().DeleteKey(a[0]))
+                    return err = "could not delete \"" + a[0] + "\": " + c.engine.prefs().WriteProblem(),
+                           false;
+                  out["key"] = a[0];
+                  return true;
+                }});
   commands.Add("prefs", {0, 0, "prefs", nullptr,
                          [](DriverContext& c, const std::vector<std::string>&, json& out, std::string&) {
                            json all = json::object();
@@ -201,7 +244,7 @@ void AddCoreCommands(DriverCommands& commands) {
                        [](const std::vector<std::string>& a) {
                          for (std::size_t i = 0; i < a.size(); i += 2) {
                            if (i + 1 >= a.size()) return std::string("\"") + a[i] + "\" needs a value";
-                           if (a[i] == "since" && !IsNumber(a[i + 1]))
+                           if (a[i] == "since" && !ParseMark(a[i + 1]))
                              return std::string("since wants a mark number");
                            if (a[i] != "since" && a[i] != "grep") return "unknown word \"" + a[i] + "\"";
                          }
@@ -211,7 +254,7 @@ void AddCoreCommands(DriverCommands& commands) {
                          std::uint64_t since = 0;
                          std::string grep;
                          for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
-                           if (a[i] == "since") since = std::stoull(a[i + 1]);
+                           if (a[i] == "since") since = *ParseMark(a[i + 1]);
                            if (a[i] == "grep") grep = a[i + 1];
                          }
                          json lines = json::array();
@@ -247,12 +290,15 @@ void AddCoreCommands(DriverCommands& commands) {
   commands.Add("timescale",
                {0, 1, "timescale [VALUE]",
                 [](const std::vector<std::string>& a) {
-                  return a.empty() || (IsNumber(a[0]) && std::stod(a[0]) >= 0)
-                             ? ""
-                             : "time scale must be a number >= 0";
+                  if (a.empty()) return std::string();
+                  const auto v = ParseFloat(a[0]);
+                  return v && *v >= 0 && *v <= kMaxTimeScale
+                             ? std::string()
+                             : "time scale must be a number from 0 to " +
+                                   std::to_string(static_cast<int>(kMaxTimeScale));
                 },
                 [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string&) {
-                  if (!a.empty()) c.engine.time.timeScale = std::stof(a[0]);
+                  if (!a.empty()) c.engine.time.timeScale = *ParseFloat(a[0]);
                   out["timeScale"] = c.engine.time.timeScale;
                   out["fixedDeltaTime"] = c.engine.time.fixedDeltaTime;
                   return true;
@@ -316,7 +362,8 @@ int RunScript(DriverContext& context, const DriverCommands& commands, const std:
       e["line"] = line.number;
       e["cmd"] = line.command;
       e["error"] = error;
-      out << e.dump() << '\n' << std::flush;
+      // The error may quote what the script said, which need not be UTF-8.
+      out << e.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
       return 1;
     }
     out << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;

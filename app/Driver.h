@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,18 @@ bool ParseScript(const std::string& text, const DriverCommands& commands, std::v
 int RunScript(DriverContext& context, const DriverCommands& commands, const std::vector<ScriptLine>& lines,
               std::ostream& out);
 
-// Helpers for command checks.
+// The most a single line may ask for: an hour of play, as seconds or frames at 120 a second,
+// and a time scale a hundred times normal.
+inline constexpr double kMaxAdvanceSeconds = 3600.0;
+inline constexpr int kMaxFrames = 3600 * 120;
+inline constexpr float kMaxTimeScale = 100.0f;
+
+// Helpers for command checks. A number is decimal (or what strtod reads) and finite; one too small
+// for its type reads as the nearest value, one too big for it is no number. Checks and runs both
+// read through these, so what a check accepted never throws when the line runs.
+std::optional<double> ParseNumber(const std::string& text);
+std::optional<float> ParseFloat(const std::string& text);
+std::optional<int> ParseInt(const std::string& text);
 bool IsNumber(const std::string& text);
 bool IsInteger(const std::string& text);
 nlohmann::json DescribeTree(const platform::GameObject& object);

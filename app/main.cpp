@@ -1,5 +1,6 @@
 // sparkbot: the game. With --headless it runs without a window at a fixed frame step, driven
 // by a scenario script or for a number of seconds.
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -24,6 +25,7 @@
 #endif
 #ifdef HAVE_SPARKBOT_UI
 #include "platform/ui/UiCommands.h"
+#include "saved/SaveProblemNotice.h"
 #endif
 
 namespace sparkbot {
@@ -130,14 +132,27 @@ void SetUpLog(platform::Engine& engine, const Options& o, const Folders& folders
   }
 }
 
-// Opens the saved data; says on stderr and in the log when a damaged store was moved aside.
-std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& engine, const Folders& folders) {
+// Opens the saved data; says on stderr and in the log when a damaged store was moved aside or the
+// store cannot be written, and leaves the line in `notice` for the screen.
+std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& engine, const Folders& folders,
+                                                           std::string& notice) {
   auto path = platform::SqlitePreferenceStore::DefaultPath(folders.data);
-  std::string notice;
   auto store = platform::SqlitePreferenceStore::Open(path, &notice);
   if (!notice.empty()) engine.log.Warn(notice);
   if (store) store->SetLog(&engine.log);
   return std::shared_ptr<platform::SqlitePreferenceStore>(std::move(store));
+}
+
+// Puts the store's start-up notice on screen, over whichever scene comes first.
+void ShowStoreNotice(platform::Engine& engine, const std::string& notice) {
+#ifdef HAVE_SPARKBOT_UI
+  if (auto* screen = engine.Service<saved::SaveProblemNotice>(); screen != nullptr && !notice.empty()) {
+    screen->Tell(notice);
+  }
+#else
+  (void)engine;
+  (void)notice;
+#endif
 }
 
 int RunHeadless(const Options& o, const Folders& folders) {
@@ -161,11 +176,13 @@ int RunHeadless(const Options& o, const Folders& folders) {
   SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seed);
   engine.resources.SetRoot(folders.assets);
-  auto store = OpenStore(engine, folders);
+  std::string notice;
+  auto store = OpenStore(engine, folders, notice);
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
   InstallGame(engine, GameOptions{.headless = true, .preferencesFile = store->File()});
+  ShowStoreNotice(engine, notice);
   std::string first = o.scene.empty() ? kFirstScene : o.scene;
   if (!engine.LoadSceneNow(first)) {
     std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
@@ -188,7 +205,8 @@ int RunWindow(const Options& o, const Folders& folders) {
   SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::time(nullptr)));
   engine.resources.SetRoot(folders.assets);
-  auto store = OpenStore(engine, folders);
+  std::string notice;
+  auto store = OpenStore(engine, folders, notice);
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
@@ -218,6 +236,7 @@ int RunWindow(const Options& o, const Folders& folders) {
       engine, d,
       [&](platform::Engine& e) {
         InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()});
+        ShowStoreNotice(e, notice);
       },
       [&](platform::Engine& e) {
         if (e.LoadSceneNow(first)) return true;
@@ -233,6 +252,9 @@ int RunWindow(const Options& o, const Folders& folders) {
 
 int main(int argc, char** argv) {
   using namespace sparkbot;
+  // A file-size limit makes a write fail with EFBIG, which the store reports like a full disk;
+  // the signal the kernel sends with it would otherwise end the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options o;
   std::string error;
   if (!ParseOptions(argc, argv, o, error)) {

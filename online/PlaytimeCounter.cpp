@@ -1,6 +1,7 @@
 // Saving and reporting the play time.
 #include "online/PlaytimeCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -29,7 +30,12 @@ void PlaytimeCounter::SavePlaytime(float Timer) {
     return;
   }
   // The board counts milliseconds but is fed whole seconds.
-  const auto score = static_cast<std::int64_t>(std::trunc(playtimeThisSession)) * 1000;
+  // A play time beyond what the board holds reports the most it holds; one that is not a
+  // number reports nothing played.
+  constexpr double kMaxSeconds = static_cast<double>(INT64_MAX / 1000 / 2);
+  const double seconds = std::trunc(static_cast<double>(playtimeThisSession));
+  const double held = std::isnan(seconds) ? 0.0 : std::clamp(seconds, -kMaxSeconds, kMaxSeconds);
+  const auto score = static_cast<std::int64_t>(held) * 1000;
   service->ReportScore(score, GPGSIds::leaderboard_longest_session, [](bool) {
     if (platform::Engine::HasCurrent()) platform::engine().log.Write("submitted shit");
   });

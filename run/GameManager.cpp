@@ -2,6 +2,7 @@
 #include "run/GameManager.h"
 
 #include <charconv>
+#include <climits>
 
 #include <nlohmann/json.hpp>
 
@@ -167,7 +168,9 @@ void GameManager::HealthRegained() {
 
 void GameManager::AddPlays() {
   auto& prefs = engine().prefs();
-  prefs.WriteInt(saved::kPlays, prefs.ReadInt(saved::kPlays, 0) + 1);
+  // The count stops at the largest int rather than wrapping to a negative one.
+  const int plays = prefs.ReadInt(saved::kPlays, 0);
+  prefs.WriteInt(saved::kPlays, plays < INT_MAX ? plays + 1 : INT_MAX);
 }
 
 void GameManager::QueueAchievement(const std::string& id) {

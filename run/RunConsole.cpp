@@ -65,13 +65,19 @@ std::string Health(GameManager& m) {
   return "health=" + std::to_string(m.HealthSystem().GetHP());
 }
 
+// A write the store refused is the command's error.
+Result NotSaved(const platform::PreferenceStore& prefs) {
+  return Result{false, "could not save: " + prefs.WriteProblem()};
+}
+
 // A statistic the debug controls may set to any amount.
 platform::Console::Handler SetStatistic(const char* key) {
   return [key](const Args& a) {
     Result r;
     long long n = 0;
     if (!Count(a, 0, -1, 0, INT_MAX, n, r)) return r;
-    platform::engine().prefs().WriteInt(key, static_cast<int>(n));
+    auto& prefs = platform::engine().prefs();
+    if (!prefs.WriteInt(key, static_cast<int>(n))) return NotSaved(prefs);
     return Result{true, std::string(key) + "=" + std::to_string(n)};
   };
 }
@@ -143,7 +149,7 @@ void RegisterRunCommands(platform::Console& console) {
     auto& prefs = platform::engine().prefs();
     long long sum = static_cast<long long>(prefs.ReadInt(saved::kMoney, 0)) + n;
     if (sum > INT_MAX) sum = INT_MAX;  // a balance that wrapped would read as a debt
-    prefs.WriteInt(saved::kMoney, static_cast<int>(sum));
+    if (!prefs.WriteInt(saved::kMoney, static_cast<int>(sum))) return NotSaved(prefs);
     return Result{true, "money=" + std::to_string(sum)};
   });
   console.Register("deaths", "deaths N: set the death count", SetStatistic(saved::kDeaths));

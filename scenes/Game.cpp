@@ -33,6 +33,9 @@
 #ifdef HAVE_SPARKBOT_RUN
 #include "run/AdsManager.h"
 #endif
+#if defined(HAVE_SPARKBOT_SAVED) && defined(HAVE_SPARKBOT_UI)
+#include "saved/SaveProblemNotice.h"
+#endif
 #ifdef HAVE_SPARKBOT_ONLINE
 #include "online/GPGSIds.h"
 #endif
@@ -109,6 +112,10 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
 #endif
 #ifdef HAVE_SPARKBOT_COSMETICS
   RegisterCosmeticLoaders(engine);
+#endif
+#if defined(HAVE_SPARKBOT_SAVED) && defined(HAVE_SPARKBOT_UI)
+  // The player hears on any screen when progress cannot be saved.
+  saved::SaveProblemNotice::Install(engine);
 #endif
   // The game runs at 120 frames a second where the screen allows it.
   engine.application().SetTargetFrameRate(120);

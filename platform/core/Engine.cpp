@@ -545,8 +545,15 @@ void Engine::ProfiledFrame() {
 
 void Engine::Advance(double seconds, int fps) {
   if (fps <= 0) fps = 120;
-  auto frames = static_cast<long>(std::ceil(seconds * fps - 1e-9));
-  for (long i = 0; i < frames; ++i) Frame(1.0 / fps);
+  const double count = std::ceil(seconds * fps - 1e-9);
+  // A span that is not a number, or more frames than a long counts, cannot be played out.
+  if (std::isnan(count) || count > static_cast<double>(kMaxAdvanceFrames)) {
+    log.Write("Advance: " + std::to_string(seconds) +
+              " seconds is more than the engine can play; nothing ran");
+    return;
+  }
+  const auto frames = static_cast<long long>(count);
+  for (long long i = 0; i < frames; ++i) Frame(1.0 / fps);
 }
 
 // --- end of frame: removals and scene loads ---

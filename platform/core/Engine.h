@@ -119,8 +119,10 @@ class Engine {
   void Frames(int count, double realDelta) {
     for (int i = 0; i < count; ++i) Frame(realDelta);
   }
-  // Frames of 1/fps until at least `seconds` of real time have passed.
+  // Frames of 1/fps until at least `seconds` of real time have passed. A span of more than
+  // kMaxAdvanceFrames frames (or not a number) is logged and plays nothing.
   void Advance(double seconds, int fps = 120);
+  static constexpr long long kMaxAdvanceFrames = 1LL << 40;
 
   // --- objects ---
   // A new active root object (or child of `parent`). Hooks of scripts added to it run as they

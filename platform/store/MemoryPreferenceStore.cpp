@@ -1,6 +1,8 @@
 // The in-memory preference store.
 #include "platform/store/PreferenceStore.h"
 
+#include <utility>
+
 namespace platform {
 
 int MemoryPreferenceStore::ReadInt(const std::string& key, int defaultValue) const {
@@ -22,6 +24,29 @@ std::string MemoryPreferenceStore::ReadString(const std::string& key, const std:
   if (it == values_.end()) return defaultValue;
   const std::string* v = std::get_if<std::string>(&it->second);
   return v != nullptr ? *v : defaultValue;
+}
+
+bool MemoryPreferenceStore::Allowed() {
+  problem_ = failWrites;
+  return failWrites.empty();
+}
+
+bool MemoryPreferenceStore::Store(const std::string& key, Value value) {
+  if (!Allowed()) return false;
+  values_[key] = std::move(value);
+  return true;
+}
+
+bool MemoryPreferenceStore::DeleteKey(const std::string& key) {
+  if (!Allowed()) return false;
+  values_.erase(key);
+  return true;
+}
+
+bool MemoryPreferenceStore::DeleteAll() {
+  if (!Allowed()) return false;
+  values_.clear();
+  return true;
 }
 
 }  // namespace platform

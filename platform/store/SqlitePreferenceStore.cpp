@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -65,23 +66,30 @@ std::string Describe(sqlite3* db, int rc) {
   return text;
 }
 
-// Errors that say the file itself is bad. Busy, full-disk and I/O errors are not: the file may be
-// fine and in use, so it stays where it is and the caller hears why nothing opened.
-bool IsDamage(int rc, const fs::path& file) {
+// Errors that say the file itself is bad: only these move it aside. Permissions, a read-only
+// file or folder, locks, a full disk and I/O errors say nothing about the file: it may be fine,
+// so it stays where it is and the caller hears why it cannot be used.
+bool IsDamage(int rc) {
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
-    case SQLITE_SCHEMA:
       return true;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH:
-      return Exists(file);
     default:
       return false;
   }
+}
+
+// SQLite's words for a failure, with the system's reason when there is one ("unable to open
+// database file (Permission denied)").
+std::string Why(sqlite3* db, int rc) {
+  std::string text = Describe(db, rc);
+  const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
+  if (err != 0 && (rc & 0xff) != SQLITE_NOTADB && (rc & 0xff) != SQLITE_CORRUPT) {
+    const std::string sys = std::strerror(err);
+    if (text.find(sys) == std::string::npos) text += " (" + sys + ")";
+  }
+  return text;
 }
 
 // Runs a statement that yields one text value (a pragma's answer).
@@ -114,13 +122,13 @@ enum class Layout { Empty, Ours, Failed };
 // Our layout is exactly one table `prefs(key, type, value)` at kSchemaVersion. A file with no
 // tables is new; anything else is someone else's database or a version we cannot read. Only
 // reads: a file that is not ours must reach its new name unchanged.
-Layout InspectLayout(sqlite3* db, const fs::path& file, OpenFailure& failure) {
+Layout InspectLayout(sqlite3* db, OpenFailure& failure) {
   std::string version;
   std::string objects;
   int rc = QueryText(db, "PRAGMA user_version", version);
   if (rc == SQLITE_OK) rc = QueryText(db, "SELECT count(*) FROM sqlite_master", objects);
   if (rc != SQLITE_OK) {
-    failure = {IsDamage(rc, file), Describe(db, rc)};
+    failure = {IsDamage(rc), Why(db, rc)};
     return Layout::Failed;
   }
   if (objects == "0" && version == "0") return Layout::Empty;
@@ -131,7 +139,7 @@ Layout InspectLayout(sqlite3* db, const fs::path& file, OpenFailure& failure) {
   sqlite3_stmt* info = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &info, nullptr);
   if (rc != SQLITE_OK) {
-    failure = {IsDamage(rc, file), Describe(db, rc)};
+    failure = {IsDamage(rc), Why(db, rc)};
     return Layout::Failed;
   }
   std::vector<std::string> columns;
@@ -140,7 +148,7 @@ Layout InspectLayout(sqlite3* db, const fs::path& file, OpenFailure& failure) {
   }
   sqlite3_finalize(info);
   if (rc != SQLITE_DONE) {
-    failure = {IsDamage(rc, file), Describe(db, rc)};
+    failure = {IsDamage(rc), Why(db, rc)};
     return Layout::Failed;
   }
   if (columns != std::vector<std::string>{"key", "type", "value"}) {
@@ -150,7 +158,7 @@ Layout InspectLayout(sqlite3* db, const fs::path& file, OpenFailure& failure) {
   return Layout::Ours;
 }
 
-// Opens the file as our store and sets it up. On failure the handle is closed and null.
+// Opens the file as our store and sets it up for writing. On failure the handle is closed and null.
 sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &db,
@@ -160,7 +168,7 @@ sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
     sqlite3_close(db);
     return nullptr;
   };
-  auto failWith = [&](int code) { return fail({IsDamage(code, file), Describe(db, code)}); };
+  auto failWith = [&](int code) { return fail({IsDamage(code), Why(db, code)}); };
   if (rc != SQLITE_OK) return failWith(rc);
   sqlite3_extended_result_codes(db, 1);
   // Until the file is known to be ours, closing must not checkpoint: SQLite would then delete
@@ -168,13 +176,14 @@ sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   // Another copy of the game may hold the write lock for a moment; wait instead of failing.
   sqlite3_busy_timeout(db, 2000);
-  if (sqlite3_db_readonly(db, "main") == 1) return fail({Exists(file), "it cannot be written"});
+  // SQLite falls back to reading a file it may not write; that is not a store we can keep.
+  if (sqlite3_db_readonly(db, "main") == 1) return fail({false, "it cannot be written (permission denied)"});
 
   std::string check;
   rc = QueryText(db, "PRAGMA quick_check", check);
   if (rc != SQLITE_OK) return failWith(rc);
   if (check != "ok") return fail({true, "it is corrupt: " + OneLine(check)});
-  const Layout layout = InspectLayout(db, file, failure);
+  const Layout layout = InspectLayout(db, failure);
   if (layout == Layout::Failed) return fail(std::move(failure));
 
   // Durability: in WAL mode a commit appends its frames to the -wal file with write(2) before
@@ -185,6 +194,7 @@ sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
   std::string mode;
   rc = QueryText(db, "PRAGMA journal_mode = WAL", mode);
   if (rc != SQLITE_OK) return failWith(rc);
+  if (mode != "wal") return fail({false, "it cannot be switched to its journal mode (" + mode + ")"});
   rc = sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failWith(rc);
 
@@ -193,11 +203,33 @@ sqlite3* TryOpen(const fs::path& file, OpenFailure& failure) {
     rc = sqlite3_exec(db, (std::string("BEGIN IMMEDIATE;") + kCreateSchema + "COMMIT;").c_str(), nullptr,
                       nullptr, nullptr);
     if (rc != SQLITE_OK) {
+      const OpenFailure f{false, Why(db, rc)};
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return failWith(rc);
+      return fail(f);
     }
   }
   return db;
+}
+
+// Opens a file we may not write only to read it: first as it is (with its -wal), then, when even
+// that needs what we may not do (make a -shm in a read-only folder), the main file alone. Null
+// when nothing can be read or it is not our layout. Never writes a byte.
+sqlite3* TryOpenForReading(const fs::path& file) {
+  for (const char* uri : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
+    char* name = sqlite3_mprintf(uri, file.c_str());
+    sqlite3* db = nullptr;
+    int rc =
+        sqlite3_open_v2(name, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_free(name);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db, 1);
+      sqlite3_busy_timeout(db, 2000);
+      OpenFailure ignored;
+      if (InspectLayout(db, ignored) == Layout::Ours) return db;
+    }
+    sqlite3_close(db);
+  }
+  return nullptr;
 }
 
 std::string UtcStamp() {
@@ -213,32 +245,73 @@ fs::path WithSuffix(const fs::path& p, const std::string& suffix) {
   return fs::path(p.string() + suffix);
 }
 
-// Renames the store and its companion files to a free "<name>.damaged-<stamp>[-n]". The -wal file
-// must go with it: left behind, SQLite would replay its frames into the new, empty store.
-bool MoveAside(const fs::path& file, fs::path& moved, std::string& error) {
-  const std::string stamp = UtcStamp();
-  fs::path target = WithSuffix(file, ".damaged-" + stamp);
-  for (int n = 2; Exists(target) || Exists(WithSuffix(target, "-wal")); ++n) {
-    target = WithSuffix(file, ".damaged-" + stamp + "-" + std::to_string(n));
-  }
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+constexpr const char* kMoving = ".moving";
+
+// Moves what is still in place into the folder, companions first, then names the folder.
+bool FillAndName(const fs::path& file, const fs::path& staging, const fs::path& target, std::string& error) {
   std::error_code ec;
-  fs::rename(file, target, ec);
-  if (ec) {
-    error = "could not move " + file.string() + " aside: " + ec.message();
-    return false;
+  auto move = [&](const fs::path& from) {
+    if (!Exists(from)) return true;
+    fs::rename(from, staging / from.filename(), ec);
+    if (ec) error = "could not move " + from.string() + " aside: " + ec.message();
+    return !ec;
+  };
+  for (const char* suffix : kCompanions) {
+    if (!move(WithSuffix(file, suffix))) return false;
   }
-  moved = target;
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    fs::path companion = WithSuffix(file, suffix);
-    if (!Exists(companion)) continue;
-    fs::rename(companion, WithSuffix(target, suffix), ec);
-    if (ec) {
-      error = "could not move " + companion.string() + " aside: " + ec.message();
-      return false;
-    }
+  if (!move(file)) return false;
+  fs::rename(staging, target, ec);
+  if (ec) {
+    error = "could not name " + target.string() + ": " + ec.message();
+    return false;
   }
   return true;
 }
+
+}  // namespace
+
+bool FinishInterruptedMove(const fs::path& file, fs::path& moved, std::string& error) {
+  error.clear();
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string prefix = file.filename().string() + ".damaged-";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.size() <= prefix.size() + std::strlen(kMoving) ||
+        name.compare(name.size() - std::strlen(kMoving), std::string::npos, kMoving) != 0) {
+      continue;
+    }
+    const fs::path staging = it->path();
+    const fs::path target = folder / name.substr(0, name.size() - std::strlen(kMoving));
+    if (!FillAndName(file, staging, target, error)) return false;
+    moved = target;
+    return true;
+  }
+  return false;
+}
+
+bool MoveDamagedAside(const fs::path& file, fs::path& moved, std::string& error) {
+  if (FinishInterruptedMove(file, moved, error)) return true;
+  if (!error.empty()) return false;
+  const std::string stamp = UtcStamp();
+  fs::path target = WithSuffix(file, ".damaged-" + stamp);
+  for (int n = 2; Exists(target) || Exists(WithSuffix(target, kMoving)); ++n) {
+    target = WithSuffix(file, ".damaged-" + stamp + "-" + std::to_string(n));
+  }
+  const fs::path staging = WithSuffix(target, kMoving);
+  std::error_code ec;
+  fs::create_directory(staging, ec);
+  if (ec) {
+    error = "could not make " + staging.string() + ": " + ec.message();
+    return false;
+  }
+  if (!FillAndName(file, staging, target, error)) return false;
+  moved = target;
+  return true;
+}
+
+namespace {
 
 bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt*& stmt) {
   return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK;
@@ -268,48 +341,55 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const fs::pat
   std::string scratch;
   std::string& out = notice != nullptr ? *notice : scratch;
   out.clear();
+  std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file));
+  const std::string name = "The preference store " + file.string();
+  // Nothing can be kept; say why, and play on with what could be read.
+  auto unwritable = [&](const std::string& why) {
+    store->problem_ = why;
+    sqlite3* reader = Exists(file) ? TryOpenForReading(file) : nullptr;
+    if (reader != nullptr && store->Attach(reader, false)) {
+      out =
+          name + " cannot be written (" + why + "); playing on with what it holds, and nothing new is saved";
+    } else {
+      store->Attach(nullptr, false);
+      out = name + " cannot be used (" + why + "); playing on with the defaults, and nothing is saved";
+    }
+    return std::move(store);
+  };
 
   if (file.has_parent_path()) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (ec) {
-      out = "Could not open the preference store " + file.string() + ": cannot create its folder (" +
-            ec.message() + ")";
-      return nullptr;
-    }
+    if (ec) return unwritable("cannot create its folder: " + ec.message());
   }
+  // A rescue that a kill cut short is finished before anything opens the file.
+  fs::path moved;
+  std::string moveError;
+  const bool finished = FinishInterruptedMove(file, moved, moveError);
+  if (!moveError.empty()) return unwritable(moveError);
 
   OpenFailure failure;
   sqlite3* db = TryOpen(file, failure);
+  if (db == nullptr && !failure.damaged) return unwritable(failure.reason);
   if (db == nullptr) {
-    if (!failure.damaged) {
-      out = "Could not open the preference store " + file.string() + ": " + failure.reason;
-      return nullptr;
-    }
-    fs::path moved;
-    std::string moveError;
-    if (!MoveAside(file, moved, moveError)) {
-      out = "The preference store " + file.string() + " is damaged (" + failure.reason + ") and " + moveError;
-      return nullptr;
+    if (!MoveDamagedAside(file, moved, moveError)) {
+      return unwritable("it is damaged (" + failure.reason + ") and " + moveError);
     }
     OpenFailure again;
     db = TryOpen(file, again);
     if (db == nullptr) {
-      out = "The preference store " + file.string() + " was damaged (" + failure.reason + "); moved it to " +
-            moved.string() + " but could not create a new one: " + again.reason;
-      return nullptr;
+      out = name + " was damaged (" + failure.reason + "); moved it to " + moved.string() +
+            " but could not make a new one: " + again.reason;
+      store->problem_ = again.reason;
+      store->Attach(nullptr, false);
+      return store;
     }
-    out = "The preference store " + file.string() + " was damaged (" + failure.reason + "); moved it to " +
-          moved.string() + " and started with an empty store";
+    out = name + " was damaged (" + failure.reason + "); moved it to " + moved.string() +
+          " and started with an empty store";
+  } else if (finished) {
+    out = name + " was damaged; finished moving it to " + moved.string() + " and started with an empty store";
   }
-
-  std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(file, db));
-  if (!Prepare(db, kSelect, store->select_) || !Prepare(db, kUpsert, store->upsert_) ||
-      !Prepare(db, kDelete, store->delete_) || !Prepare(db, kDeleteAll, store->deleteAll_) ||
-      !Prepare(db, kSelectAll, store->selectAll_)) {
-    out = "Could not open the preference store " + file.string() + ": " + sqlite3_errmsg(db);
-    return nullptr;
-  }
+  if (!store->Attach(db, true)) return unwritable(sqlite3_errmsg(db));
   return store;
 }
 
@@ -329,19 +409,76 @@ fs::path SqlitePreferenceStore::DefaultPath(const std::optional<fs::path>& dataD
   return home / ".local" / "share" / "sparkbot" / "prefs.sqlite";
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(fs::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+SqlitePreferenceStore::SqlitePreferenceStore(fs::path file) : file_(std::move(file)) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-  for (sqlite3_stmt* stmt : {select_, upsert_, delete_, deleteAll_, selectAll_}) sqlite3_finalize(stmt);
+  Detach();
+}
+
+void SqlitePreferenceStore::Detach() {
+  for (sqlite3_stmt** stmt : {&select_, &upsert_, &delete_, &deleteAll_, &selectAll_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
   sqlite3_close(db_);
+  db_ = nullptr;
+  writable_ = false;
+}
+
+bool SqlitePreferenceStore::Attach(sqlite3* db, bool writable) {
+  Detach();
+  db_ = db;
+  if (db == nullptr) return true;
+  if (!Prepare(db, kSelect, select_) || !Prepare(db, kSelectAll, selectAll_) ||
+      (writable && (!Prepare(db, kUpsert, upsert_) || !Prepare(db, kDelete, delete_) ||
+                    !Prepare(db, kDeleteAll, deleteAll_)))) {
+    Detach();
+    return false;
+  }
+  writable_ = writable;
+  return true;
+}
+
+bool SqlitePreferenceStore::ReadyToWrite() {
+  if (writable_) return true;
+  // Permissions may have been mended or space freed since: try again, but never move the file.
+  OpenFailure failure;
+  std::error_code ec;
+  if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
+  if (ec) {
+    problem_ = "cannot create its folder: " + ec.message();
+    return false;
+  }
+  sqlite3* db = TryOpen(file_, failure);
+  if (db == nullptr || !Attach(db, true)) {
+    if (db == nullptr) problem_ = failure.damaged ? "it is damaged (" + failure.reason + ")" : failure.reason;
+    if (db_ == nullptr && !writable_) {
+      // Keep reading what the file holds, as before the try.
+      if (sqlite3* reader = Exists(file_) ? TryOpenForReading(file_) : nullptr) Attach(reader, false);
+    }
+    return false;
+  }
+  Report("The preference store " + file_.string() + " can be written again");
+  return true;
+}
+
+bool SqlitePreferenceStore::Finish(int rc, const std::string& what, const std::string& key) {
+  if (rc == SQLITE_DONE) {
+    problem_.clear();
+    return true;
+  }
+  problem_ = Why(db_, rc);
+  return Refused(what, key);
+}
+
+bool SqlitePreferenceStore::Refused(const std::string& what, const std::string& key) {
+  Report("Could not " + what + (key.empty() ? std::string() : " preference \"" + key + "\"") + ": " +
+         problem_);
+  return false;
 }
 
 void SqlitePreferenceStore::Report(const std::string& line) const {
   if (log_ != nullptr) log_->Write(line);
-}
-
-void SqlitePreferenceStore::ReportWriteFailure(const std::string& what, const std::string& key) {
-  Report("Could not " + what + " preference \"" + key + "\": " + sqlite3_errmsg(db_));
 }
 
 std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt* row, int typeColumn,
@@ -378,6 +515,7 @@ std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt
 }
 
 std::optional<PreferenceStore::Value> SqlitePreferenceStore::Find(const std::string& key) const {
+  if (select_ == nullptr) return std::nullopt;
   ResetOnExit reset{select_};
   BindKey(select_, key);
   const int rc = sqlite3_step(select_);
@@ -405,34 +543,38 @@ std::string SqlitePreferenceStore::ReadString(const std::string& key, const std:
 }
 
 // Each write is its own autocommit transaction: when step returns, the commit is in the WAL.
-void SqlitePreferenceStore::WriteInt(const std::string& key, int value) {
+bool SqlitePreferenceStore::WriteInt(const std::string& key, int value) {
+  if (!ReadyToWrite()) return Refused("save", key);
   ResetOnExit reset{upsert_};
   BindKey(upsert_, key);
   sqlite3_bind_int(upsert_, 2, kIntType);
   sqlite3_bind_int(upsert_, 3, value);
-  if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure("save", key);
   reportedKeys_.erase(key);
+  return Finish(sqlite3_step(upsert_), "save", key);
 }
 
-void SqlitePreferenceStore::WriteFloat(const std::string& key, float value) {
+bool SqlitePreferenceStore::WriteFloat(const std::string& key, float value) {
+  if (!ReadyToWrite()) return Refused("save", key);
   ResetOnExit reset{upsert_};
   BindKey(upsert_, key);
   sqlite3_bind_int(upsert_, 2, kFloatType);
   sqlite3_bind_double(upsert_, 3, static_cast<double>(value));
-  if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure("save", key);
   reportedKeys_.erase(key);
+  return Finish(sqlite3_step(upsert_), "save", key);
 }
 
-void SqlitePreferenceStore::WriteString(const std::string& key, const std::string& value) {
+bool SqlitePreferenceStore::WriteString(const std::string& key, const std::string& value) {
+  if (!ReadyToWrite()) return Refused("save", key);
   ResetOnExit reset{upsert_};
   BindKey(upsert_, key);
   sqlite3_bind_int(upsert_, 2, kStringType);
   BindText(upsert_, 3, value);
-  if (sqlite3_step(upsert_) != SQLITE_DONE) ReportWriteFailure("save", key);
   reportedKeys_.erase(key);
+  return Finish(sqlite3_step(upsert_), "save", key);
 }
 
 bool SqlitePreferenceStore::HasKey(const std::string& key) const {
+  if (select_ == nullptr) return false;
   ResetOnExit reset{select_};
   BindKey(select_, key);
   const int rc = sqlite3_step(select_);
@@ -442,22 +584,24 @@ bool SqlitePreferenceStore::HasKey(const std::string& key) const {
   return rc == SQLITE_ROW;
 }
 
-void SqlitePreferenceStore::DeleteKey(const std::string& key) {
+bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
+  if (!ReadyToWrite()) return Refused("delete", key);
   ResetOnExit reset{delete_};
   BindKey(delete_, key);
-  if (sqlite3_step(delete_) != SQLITE_DONE) ReportWriteFailure("delete", key);
   reportedKeys_.erase(key);
+  return Finish(sqlite3_step(delete_), "delete", key);
 }
 
-void SqlitePreferenceStore::DeleteAll() {
+bool SqlitePreferenceStore::DeleteAll() {
+  if (!ReadyToWrite()) return Refused("delete the preferences", "");
   ResetOnExit reset{deleteAll_};
-  if (sqlite3_step(deleteAll_) != SQLITE_DONE)
-    Report(std::string("Could not delete the preferences: ") + sqlite3_errmsg(db_));
   reportedKeys_.clear();
+  return Finish(sqlite3_step(deleteAll_), "delete the preferences", "");
 }
 
 std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::Snapshot() const {
   std::map<std::string, Value> out;
+  if (selectAll_ == nullptr) return out;
   ResetOnExit reset{selectAll_};
   int rc;
   while ((rc = sqlite3_step(selectAll_)) == SQLITE_ROW) {

@@ -1,6 +1,7 @@
 // The preference store the game keeps between launches: one SQLite file in WAL mode, one row
-// per key with its type. A write that has returned is on its way to disk and survives a crash
-// of the process; a damaged file is moved aside and the game starts with an empty store.
+// per key with its type. A write that has returned true is on its way to disk and survives a
+// crash of the process; a damaged file is moved aside and the game starts with an empty store; a
+// file that is fine but cannot be written (or read) stays where it is.
 #pragma once
 
 #include <filesystem>
@@ -21,13 +22,19 @@ class Log;
 // Used from the main loop only, like every engine service: the connection has no SQLite mutexes.
 class SqlitePreferenceStore : public PreferenceStore {
  public:
-  // Opens (or creates, with its parent folders) the store at `file`. A file that is not a
-  // database, is corrupt, has another layout or cannot be read is renamed to
-  // "<name>.damaged-<UTC timestamp>" (with its -wal and -shm files) and an empty store is made
-  // in its place; `*notice` then holds one line naming the moved file, for stderr and the log.
-  // Returns nullptr, with the reason in `*notice`, when no store can be opened at all (the
-  // folder cannot be made, the file is locked by another process, the disk is full...).
-  // `notice` may be null; it is cleared when there is nothing to tell.
+  // Opens (or creates, with its parent folders) the store at `file`. Never null.
+  //
+  // A damaged file (not a database, corrupt, another layout) is moved with its -wal and -shm
+  // files into a new folder "<name>.damaged-<UTC timestamp>[-n]" beside it (see MoveDamagedAside)
+  // and an empty store is made in its place.
+  //
+  // A file that is fine but cannot be opened for writing (permissions, a read-only folder, a lock
+  // held too long, a full disk, a -wal that is not a file) is left alone: the store reads what it
+  // can (read-only, or nothing at all), every write returns false with WriteProblem() saying why,
+  // and each later write first tries again to open the file for writing.
+  //
+  // `*notice` then holds one line for stderr and the log naming the file and what happened; it is
+  // cleared when there is nothing to tell. `notice` may be null.
   static std::unique_ptr<SqlitePreferenceStore> Open(const std::filesystem::path& file, std::string* notice);
 
   // Where the store lives: dataDir/prefs.sqlite when a data folder is given, else
@@ -41,25 +48,37 @@ class SqlitePreferenceStore : public PreferenceStore {
   // Failed writes and stored rows that make no sense are reported here (none until set).
   void SetLog(Log* log) { log_ = log; }
   const std::filesystem::path& File() const { return file_; }
+  // Whether the file is open for writing now (a failed write may still fail for want of space).
+  bool Writable() const { return writable_; }
 
   int ReadInt(const std::string& key, int defaultValue = 0) const override;
-  void WriteInt(const std::string& key, int value) override;
+  bool WriteInt(const std::string& key, int value) override;
   float ReadFloat(const std::string& key, float defaultValue = 0.0f) const override;
-  void WriteFloat(const std::string& key, float value) override;
+  bool WriteFloat(const std::string& key, float value) override;
   std::string ReadString(const std::string& key, const std::string& defaultValue = "") const override;
-  void WriteString(const std::string& key, const std::string& value) override;
+  bool WriteString(const std::string& key, const std::string& value) override;
   bool HasKey(const std::string& key) const override;
-  void DeleteKey(const std::string& key) override;
-  void DeleteAll() override;
+  bool DeleteKey(const std::string& key) override;
+  bool DeleteAll() override;
+  const std::string& WriteProblem() const override { return problem_; }
   std::map<std::string, Value> Snapshot() const override;
 
  private:
-  SqlitePreferenceStore(std::filesystem::path file, sqlite3* db);
+  explicit SqlitePreferenceStore(std::filesystem::path file);
+
+  // Takes a connection (or none) and prepares its statements; false when they cannot be made.
+  bool Attach(sqlite3* db, bool writable);
+  void Detach();
+  // Before a write: a store that is not open for writing tries to be, once per write.
+  bool ReadyToWrite();
+  // After a write's step: true when it was done; otherwise notes and logs why.
+  bool Finish(int rc, const std::string& what, const std::string& key);
+  // Logs a write that could not be done, with problem_; returns false.
+  bool Refused(const std::string& what, const std::string& key);
 
   // The stored value of a key, or nothing when it is absent or its row cannot be read.
   std::optional<Value> Find(const std::string& key) const;
   std::optional<Value> Decode(sqlite3_stmt* row, int typeColumn, const std::string& key) const;
-  void ReportWriteFailure(const std::string& what, const std::string& key);
   void Report(const std::string& line) const;
 
   std::filesystem::path file_;
@@ -70,9 +89,25 @@ class SqlitePreferenceStore : public PreferenceStore {
   sqlite3_stmt* deleteAll_ = nullptr;
   sqlite3_stmt* selectAll_ = nullptr;
   Log* log_ = nullptr;
+  bool writable_ = false;
+  std::string problem_;
   // Keys whose unreadable rows have been logged already, so a value read every frame
   // logs once, not sixty times a second.
   mutable std::set<std::string> reportedKeys_;
 };
+
+// Moves a damaged SQLite file and its -wal, -shm and -journal files out of the way, whole and
+// safely against a kill at any moment, into a new folder "<name>.damaged-<UTC timestamp>[-n]"
+// beside it. The folder is made as "<that>.moving", the companions go in first and the file last,
+// and one rename gives the folder its name. Until then the -wal never sits beside a file it does
+// not belong to; a move cut short is finished by FinishInterruptedMove before the file is opened
+// again. Returns false with `error` when the file could not be moved; `moved` names the folder.
+bool MoveDamagedAside(const std::filesystem::path& file, std::filesystem::path& moved, std::string& error);
+
+// Finishes a move aside of `file` that a kill cut short: what is still in place joins the folder,
+// which then gets its name. Returns true when there was one (named in `moved`); false with an
+// empty `error` when there was none, with `error` set when it could not be finished.
+bool FinishInterruptedMove(const std::filesystem::path& file, std::filesystem::path& moved,
+                           std::string& error);
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The scenario driver: script checking, and the program run end to end on a scratch data folder.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -56,6 +58,40 @@ class ProgramTest : public ::testing::Test {
     return r;
   }
 
+  // Runs the program on a script as Run does, in a child limited to files of `maxFileBytes`.
+  RunResult RunWithFileLimit(const std::string& script, rlim_t maxFileBytes) {
+    fs::create_directories(dataDir.parent_path());
+    fs::path scriptFile = dataDir.string() + ".script";
+    std::ofstream(scriptFile) << script;
+    int fds[2];
+    RunResult r;
+    if (pipe(fds) != 0) return r;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      close(fds[1]);
+      rlimit limit{maxFileBytes, maxFileBytes};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const std::string data = dataDir.string(), scriptPath = scriptFile.string();
+      execl(SPARKBOT_PROGRAM, SPARKBOT_PROGRAM, "--headless", "--data-dir", data.c_str(), "--script",
+            scriptPath.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.raw.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream in(r.raw);
+    for (std::string line; std::getline(in, line);) r.lines.push_back(json::parse(line, nullptr, false));
+    fs::remove(scriptFile);
+    return r;
+  }
+
   fs::path dataDir;
 };
 
@@ -69,8 +105,8 @@ TEST(DriverParse, BadLinesNameTheirLineNumber) {
   } cases[] = {
       {"load Endless\nfly away\n", "line 2: unknown command \"fly\""},
       {"\n# comment\nadvance\n", "line 3: usage: advance SECONDS"},
-      {"advance -1\n", "line 1: advance: seconds must be a number >= 0"},
-      {"set money int lots\n", "line 1: set: value is not a whole number"},
+      {"advance -1\n", "line 1: advance: seconds must be a number from 0 to 3600"},
+      {"set money int lots\n", "line 1: set: value is not a whole number from -2147483648 to 2147483647"},
       {"set money double 1\n", "line 1: set: type must be int, float or string, not \"double\""},
       {"echo \"unclosed\n", "line 1: unclosed quote"},
       {"log since\n", "line 1: log: \"since\" needs a value"},
@@ -117,6 +153,39 @@ TEST(DriverTree, ComponentsKeepTheirOwnTypeWhateverTheyDescribe) {
   EXPECT_EQ(c["count"], 3) << "the rest of its state is kept";
 }
 
+// Every number is read and range-checked before anything runs: a line the check passes cannot
+// throw, wrap or run for hours once it runs.
+TEST(DriverParse, NumbersOutsideTheirRangeAreBadLines) {
+  sparkbot::DriverCommands commands;
+  sparkbot::AddCoreCommands(commands);
+  const char* bad[] = {
+      "set k float 1e39",     "set k float -3.5e38",
+      "set k float 1e999",    "set k float nan",
+      "set k int 2147483648", "set k int -2147483649",
+      "set k int 1.0",        "timescale 1e39",
+      "timescale 101",        "timescale -0.5",
+      "frames 2147483647",    "frames 432001",
+      "advance 1e12",         "advance 3600.5",
+      "advance inf",          "log since 99999999999999999999999",
+      "log since -1",         "log since 1.5",
+  };
+  for (const char* line : bad) {
+    std::vector<sparkbot::ScriptLine> lines;
+    std::string error;
+    EXPECT_FALSE(sparkbot::ParseScript(std::string("echo first\n") + line + "\n", commands, lines, error))
+        << line;
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << line << ": " << error;
+  }
+  const char* good[] = {"set k float 1e-39", "set k float 3.4e38", "set k int -2147483648",
+                        "timescale 1e-400",  "timescale 100",      "advance 1e-320",
+                        "advance 3600",      "frames 432000",      "log since 18446744073709551615"};
+  for (const char* line : good) {
+    std::vector<sparkbot::ScriptLine> lines;
+    std::string error;
+    EXPECT_TRUE(sparkbot::ParseScript(line, commands, lines, error)) << line << ": " << error;
+  }
+}
+
 TEST_F(ProgramTest, PreferencesWrittenByOneRunAreReadByTheNext) {
   RunResult first = Run("set money int 42\nset name string \"Ada L\"\n");
   ASSERT_EQ(first.exitCode, 0) << first.raw;
@@ -151,6 +220,73 @@ TEST_F(ProgramTest, AdvanceMovesTheClocksAndTimeScaleFreezesTheScaledOne) {
   EXPECT_NEAR(r.lines[2]["realTime"].get<double>(), 1.0, 1e-6);
 }
 
+// Numbers at the edges of what the check accepts run as the check read them.
+TEST_F(ProgramTest, NumbersTheCheckAcceptedRun) {
+  RunResult r = Run("set tiny float 1e-39\nget tiny\ntimescale 1e-400\nadvance 1e-320\nlog since 99999\n");
+  ASSERT_EQ(r.exitCode, 0) << r.raw;
+  ASSERT_EQ(r.lines.size(), 5u);
+  EXPECT_GT(r.lines[1]["value"].get<double>(), 0.0);
+  EXPECT_EQ(r.lines[2]["timeScale"], 0.0);
+  EXPECT_TRUE(r.lines[4]["lines"].empty());
+}
+
+// A run-time error that quotes bytes which are not UTF-8 is still one JSON line.
+TEST_F(ProgramTest, ErrorsQuotingBytesThatAreNotUtf8AreStillJson) {
+  for (const char* script : {"load \xff\n", "click \"Canvas/\xfe\"\n", "console \xff\xc0\n",
+                             "disconnect \xff\n", "value \xff 1\n"}) {
+    RunResult r = Run(script);
+    EXPECT_EQ(r.exitCode, 1) << script << r.raw;
+    ASSERT_EQ(r.lines.size(), 1u) << script << r.raw;
+    EXPECT_FALSE(r.lines[0].is_discarded()) << r.raw;
+    EXPECT_EQ(r.lines[0]["line"], 1);
+    EXPECT_TRUE(r.lines[0]["error"].is_string());
+  }
+}
+
+// A file-size limit (as a full disk) makes a write fail: the game is not killed by the signal, the
+// failed `set` is the script's error, and every `set` acknowledged before it is stored.
+TEST_F(ProgramTest, WriteThatCannotBeStoredIsAnErrorAndNoAcknowledgedOneIsLost) {
+  std::string script;
+  for (int i = 0; i < 60; ++i)
+    script += "set k" + std::to_string(i) + " string " + std::string(2000, 'v') + "\n";
+  RunResult r = RunWithFileLimit(script, 40 * 1024);
+  ASSERT_EQ(r.exitCode, 1) << "killed or wrongly successful: " << r.raw.substr(0, 300);
+  ASSERT_FALSE(r.lines.empty());
+  const json& last = r.lines.back();
+  EXPECT_TRUE(last.contains("error")) << last.dump();
+  EXPECT_EQ(last["line"], static_cast<int>(r.lines.size()));
+  EXPECT_LT(r.lines.size(), 60u) << "the limit was never reached";
+
+  std::string check;
+  for (std::size_t i = 0; i + 1 < r.lines.size(); ++i)
+    check += "get " + r.lines[i]["key"].get<std::string>() + "\n";
+  RunResult after = Run(check);
+  ASSERT_EQ(after.exitCode, 0) << after.raw.substr(0, 300);
+  for (const json& line : after.lines) EXPECT_EQ(line["value"], std::string(2000, 'v')) << line["key"];
+}
+
+// A store that cannot be written plays on with what it holds, tells the player on screen, and a
+// `set` fails with the reason.
+TEST_F(ProgramTest, StoreThatCannotBeWrittenIsShownAndRefusesSet) {
+  ASSERT_EQ(Run("set money int 500\n").exitCode, 0);
+  fs::create_directory(dataDir / "prefs.sqlite-wal");
+  RunResult r = Run("get money\nframes 1\ntree SaveProblemNotice/Panel/Text\nset money int 1\n");
+  EXPECT_EQ(r.exitCode, 1) << r.raw;
+  ASSERT_EQ(r.lines.size(), 4u) << r.raw;
+  EXPECT_EQ(r.lines[0]["value"], 500);
+  EXPECT_EQ(r.lines[2]["tree"]["active"], true);
+  EXPECT_NE(r.lines[2].dump().find("Progress cannot be saved"), std::string::npos) << r.lines[2].dump();
+  EXPECT_NE(r.lines[3]["error"].get<std::string>().find("could not save \"money\""), std::string::npos);
+  fs::remove(dataDir / "prefs.sqlite-wal");
+  EXPECT_EQ(Run("get money\n").lines.at(0)["value"], 500);
+}
+
+TEST_F(ProgramTest, AssetsFolderThatDoesNotExistIsAUsageError) {
+  RunResult r = Run("echo hi\n", "--assets " + (dataDir / "no-such-folder").string());
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.lines.empty());
+}
+
 TEST_F(ProgramTest, DamagedStoreIsMovedAsideAndTheRunGoesOn) {
   fs::create_directories(dataDir);
   std::ofstream(dataDir / "prefs.sqlite") << "this is not a database, it is a shopping list";
@@ -159,7 +295,10 @@ TEST_F(ProgramTest, DamagedStoreIsMovedAsideAndTheRunGoesOn) {
   EXPECT_EQ(r.lines[1]["value"], 3);
   int moved = 0;
   for (const auto& e : fs::directory_iterator(dataDir)) {
-    if (e.path().filename().string().find("damaged") != std::string::npos) ++moved;
+    if (e.path().filename().string().find("damaged") != std::string::npos) {
+      ++moved;
+      EXPECT_TRUE(fs::exists(e.path() / "prefs.sqlite"));
+    }
   }
   EXPECT_EQ(moved, 1);
 }

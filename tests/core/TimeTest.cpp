@@ -1,6 +1,7 @@
 // Scheduled calls and timed sequences against the scaled and real clocks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tests/core/EngineFixture.h"
@@ -196,6 +197,16 @@ TEST_F(TimeTest, LongFramesAreCappedAtAThirdOfASecond) {
   engine.Frame(5.0);
   EXPECT_FLOAT_EQ(engine.time.unscaledDeltaTime, 1.0f / 3.0f);
   EXPECT_NEAR(engine.time.time, 1.0 / 3.0, 1e-6);
+}
+
+TEST_F(TimeTest, SpanTooLongToPlayIsLoggedAndRunsNothing) {
+  for (double seconds : {1e300, std::nan("")}) {
+    Seconds(seconds);
+    EXPECT_EQ(engine.time.frameCount, 0u) << seconds;
+  }
+  EXPECT_TRUE(memoryLog->Contains("more than the engine can play"));
+  Seconds(0.05);
+  EXPECT_EQ(engine.time.frameCount, 6u);
 }
 
 }  // namespace

@@ -82,6 +82,16 @@ TEST_F(ReportsTest, PlaytimeAddsUpAndTheBoardGetsWholeSecondsOfThisLaunch) {
   EXPECT_EQ(log->Lines(), (std::vector<std::string>{"submitted shit", "submitted shit"}));
 }
 
+TEST_F(ReportsTest, PlaytimeBeyondTheBoardReportsTheMostItHolds) {
+  PlaytimeCounter::SavePlaytime(3e38f);  // a run at a debug time scale of 3e38
+  PlaytimeCounter::SavePlaytime(3e38f);
+  const auto scores = service->Scores(GPGSIds::leaderboard_longest_session);
+  ASSERT_EQ(scores.size(), 2u);
+  EXPECT_GT(scores[0], std::int64_t{1} << 50);
+  EXPECT_EQ(scores[1], scores[0]) << "the second report saturates too";
+  EXPECT_EQ(scores[0] % 1000, 0);
+}
+
 TEST_F(ReportsTest, WithoutAServiceNothingIsReportedAndThePlaytimeIsStillSaved) {
   platform::Engine bare;
   auto bareLog = std::make_shared<platform::MemoryLogSink>();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <climits>
 
 #include "RunFixture.h"
 #include "saved/Keys.h"
@@ -60,6 +61,13 @@ TEST_F(GameManagerTest, CreationHookInitialisesTheRun) {
   engine.Advance(0.1);
   EXPECT_EQ(prefs->ReadInt(saved::kPlays, 0), 1);
   EXPECT_EQ(speedChanges, 0) << "no ramp runs at scale 1";
+}
+
+TEST_F(GameManagerTest, PlayCountStopsAtTheLargestInt) {
+  prefs->WriteInt(saved::kPlays, INT_MAX);
+  LoadEndless();
+  engine.Advance(3.1);
+  EXPECT_EQ(prefs->ReadInt(saved::kPlays, 0), INT_MAX);
 }
 
 TEST_F(GameManagerTest, SceneLeftWithinThreeSecondsIsNotAPlay) {

@@ -107,5 +107,18 @@ TEST_F(RunConsoleTest, CoinsStopAtTheLargestBalance) {
   EXPECT_EQ(Run("coins", {"1000"}).text, "money=2147483647");
 }
 
+// A write the store refuses is the command's error, with the store's reason.
+TEST_F(RunConsoleTest, SavedDataCommandsFailWhenTheStoreRefuses) {
+  LoadEndless();
+  prefs->WriteInt(saved::kMoney, 5);
+  prefs->failWrites = "the disk is full";
+  for (const char* name : {"coins", "deaths", "jumps"}) {
+    auto r = Run(name, {"3"});
+    EXPECT_FALSE(r.ok) << name;
+    EXPECT_EQ(r.text, "could not save: the disk is full") << name;
+  }
+  EXPECT_EQ(prefs->ReadInt(saved::kMoney, 0), 5);
+}
+
 }  // namespace
 }  // namespace sparkbot::test

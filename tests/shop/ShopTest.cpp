@@ -418,9 +418,9 @@ TEST_F(ShopTest, InTheMainMenuThePageIsOpenedAndLeftThroughTheMenu) {
 class WriteOrderStore : public platform::MemoryPreferenceStore {
  public:
   std::vector<std::string> writes;
-  void WriteInt(const std::string& key, int value) override {
+  bool WriteInt(const std::string& key, int value) override {
     writes.push_back(key);
-    MemoryPreferenceStore::WriteInt(key, value);
+    return MemoryPreferenceStore::WriteInt(key, value);
   }
 };
 

@@ -49,14 +49,11 @@ int CountRows(const fs::path& file) {
   return n;
 }
 
+// The rescue folders beside a store, finished or not.
 std::vector<fs::path> Damaged(const fs::path& folder) {
   std::vector<fs::path> out;
   for (const auto& e : fs::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    if (name.find(".damaged-") != std::string::npos && name.find("-wal") == std::string::npos &&
-        name.find("-shm") == std::string::npos) {
-      out.push_back(e.path());
-    }
+    if (e.path().filename().string().find(".damaged-") != std::string::npos) out.push_back(e.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -222,9 +219,10 @@ TEST_P(DamagedStoreTest, IsMovedAsideWholeAndAnEmptyStoreOpens) {
   const auto moved = Damaged(file_.parent_path());
   ASSERT_EQ(moved.size(), 1u);
   EXPECT_THAT(moved[0].filename().string(), ::testing::StartsWith("prefs.sqlite.damaged-"));
-  EXPECT_EQ(ReadFile(moved[0]), before) << "the damaged file changed on its way aside";
+  EXPECT_TRUE(fs::is_directory(moved[0]));
+  EXPECT_EQ(ReadFile(moved[0] / "prefs.sqlite"), before) << "the damaged file changed on its way aside";
   if (walBefore) {
-    EXPECT_EQ(ReadFile(fs::path(moved[0].string() + "-wal")), *walBefore);
+    EXPECT_EQ(ReadFile(moved[0] / "prefs.sqlite-wal"), *walBefore);
   }
   EXPECT_THAT(notice, HasSubstr(moved[0].string()));
   EXPECT_THAT(notice, HasSubstr(GetParam().reason));
@@ -253,20 +251,66 @@ TEST_F(SqliteStoreTest, RepeatedDamageNeverOverwritesAnEarlierRescue) {
   ASSERT_NE(SqlitePreferenceStore::Open(file_, nullptr), nullptr);
   const auto moved = Damaged(file_.parent_path());
   ASSERT_EQ(moved.size(), 2u);
-  std::vector<std::string> contents = {ReadFile(moved[0]), ReadFile(moved[1])};
+  std::vector<std::string> contents = {ReadFile(moved[0] / "prefs.sqlite"),
+                                       ReadFile(moved[1] / "prefs.sqlite")};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents[1], "second damaged file");
   EXPECT_EQ(contents[0].size(), 5000u);
 }
 
-TEST_F(SqliteStoreTest, FolderThatCannotBeMadeGivesNoStoreAndSaysWhy) {
+TEST_F(SqliteStoreTest, FolderThatCannotBeMadeGivesAStoreThatSavesNothingAndSaysWhy) {
   WriteFile(folder_ / "plainfile", "x");
   const fs::path file = folder_ / "plainfile" / "sparkbot" / "prefs.sqlite";
   std::string notice;
-  EXPECT_EQ(SqlitePreferenceStore::Open(file, &notice), nullptr);
+  auto store = SqlitePreferenceStore::Open(file, &notice);
+  ASSERT_NE(store, nullptr);
   EXPECT_THAT(notice, HasSubstr(file.string()));
   EXPECT_THAT(notice, HasSubstr("folder"));
+  EXPECT_EQ(store->ReadInt("money", 7), 7);
+  EXPECT_FALSE(store->WriteInt("money", 5));
+  EXPECT_EQ(store->ReadInt("money", 7), 7) << "nothing it could not store is kept";
+  EXPECT_THAT(store->WriteProblem(), HasSubstr("folder"));
   EXPECT_EQ(ReadFile(folder_ / "plainfile"), "x");
+}
+
+// A rescue cut short by a kill at any point is finished at the next open: the damaged file and its
+// -wal end up together in one folder, and the new store never sees the old -wal.
+TEST_F(SqliteStoreTest, MoveAsideCutShortAnywhereIsFinishedWhole) {
+  struct Cut {
+    const char* name;
+    std::vector<const char*> alreadyMoved;  // into the .moving folder before the kill
+  };
+  const Cut cuts[] = {{"FolderMade", {}},
+                      {"WalMoved", {"-wal"}},
+                      {"WalAndShmMoved", {"-wal", "-shm"}},
+                      {"AllMovedFolderNotNamed", {"-wal", "-shm", ""}}};
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(cut.name);
+    TempFolder folder;
+    const fs::path file = folder / "prefs.sqlite";
+    Garbage(file);
+    WriteFile(fs::path(file.string() + "-wal"), "frames of the damaged file");
+    WriteFile(fs::path(file.string() + "-shm"), "index");
+    const std::string mainBytes = ReadFile(file);
+    const fs::path staging = folder / "prefs.sqlite.damaged-20260101T000000Z.moving";
+    fs::create_directory(staging);
+    for (const char* suffix : cut.alreadyMoved) {
+      fs::rename(file.string() + suffix, staging / ("prefs.sqlite" + std::string(suffix)));
+    }
+
+    std::string notice;
+    auto store = SqlitePreferenceStore::Open(file, &notice);
+    ASSERT_NE(store, nullptr);
+    const auto moved = Damaged(folder.Path());
+    ASSERT_EQ(moved.size(), 1u) << notice;
+    EXPECT_EQ(moved[0].filename(), "prefs.sqlite.damaged-20260101T000000Z");
+    EXPECT_EQ(ReadFile(moved[0] / "prefs.sqlite"), mainBytes);
+    EXPECT_EQ(ReadFile(moved[0] / "prefs.sqlite-wal"), "frames of the damaged file");
+    EXPECT_THAT(notice, HasSubstr(moved[0].string()));
+    EXPECT_TRUE(store->Snapshot().empty());
+    EXPECT_TRUE(store->WriteInt("starts", 1));
+    EXPECT_TRUE(store->Writable());
+  }
 }
 
 // Rows the store did not write (an edited file, a bug in an older build) read as the default, are
