@@ -66,7 +66,8 @@ TEST(InstalledWindowTest, ARunWritesNothingToTheTerminal) {
   EXPECT_GT(std::atoi(log.out.c_str()), 240) << log.out;
 }
 
-// Contradicting options are a usage error before any window opens, said once.
+// Contradicting options are a usage error before any window opens, said once; so is a store that
+// cannot be used, before the game plays on.
 TEST(InstalledWindowTest, ContradictingOptionsAndABadSceneAreSaidOnce) {
   sparkbot::test::Scratch scratch("options");
   auto both = Sh(std::string(SPARKBOT_PROGRAM) + " --fullscreen --windowed 800x600 --data-dir " +
@@ -80,8 +81,10 @@ TEST(InstalledWindowTest, ContradictingOptionsAndABadSceneAreSaidOnce) {
   auto first = scene.out.find("no scene named");
   ASSERT_NE(first, std::string::npos) << scene.out;
   EXPECT_EQ(scene.out.find("no scene named", first + 1), std::string::npos) << scene.out;
-  auto store = Sh(std::string(SPARKBOT_PROGRAM) + " --frames 5 --data-dir /proc/sparkbot-nowhere 2>&1");
-  EXPECT_NE(store.exitCode, 0);
+  // A store that cannot be made is said once, and the game plays on without saving.
+  auto store = Sh(std::string(SPARKBOT_PROGRAM) + " --screenshot " + Quote(scratch.Dir() / "shot.png") +
+                  " --frames 5 --data-dir /proc/sparkbot-nowhere 2>&1");
+  EXPECT_EQ(store.exitCode, 0) << store.out;
   first = store.out.find("preference store");
   ASSERT_NE(first, std::string::npos) << store.out;
   EXPECT_EQ(store.out.find("preference store", first + 1), std::string::npos) << store.out;
