@@ -1,6 +1,10 @@
 #include "server/Protocol.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdint>
+#include <cstring>
 
 namespace scores {
 
@@ -126,6 +130,16 @@ std::string LoggableTarget(std::string_view target) {
     }
   }
   return out;
+}
+
+std::string RateLimitKey(const std::string& address) {
+  in6_addr v6{};
+  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+    return address;
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) return address;
+  std::memset(v6.s6_addr + 8, 0, 8);
+  char text[INET6_ADDRSTRLEN];
+  return inet_ntop(AF_INET6, &v6, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
 }  // namespace scores

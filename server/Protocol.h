@@ -27,4 +27,8 @@ bool CodesEqual(std::string_view given, std::string_view expected);
 // bytes outside printable ASCII shown as \xhh.
 std::string LoggableTarget(std::string_view target);
 
+// The rate limits' key for a client address: an IPv6 client holds a whole /64 and can send from
+// any address in it, so its key is that /64; other addresses are their own key.
+std::string RateLimitKey(const std::string& address);
+
 }  // namespace scores

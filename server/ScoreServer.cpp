@@ -275,7 +275,7 @@ struct ScoreServer::Impl {
     const Route route = ParseTarget(req.target);
     if (req.method != "GET" && req.method != "HEAD") return Reply(res, 405, "only GET\n");
     RateLimiter& limiter = route.kind == Route::Add ? addLimiter : listLimiter;
-    if (!limiter.Allow(ClientAddress(req))) {
+    if (!limiter.Allow(RateLimitKey(ClientAddress(req)))) {
       res.set_header("Retry-After", "1");
       return Reply(res, 429, "too many requests\n");
     }

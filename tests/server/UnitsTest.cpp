@@ -62,6 +62,22 @@ TEST(RateLimit, ABucketSpendsItsBurstThenRefillsAtItsRate) {
   for (int i = 0; i < 100; ++i) ASSERT_TRUE(off.Allow("a", t0));
 }
 
+TEST(RateLimit, AnIPv6ClientIsLimitedByItsWhole64) {
+  const struct {
+    const char* address;
+    const char* key;
+  } cases[] = {
+      {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff::1", "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+      {"::1", "::/64"},
+      {"127.0.0.1", "127.0.0.1"},
+      {"::ffff:10.1.2.3", "::ffff:10.1.2.3"},
+      {"not an address", "not an address"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scores::RateLimitKey(c.address), c.key) << c.address;
+}
+
 TEST(RateLimit, AFullTableOfBusyAddressesCannotGrowAndLetsNoFloodThrough) {
   scores::RateLimiter limiter(1.0, 1, 4);
   const auto t0 = scores::RateLimiter::Clock::now();
