@@ -152,7 +152,13 @@ class CappedServer final : public httplib::Server {
     std::string address;
     int port = 0;
     stream.get_remote_ip_and_port(address, port);
-    if (EnterAddress(address)) {
+    address = RateLimitKey(address);
+    if (!EnterAddress(address)) {
+      // Said plainly, so the client reports a busy table rather than a dropped connection.
+      static constexpr char kBusy[] =
+          "HTTP/1.1 429 Too Many Requests\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      stream.write(kBusy, sizeof kBusy - 1);
+    } else {
       for (std::size_t served = 0; served < limits_.keepAliveRequests; ++served) {
         if (served > 0 && !WaitForNextRequest(stream)) break;
         stream.StartRequest(limits_.maxRequestBytes, SteadyClock::now() + limits_.requestDeadline);
@@ -389,11 +395,12 @@ bool ScoreServer::Start(std::string& error) {
   }
   if (!s.store) return false;
 
-  const ConnectionLimits limits{.maxRequestBytes = o.maxRequestBytes,
-                                .requestDeadline = std::chrono::milliseconds(o.requestTimeoutMs),
-                                .keepAliveIdle = std::chrono::milliseconds(o.keepAliveIdleMs),
-                                .ioTimeoutMs = std::min(5'000, o.requestTimeoutMs),
-                                .maxConnectionsPerAddress = o.maxConnectionsPerAddress};
+  const ConnectionLimits limits{
+      .maxRequestBytes = o.maxRequestBytes,
+      .requestDeadline = std::chrono::milliseconds(o.requestTimeoutMs),
+      .keepAliveIdle = std::chrono::milliseconds(o.keepAliveIdleMs),
+      .ioTimeoutMs = std::min(5'000, o.requestTimeoutMs),
+      .maxConnectionsPerAddress = o.trustForwardedFor ? 0 : o.maxConnectionsPerAddress};
   s.http = std::make_unique<CappedServer>(limits);
   const int threads = o.threads;
   s.http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };

@@ -30,7 +30,9 @@ struct ServerOptions {
   // Rate limits count the address a balancer names last in X-Forwarded-For. Only for servers
   // that clients reach solely through such a balancer.
   bool trustForwardedFor = false;
-  int maxConnectionsPerAddress = 0;     // open connections per client address; 0: no limit
+  // Open connections per client address (an IPv6 client's /64); 0: no limit. Off when
+  // trustForwardedFor is set: then every connection comes from the balancer.
+  int maxConnectionsPerAddress = 0;
   int threads = 16;                     // request threads; a kept-alive connection holds one
   std::size_t maxRequestBytes = 16384;  // request line, headers and any body of one request
   int requestTimeoutMs = 10'000;        // to read one whole request, however slowly it trickles

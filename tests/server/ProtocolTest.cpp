@@ -215,6 +215,7 @@ TEST_P(Protocol, TheLogNeverHoldsACode) {
   Get(port_, "/lb/" + kPrivate + "/pipe/");
   Get(port_, "/lb/" + kPublic + "/add/ann/5");
   Get(port_, "/lb/" + kPrivate.substr(1) + "/add/x/1");
+  servers_.front()->Stop();  // a line is written just after its reply is sent: wait for them all
   const std::vector<std::string> lines = LogLines();
   ASSERT_GE(lines.size(), 5u);
   for (const std::string& line : lines) {

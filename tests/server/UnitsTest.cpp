@@ -235,5 +235,34 @@ TEST(Connections, AClientThatTricklesItsRequestIsCutOffAtTheRequestDeadline) {
   std::filesystem::remove("/tmp/sparkbot-trickle-test.sqlite");
 }
 
+TEST(Connections, AnAddressOverItsConnectionCapIsToldSoAndServedOnceOneCloses) {
+  scores::ServerOptions o;
+  o.sqlitePath = "/tmp/sparkbot-conncap-test.sqlite";
+  o.privateCode = kPrivate;
+  o.publicCode = kPublic;
+  o.threads = 4;
+  o.maxConnectionsPerAddress = 2;
+  scores::ScoreServer server(o);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(server.Port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int held[2];
+  for (int& sock : held) {
+    sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken up by request threads
+  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 429);
+  ::close(held[0]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 200);
+  ::close(held[1]);
+  server.Stop();
+  std::filesystem::remove("/tmp/sparkbot-conncap-test.sqlite");
+}
+
 }  // namespace
 }  // namespace scores_test
