@@ -1,8 +1,13 @@
 // The touch, mixer, app and screen driver commands.
 #include "app/PlatformCommands.h"
 
+#include <chrono>
+#include <cmath>
+#include <thread>
+
 #include "platform/audio/AudioMixer.h"
 #include "platform/input/InputSystem.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/Fingers.h"
 
 namespace sparkbot {
@@ -68,6 +73,33 @@ json DescribeScreen(platform::Engine& engine) {
 }
 
 void AddPlatformCommands(DriverCommands& commands) {
+  commands.Add("net",
+               {0, 2, "net [wait SECONDS]",
+                [](const std::vector<std::string>& a) -> std::string {
+                  if (a.empty()) return {};
+                  if (a.size() != 2 || a[0] != "wait") return "net takes nothing, or wait SECONDS";
+                  if (!IsNumber(a[1]) || std::stod(a[1]) < 0 || std::stod(a[1]) > 60)
+                    return "wait takes 0 to 60 seconds";
+                  return {};
+                },
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                  auto* client = c.engine.Service<platform::HttpClient>();
+                  if (client == nullptr) return err = "this build has no HTTP client", false;
+                  // Real time passes while the requests move on; no frame runs, so the
+                  // sequences waiting on them resume in the next frame as they would.
+                  const auto start = std::chrono::steady_clock::now();
+                  const double limit = a.empty() ? 0.0 : std::stod(a[1]);
+                  auto waited = [&] {
+                    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                  };
+                  while (client->InFlight() > 0 && waited() < limit) {
+                    client->Poll();
+                    if (client->InFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }
+                  out["inFlight"] = client->InFlight();
+                  if (!a.empty()) out["waited"] = std::round(waited() * 1000.0) / 1000.0;
+                  return true;
+                }});
   commands.Add(
       "touch",
       {2, 4, "touch ID began|moved|ended|canceled [X Y]",

@@ -4,6 +4,8 @@
 //   mixer                                      the group levels, pitch and reverb
 //   app                                        addresses opened, quit asked, sleep setting, frame rate
 //   screen [safearea X Y W H]                  the screen (setting its safe area first)
+//   net [wait SECONDS]                         requests in flight (after waiting, in real time and
+//                                              without frames, until there are none)
 #pragma once
 
 #include "app/Driver.h"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "server/ScoreServer.h"
 
 namespace {
 
@@ -122,10 +123,28 @@ void HighscoreSettings::Load(platform::Engine& engine, const std::filesystem::pa
       if (user.contains(key)) config[key] = user[key];
     }
   }
-  if (ConfiguresNoAddress(config)) {
-    engine.log.Write("highscores: no webURL configured; the online table is off");
+  if (!ConfiguresNoAddress(config)) {
+    Install(engine, FromConfig(config, engine.log));
+    return;
+  }
+  // No outside table: run our own on 127.0.0.1, its store and codes in the data folder.
+  if (dataDir.empty()) {
+    engine.log.Write(
+        "highscores: no webURL configured and no data folder for our own table; the online table is off");
     Install(engine, {});
     return;
   }
-  Install(engine, FromConfig(config, engine.log));
+  scores::EmbeddedScores embedded;
+  std::string error;
+  std::unique_ptr<scores::ScoreServer> server = scores::StartEmbedded(dataDir, embedded, error);
+  if (server == nullptr) {
+    engine.log.Write("highscores: our own score table did not start: " + error + "; the online table is off");
+    Install(engine, {});
+    return;
+  }
+  // Registered before the notice is written, though it never holds a code.
+  HighscoreSettings settings = Make(embedded.webURL, embedded.privateCode, embedded.publicCode, engine.log);
+  if (!embedded.notice.empty()) engine.log.Write("highscores: " + embedded.notice);
+  engine.SetService<scores::ScoreServer>(std::shared_ptr<scores::ScoreServer>(std::move(server)));
+  Install(engine, std::move(settings));
 }

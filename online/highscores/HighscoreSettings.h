@@ -41,7 +41,9 @@ struct HighscoreSettings {
   static bool ConfiguresNoAddress(const nlohmann::json& config);
 
   // The settings a launch uses: assets/config/game.json, with the values of a "game.json" in
-  // the data folder over it (when there is one). Installed on the engine either way.
+  // the data folder over it (when there is one). Installed on the engine either way. With no
+  // webURL, the game's own score server starts in-process (kept as the engine's
+  // scores::ScoreServer service) with its store and codes in the data folder.
   static void Load(platform::Engine& engine, const std::filesystem::path& shippedConfig,
                    const std::filesystem::path& dataDir);
 

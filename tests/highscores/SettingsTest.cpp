@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/highscores/HighscoreStatus.h"
+#include "server/ScoreServer.h"
 #include "tests/highscores/TableFixture.h"
 
 namespace sparkbot::test {
@@ -148,6 +149,40 @@ TEST_F(SettingsTest, TheStatusLineTellsOfAFailureAndLeavesTheRowsAlone) {
   EXPECT_EQ(Column(names), (std::vector<std::string>{"1", "2", "3"}));
   f.Seconds(10.2);
   EXPECT_EQ(status->text, "Can't reach the score table \u2014 trying again in 20 s");
+}
+
+}  // namespace
+}  // namespace sparkbot::test
+
+namespace sparkbot::test {
+namespace {
+
+// With no address configured, the game's own server runs in-process: an upload then shows in
+// the table over real HTTP, and its codes are as secret as configured ones.
+TEST_F(SettingsTest, WithNoAddressOurOwnTableServesTheGame) {
+  const auto dir = std::filesystem::temp_directory_path() / ("sparkbot-own-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "shipped.json") << R"({"webURL": "", "privateCode": "", "publicCode": ""})";
+  HighscoreSettings::Load(f.engine, dir / "shipped.json", dir);
+  const HighscoreSettings& settings = HighscoreSettings::Of(f.engine);
+  ASSERT_TRUE(settings.usable) << (LogLines().empty() ? "" : LogLines()[0]);
+  EXPECT_EQ(settings.webURL.rfind("http://127.0.0.1:", 0), 0u) << settings.webURL;
+
+  f.engine.prefs().WriteString(saved::kUsername, "bob smith");
+  BuildTable(3, true);
+  highscores->AddNewHighscore("bob smith", 77);
+  Settle();
+  f.Seconds(1.6);
+  Settle();
+  EXPECT_EQ(names[0]->text, "1. bob smith");
+  EXPECT_EQ(scores[0]->text, "77");
+  EXPECT_EQ(names[1]->text, "2. Fetching...");
+  f.engine.log.Write("codes: " + settings.privateCode + " " + settings.publicCode);
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{"Upload Successful! username: bob smithscore: 77", "codes: *** ***"}));
+  f.engine.SetService<scores::ScoreServer>(nullptr);  // stops it before the folder goes
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
