@@ -17,7 +17,7 @@
 #include "player/ControlsManager.h"
 #include "player/TiltInput.h"
 #include "run/GameManager.h"
-#include "scenes/EndlessArena.h"
+#include "scenes/endless/EndlessArena.h"
 
 namespace sparkbot {
 

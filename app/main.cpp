@@ -17,16 +17,10 @@
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
 
-#ifdef HAVE_SPARKBOT_DESKTOP
 #include "platform/desktop/DesktopShell.h"
-#endif
-#ifdef HAVE_SPARKBOT_INPUT
 #include "platform/input/InputSystem.h"
-#endif
-#ifdef HAVE_SPARKBOT_UI
 #include "platform/ui/UiCommands.h"
 #include "saved/SaveProblemNotice.h"
-#endif
 
 namespace sparkbot {
 
@@ -66,7 +60,6 @@ DriverCommands MakeCommands() {
   AddCoreCommands(commands);
   AddFallingObjectsCommand(commands);
   AddPlatformCommands(commands);
-#ifdef HAVE_SPARKBOT_INPUT
   auto check = [](const std::string& verb, const std::vector<std::string>& a) {
     return platform::InputSystem::CheckCommand(verb, a);
   };
@@ -80,8 +73,6 @@ DriverCommands MakeCommands() {
   AddModuleCommand(commands, "tilt", "tilt", "tilt X [Y [Z]]", check, run);
   AddModuleCommand(commands, "connect", "connect", "connect DualShock|XInput|Other [NAME]", check, run);
   AddModuleCommand(commands, "disconnect", "disconnect", "disconnect NAME", check, run);
-#endif
-#ifdef HAVE_SPARKBOT_UI
   commands.Add("click", {1, 1, "click PATH", nullptr,
                          [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
                             std::string& err) {
@@ -98,7 +89,6 @@ DriverCommands MakeCommands() {
                            out["path"] = a[0];
                            return true;
                          }});
-#endif
   return commands;
 }
 
@@ -145,14 +135,9 @@ std::shared_ptr<platform::SqlitePreferenceStore> OpenStore(platform::Engine& eng
 
 // Puts the store's start-up notice on screen, over whichever scene comes first.
 void ShowStoreNotice(platform::Engine& engine, const std::string& notice) {
-#ifdef HAVE_SPARKBOT_UI
   if (auto* screen = engine.Service<saved::SaveProblemNotice>(); screen != nullptr && !notice.empty()) {
     screen->Tell(notice);
   }
-#else
-  (void)engine;
-  (void)notice;
-#endif
 }
 
 int RunHeadless(const Options& o, const Folders& folders) {
@@ -198,7 +183,6 @@ int RunHeadless(const Options& o, const Folders& folders) {
   return 0;
 }
 
-#ifdef HAVE_SPARKBOT_DESKTOP
 int RunWindow(const Options& o, const Folders& folders) {
   platform::Engine engine;
   auto memory = std::make_shared<platform::MemoryLogSink>();
@@ -244,7 +228,6 @@ int RunWindow(const Options& o, const Folders& folders) {
         return false;
       });
 }
-#endif
 
 }  // namespace
 
@@ -280,10 +263,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (o.headless) return RunHeadless(o, folders);
-#ifdef HAVE_SPARKBOT_DESKTOP
   return RunWindow(o, folders);
-#else
-  std::fprintf(stderr, "sparkbot: this build has no desktop front end; run with --headless\n");
-  return 1;
-#endif
 }

@@ -18,15 +18,6 @@ void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
   if (platform::GameObject* o = page.Get()) o->SetActive(shown);
 }
 
-// The achievement checks on returning home arrive with the sign-in work; until the manager
-// offers them there is nothing to refresh.
-template <class Manager>
-void RefreshAchievementsOf(Manager* manager) {
-  if constexpr (requires { manager->RefreshAchievements(); }) {
-    if (manager != nullptr) manager->RefreshAchievements();
-  }
-}
-
 }  // namespace
 
 MainMenu::MainMenu() = default;
@@ -71,7 +62,8 @@ void MainMenu::backToMainMenu() {
   for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &CustomizationScreen, &creditsScreen}) {
     Show(*page, false);
   }
-  RefreshAchievementsOf(engine().FindObjectOfType<AchievementManager>());
+  if (auto* achievements = engine().FindObjectOfType<AchievementManager>())
+    achievements->RefreshAchievements();
 }
 
 void MainMenu::PressedBack() {

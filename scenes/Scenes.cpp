@@ -1,14 +1,11 @@
-// Scene registration, in build order. Each scene's builder lives in its own file.
+// Scene registration, in build order.
 #include "scenes/Scenes.h"
 
-#include "scenes/Endless.h"
+#include "scenes/endless/Endless.h"
+#include "scenes/mainmenu/MainMenuScreen.h"
+#include "scenes/platformer/Platformer.h"
 
 namespace sparkbot {
-
-// The platformer mode comes later; until then its scene is an empty stage.
-void BuildPlatformer(platform::Engine& engine) {
-  engine.CreateObject("Platforms");
-}
 
 void RegisterScenes(platform::Engine& engine) {
   engine.RegisterScene("MainMenuScreen", BuildMainMenuScreen);

@@ -1,4 +1,5 @@
 // The game's scenes, registered in build order: 0 "MainMenuScreen", 1 "Endless", 2 "Platformer".
+// Each scene's builder lives in its own folder: scenes/mainmenu, scenes/endless, scenes/platformer.
 #pragma once
 
 #include "platform/core/Engine.h"
@@ -6,8 +7,5 @@
 namespace sparkbot {
 
 void RegisterScenes(platform::Engine& engine);
-
-void BuildMainMenuScreen(platform::Engine& engine);
-void BuildPlatformer(platform::Engine& engine);
 
 }  // namespace sparkbot

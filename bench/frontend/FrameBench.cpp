@@ -29,8 +29,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
 #include "run/GameManager.h"
-#include "scenes/EndlessArena.h"
 #include "scenes/Game.h"
+#include "scenes/endless/EndlessArena.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "platform/render/Sprite.h"
 #include "platform/services/RecordingGamesService.h"
 #include "run/GameManager.h"
-#include "scenes/Endless.h"
-#include "scenes/EndlessArena.h"
+#include "scenes/endless/Endless.h"
+#include "scenes/endless/EndlessArena.h"
 
 namespace sparkbot::test {
 
@@ -51,10 +51,7 @@ class ObjectsFixture : public ::testing::Test {
     platform::RegisterRenderLoaders(engine.resources);
     input = platform::InputSystem::Install(engine);
     world = platform::PhysicsWorld::Install(engine);
-    engine.RegisterScene("Endless", [](platform::Engine& e) {
-      BuildEndless(e);
-      if (e.FindObjectOfType<fo::FoodSpawner>() == nullptr) BuildEndlessArena(e);
-    });
+    engine.RegisterScene("Endless", [](platform::Engine& e) { BuildEndless(e); });
   }
 
   // Loads "Endless" now; the scene's manager, spawner and player are at hand afterwards.

@@ -22,19 +22,16 @@
 #include "player/PauseMenu.h"
 #include "run/GameManager.h"
 #include "saved/Keys.h"
-#include "scenes/Endless.h"
-#include "scenes/EndlessArena.h"
-#include "scenes/EndlessMenus.h"
-#include "scenes/EndlessPlayer.h"
 #include "scenes/Game.h"
+#include "scenes/endless/Endless.h"
+#include "scenes/endless/EndlessArena.h"
+#include "scenes/endless/EndlessMenus.h"
+#include "scenes/endless/EndlessPlayer.h"
 
 namespace sparkbot::test {
 
 inline void BuildWholeEndless(platform::Engine& e) {
   BuildEndless(e);
-  if (e.FindWithTag("Player") == nullptr) BuildEndlessArena(e);
-  if (e.FindByPath("Canvas/RunInterface/Controls") == nullptr) BuildEndlessPlayer(e);
-  if (e.FindObjectOfType<PauseMenu>() == nullptr) BuildEndlessMenus(e);
 }
 
 class PauseFixture : public ::testing::Test {

@@ -16,7 +16,7 @@
 #include "platform/core/Engine.h"
 #include "platform/services/RecordingGamesService.h"
 #include "run/GameManager.h"
-#include "scenes/Endless.h"
+#include "scenes/endless/Endless.h"
 
 namespace sparkbot::test {
 

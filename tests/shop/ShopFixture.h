@@ -23,8 +23,8 @@
 #include "platform/ui/Selectable.h"
 #include "saved/Keys.h"
 #include "scenes/Game.h"
-#include "scenes/ShopPage.h"
-#include "scenes/UiBuild.h"
+#include "scenes/kit/UiBuild.h"
+#include "scenes/mainmenu/ShopPage.h"
 
 namespace sparkbot::test {
 
@@ -53,7 +53,7 @@ class ShopFixture : public ::testing::Test {
   // Builds the scene and runs its first frame, in which the catalogues load.
   void Build() {
     canvas = ui::AddCanvas(engine);
-    page = BuildShopPage(engine, canvas);
+    page = BuildShopPage(engine, canvas).page;
     ASSERT_NE(page, nullptr);
     ASSERT_FALSE(page->ActiveSelf());
     Frame();

@@ -326,7 +326,7 @@ TEST_F(ShopTest, AnEmptyCatalogueLeavesTheBrowserStill) {
 
 TEST_F(ShopTest, TheOpenButtonTakesInputOnceBothCataloguesAreLoaded) {
   canvas = ui::AddCanvas(engine);
-  page = BuildShopPage(engine, canvas);
+  page = BuildShopPage(engine, canvas).page;
   platform::Button* open = ui::AddButton(engine, canvas, "OpenShop", "button_wide", ui::Place{});
   BindShopOpenButton(page, open);
   EXPECT_FALSE(open->interactable);
@@ -350,7 +350,7 @@ TEST_F(ShopTest, TheCataloguesAreTheScenesTaggedManagersAndLoadWhileThePageIsHid
 
 TEST_F(ShopTest, APageShownBeforeTheCataloguesLoadFillsItselfOnceTheyHave) {
   canvas = ui::AddCanvas(engine);
-  page = BuildShopPage(engine, canvas);
+  page = BuildShopPage(engine, canvas).page;
   page->SetActive(true);
   EXPECT_EQ(ItemName(kSkins), "");
   EXPECT_FALSE(At(std::string(kBackgrounds) + "/Preview")->GetComponent<platform::Image>()->Enabled())

@@ -16,8 +16,8 @@
 #include "platform/ui/Selectable.h"
 #include "saved/Keys.h"
 #include "scenes/Game.h"
-#include "scenes/ShopPage.h"
-#include "scenes/UiBuild.h"
+#include "scenes/kit/UiBuild.h"
+#include "scenes/mainmenu/ShopPage.h"
 
 namespace sparkbot::test {
 namespace {
@@ -98,7 +98,7 @@ class ShopWindowTest : public ::testing::Test {
           e.RegisterScene("Shop", [](platform::Engine& s) {
             platform::GameObject* canvas = ui::AddCanvas(s);
             ui::AddImage(s, canvas, "Backdrop", "bg_backdrop", ui::Stretch());
-            BuildShopPage(s, canvas)->SetActive(true);
+            BuildShopPage(s, canvas).page->SetActive(true);
           });
         },
         [](platform::Engine& e) { return e.LoadSceneNow("Shop"); });

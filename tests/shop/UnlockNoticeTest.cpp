@@ -130,7 +130,7 @@ TEST_F(UnlockNoticeTest, AnUnlockerLeftDuringTheSequenceShowsNoMoreButKeepsTheSt
 
 TEST_F(UnlockNoticeTest, WithoutACanvasTheStatesAreWrittenAllTheSame) {
   canvas = ui::AddCanvas(engine);
-  page = BuildShopPage(engine, canvas);
+  page = BuildShopPage(engine, canvas).page;
   canvas->tag = "Untagged";
   prefs->WriteInt(saved::kTotalJumps, 1500);
   Frame();

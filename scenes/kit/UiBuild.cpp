@@ -1,5 +1,5 @@
 // UI building helpers for the scenes.
-#include "scenes/UiBuild.h"
+#include "scenes/kit/UiBuild.h"
 
 namespace sparkbot::ui {
 
@@ -58,8 +58,7 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
   auto* b = o->AddComponent<platform::Button>();
   b->SetTargetGraphic(img);
   if (!label.empty()) {
-    AddText(engine, o, "Text", label, Stretch(), fontSize, platform::Color{0.12f, 0.1f, 0.2f, 1.0f},
-            platform::TextAlignment::MiddleCenter, true);
+    AddText(engine, o, "Text", label, Stretch(), fontSize, kInk, platform::TextAlignment::MiddleCenter, true);
   }
   return b;
 }
@@ -67,9 +66,8 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
 platform::Slider* AddLabelledSlider(platform::Engine& engine, GameObject* parent, const std::string& name,
                                     const std::string& label, float y, float minValue, float maxValue,
                                     platform::Color labelColor) {
-  AddText(engine, parent, name + "Label", label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y + 52}, {700, 60}},
-          44.0f, labelColor);
-  GameObject* o = AddRect(engine, parent, name, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {640, 44}});
+  AddText(engine, parent, name + "Label", label, Centered(0, y + 52, 700, 60), 44.0f, labelColor);
+  GameObject* o = AddRect(engine, parent, name, Centered(0, y, 640, 44));
   platform::Image* track = o->AddComponent<platform::Image>();
   track->color = platform::Color{0.13f, 0.11f, 0.27f, 1.0f};
   GameObject* fillArea = AddRect(engine, o, "FillArea", Stretch());

@@ -21,8 +21,11 @@ namespace sparkbot {
 // inactive for the menu to show. Opening it shows both browsers' current items and selects the
 // skins' next button, so keyboard and controller navigation work at once; leaving it plays the
 // equipped background's video again when the scene has a background video.
-// The page's "Content/Back" button goes home through the scene's MainMenu, when there is one.
-platform::GameObject* BuildShopPage(platform::Engine& engine, platform::GameObject* canvas);
+struct ShopPage {
+  platform::GameObject* page;  // "CustomizationScreen"
+  platform::Button* back;      // "CustomizationScreen/Content/Back": the menu decides where it goes
+};
+ShopPage BuildShopPage(platform::Engine& engine, platform::GameObject* canvas);
 
 // The menu's button that opens the page: it accepts input only once both catalogues are loaded.
 void BindShopOpenButton(platform::GameObject* page, platform::Button* open);

@@ -10,6 +10,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
+#include "scenes/kit/Palette.h"
 
 namespace sparkbot::ui {
 
@@ -24,6 +25,27 @@ struct Place {
 // A full-screen place.
 inline Place Stretch() {
   return Place{{0, 0}, {1, 1}, {0, 0}, {0, 0}};
+}
+
+// A w x h rectangle whose centre is (x, y) from the parent's centre.
+inline Place Centered(float x, float y, float w, float h) {
+  return Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}};
+}
+
+// A w x h rectangle whose centre is (x, y) from the middle of the parent's bottom edge.
+inline Place FromBottom(float x, float y, float w, float h) {
+  return Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {x, y}, {w, h}};
+}
+
+// A w x h rectangle whose centre is (x, y) from the middle of the parent's top edge.
+inline Place FromTop(float x, float y, float w, float h) {
+  return Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {x, y}, {w, h}};
+}
+
+// A rectangle pinned by its own corner or edge point `at` (say {0, 1}, the top left) to the same
+// point of the parent, `offset` away from it.
+inline Place Pinned(platform::Vec2 at, platform::Vec2 offset, platform::Vec2 size) {
+  return Place{at, at, offset, size, at};
 }
 
 platform::GameObject* AddCanvas(platform::Engine& engine, const std::string& name = "Canvas",

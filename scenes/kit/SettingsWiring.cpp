@@ -1,11 +1,13 @@
 // Page switches and the settings sliders that act at once.
-#include "scenes/SettingsWiring.h"
+#include "scenes/kit/SettingsWiring.h"
 
+#include <iterator>
 #include <string>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderSettings.h"
+#include "scenes/kit/Kit.h"
 
 namespace sparkbot::ui {
 
@@ -36,6 +38,30 @@ void FollowRenderScale(platform::Slider* slider) {
           settings->SetRenderScale(v);
       },
       slider);
+}
+
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
+                                   float sliderSilence, float storedSilence) {
+  struct Row {
+    const char* name;
+    const char* label;
+    float minValue, maxValue;
+  };
+  static constexpr Row kRows[] = {
+      {"Music", "Music volume", -40, 20},      {"Effects", "Effects volume", -40, 20},
+      {"PostProcessing", "Glow", 0, 3},        {"RenderScale", "Render scale", 0.1f, 1},
+      {"UISize", "Controls size", 0.5f, 1.5f}, {"UIOpacity", "Controls opacity", 0.1f, 1},
+  };
+  platform::Slider* made[std::size(kRows)];
+  float y = top;
+  for (std::size_t i = 0; i < std::size(kRows); ++i, y -= 160) {
+    made[i] = SliderRow(engine, page, kRows[i].name, kRows[i].label, y, kRows[i].minValue, kRows[i].maxValue);
+  }
+  SettingsSliders s{made[0], made[1], made[2], made[3], made[4], made[5]};
+  FollowVolume(s.music, "musicvolume", sliderSilence, storedSilence);
+  FollowVolume(s.sfx, "sfxvolume", sliderSilence, storedSilence);
+  FollowRenderScale(s.renderScale);
+  return s;
 }
 
 }  // namespace sparkbot::ui

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/core/Engine.h"
+#include "scenes/endless/EndlessParts.h"
 
 namespace sparkbot {
 
-// Adds to the scene being built, after the arena part has made the robot tagged "Player" (a
-// plain robot is made when there is none).
-void BuildEndlessPlayer(platform::Engine& engine);
+// Adds to the scene being built: dresses the arena's robot and fills the in-run interface.
+RunPlayer BuildEndlessPlayer(platform::Engine& engine, const Robot& robot, const RunCanvas& canvas);
 
 }  // namespace sparkbot

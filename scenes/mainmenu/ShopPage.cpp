@@ -1,5 +1,5 @@
 // The customisation page of the main menu, with its catalogues, browsers and unlock notices.
-#include "scenes/ShopPage.h"
+#include "scenes/mainmenu/ShopPage.h"
 
 #include <memory>
 #include <string>
@@ -9,21 +9,15 @@
 #include "cosmetics/CosmeticsUI.h"
 #include "cosmetics/PlayBRoll.h"
 #include "cosmetics/UnlockedCosmeticScreen.h"
+#include "online/AchievementManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/ui/SelectOnOpen.h"
 #include "saved/Keys.h"
-#include "scenes/UiBuild.h"
-#if defined(HAVE_SPARKBOT_ONLINE) && __has_include("online/AchievementManager.h")
-#include "online/AchievementManager.h"
-#define SPARKBOT_SHOP_HAS_ACHIEVEMENTS 1
-#endif
-#if defined(HAVE_SPARKBOT_MENUS) && __has_include("menus/MainMenu.h")
-#include "menus/MainMenu.h"
-#define SPARKBOT_SHOP_HAS_MAIN_MENU 1
-#endif
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SceneParts.h"
 
 namespace sparkbot {
 
@@ -34,39 +28,18 @@ using platform::Engine;
 using platform::GameObject;
 using ui::Place;
 
-constexpr Color kShade{0.03f, 0.02f, 0.1f, 0.9f};
-constexpr Color kTitle{1.0f, 0.82f, 0.25f, 1.0f};
-constexpr Color kLabel{0.88f, 0.92f, 1.0f, 1.0f};
-constexpr Color kDim{0.7f, 0.75f, 0.95f, 1.0f};
-constexpr Color kCaptionInk{0.12f, 0.1f, 0.2f, 1.0f};
+using platform::SelectNow;
+using ui::kDim;
+using ui::kInk;
+using ui::kLabel;
+using ui::kTitle;
 
-Place At(float x, float y, float w, float h) {
-  return Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {w, h}};
-}
+using ui::Centered;
+constexpr auto At = Centered;
 
-void SelectNow(platform::Selectable* s) {
-  if (s == nullptr) return;
-  if (auto* events = s->engine().Service<platform::EventSystem>()) {
-    events->firstSelected = s;
-    events->SetSelected(s);
-  }
-}
-
-// A purchase runs the scene's achievement checks, once the achievement manager offers them (a
-// template, so that the check for the operation compiles either way).
-template <class Manager>
-void RefreshAchievementsOf(Manager* manager) {
-  if constexpr (requires { manager->RefreshAchievements(); }) {
-    if (manager != nullptr) manager->RefreshAchievements();
-  }
-}
-
+// A purchase runs the launch's achievement checks.
 void RefreshAchievementsAfterPurchase(Engine& engine) {
-#ifdef SPARKBOT_SHOP_HAS_ACHIEVEMENTS
-  RefreshAchievementsOf(engine.FindObjectOfType<AchievementManager>());
-#else
-  (void)engine;
-#endif
+  if (auto* achievements = engine.FindObjectOfType<AchievementManager>()) achievements->RefreshAchievements();
 }
 
 // One browser's controls on the page.
@@ -152,29 +125,12 @@ class ShopPageScript : public platform::Component {
   const char* TypeName() const override { return "ShopPage"; }
 };
 
-platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
-                             const std::string& label, const Place& place, float fontSize = 60.0f) {
-  platform::Button* b = ui::AddButton(engine, parent, name, "button_wide", place, label, fontSize);
-  if (auto* img = b->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 0, 64, 0};
-  }
-  return b;
-}
-
 platform::Button* ArrowButton(Engine& engine, GameObject* parent, const std::string& name,
                               const std::string& icon, float x, float y) {
-  platform::Button* b = ui::AddButton(engine, parent, name, "button_round", At(x, y, 160, 160));
-  ui::AddImage(engine, b->gameObject, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {96, 96}});
-  return b;
+  return ui::RoundButton(engine, parent, name, icon, At(x, y, 160, 160), {96, 96});
 }
 
-platform::Image* Panel(Engine& engine, GameObject* parent, const std::string& name, const Place& place) {
-  platform::Image* img = ui::AddImage(engine, parent, name, "panel", place);
-  img->type = platform::ImageType::Sliced;
-  img->border = {64, 64, 64, 64};
-  return img;
-}
+using ui::Panel;
 
 // The refusal's shake on the action button: a short state that goes back to rest by itself.
 std::shared_ptr<platform::AnimatorController> RefusalController() {
@@ -227,9 +183,9 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
   platform::Text* name = ui::AddText(engine, section, "Name", "", At(0, -105, 900, 80), 60.0f, kLabel,
                                      platform::TextAlignment::MiddleCenter, true);
   platform::Text* detail = ui::AddText(engine, section, "Detail", "", At(0, -170, 900, 60), 42.0f, kDim);
-  platform::Button* action = WideButton(engine, section, "Equip", "", At(0, -280, 600, 150));
-  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f,
-                                        kCaptionInk, platform::TextAlignment::MiddleCenter, true);
+  platform::Button* action = ui::WideButton(engine, section, "Equip", "", At(0, -280, 600, 150), 60.0f);
+  platform::Text* caption = ui::AddText(engine, action->gameObject, "Text", "", ui::Stretch(), 60.0f, kInk,
+                                        platform::TextAlignment::MiddleCenter, true);
   // The equipped state greys the button through its own colour; the disabled tint on top would
   // bury the caption.
   action->colors.disabledColor = Color::White();
@@ -258,7 +214,7 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
         platform::Text* t = captionRef.Get();
         CosmeticsUI* b = shown.Get();
         if (t == nullptr || b == nullptr) return;
-        t->color = b->State() == CosmeticsUI::ItemState::Equipped ? kLabel : kCaptionInk;
+        t->color = b->State() == CosmeticsUI::ItemState::Equipped ? kLabel : kInk;
       },
       browser);
 
@@ -302,44 +258,25 @@ platform::Template NoticeTemplate() {
   });
 }
 
-CosmeticManager* AddManager(Engine& engine, GameObject* canvas, const std::string& type,
-                            const std::string& tag) {
-  GameObject* o = engine.CreateObject(tag, canvas);
-  o->tag = tag;
-  auto* m = o->AddComponent<CosmeticManager>();
-  m->typeOfCosmetic = type;
-  return m;
-}
-
 }  // namespace
 
-GameObject* BuildShopPage(Engine& engine, GameObject* canvas) {
+ShopPage BuildShopPage(Engine& engine, GameObject* canvas) {
   // Scripts are wired before any of their hooks run, also when the caller is not building a scene.
   engine.BeginBuild();
-  CosmeticManager* skins = AddManager(engine, canvas, "Skin", "SkinManager");
-  CosmeticManager* backgrounds = AddManager(engine, canvas, "Background", "BackgroundManager");
+  CosmeticManager* skins = AddCatalogue(engine, canvas, "Skin", "SkinManager");
+  CosmeticManager* backgrounds = AddCatalogue(engine, canvas, "Background", "BackgroundManager");
 
   GameObject* page = ui::AddRect(engine, canvas, "CustomizationScreen", ui::Stretch());
   auto* script = page->AddComponent<ShopPageScript>();
   script->click = AddSfxSource(page);
   script->clickClip = engine.resources.Load<platform::AudioClip>("ButtonClick");
   // The shade takes the clicks meant for the home page under it.
-  ui::AddImage(engine, page, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
+  ui::Shade(engine, page, ui::kShopShade);
 
   GameObject* content = ui::AddRect(engine, page, "Content", ui::Stretch());
   ui::AddText(engine, content, "Title", "Shop", At(0, 850, 600, 130), 100.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
-  platform::Button* back = WideButton(engine, content, "Back", "Back", At(-370, 850, 260, 120), 52.0f);
-#ifdef SPARKBOT_SHOP_HAS_MAIN_MENU
-  // Home through the scene's menu, as its back key goes, so leaving the page works the same both ways.
-  back->onClick.Subscribe(
-      [&engine] {
-        if (auto* menu = engine.FindObjectOfType<MainMenu>()) menu->backToMainMenu();
-      },
-      back);
-#else
-  (void)back;
-#endif
+  platform::Button* back = ui::WideButton(engine, content, "Back", "Back", At(-370, 850, 260, 120), 52.0f);
   GameObject* coins = ui::AddRect(engine, content, "Coins", At(0, 745, 400, 90));
   ui::AddImage(engine, coins, "Icon", "icon_coin", At(-110, 0, 80, 80));
   script->coins = ui::AddText(engine, coins, "Amount", "0", At(60, 0, 260, 90), 64.0f, kTitle,
@@ -356,8 +293,8 @@ GameObject* BuildShopPage(Engine& engine, GameObject* canvas) {
   ui::AddText(engine, dialogObject, "Title", "Are you sure?", At(0, 190, 800, 100), 72.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
   dialog->message = ui::AddText(engine, dialogObject, "Message", "", At(0, 40, 800, 160), 52.0f, kLabel);
-  platform::Button* yes = WideButton(engine, dialogObject, "Yes", "Buy", At(-200, -170, 340, 140));
-  platform::Button* no = WideButton(engine, dialogObject, "No", "Cancel", At(200, -170, 340, 140));
+  platform::Button* yes = ui::WideButton(engine, dialogObject, "Yes", "Buy", At(-200, -170, 340, 140), 60.0f);
+  platform::Button* no = ui::WideButton(engine, dialogObject, "No", "Cancel", At(200, -170, 340, 140), 60.0f);
   dialog->yes = yes;
   yes->onClick.Subscribe<&PurchaseDialog::Confirm>(dialog);
   no->onClick.Subscribe<&PurchaseDialog::Cancel>(dialog);
@@ -390,7 +327,7 @@ GameObject* BuildShopPage(Engine& engine, GameObject* canvas) {
 
   page->SetActive(false);
   engine.EndBuild();
-  return page;
+  return ShopPage{page, back};
 }
 
 void BindShopOpenButton(GameObject* page, platform::Button* open) {

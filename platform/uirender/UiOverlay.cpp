@@ -1,12 +1,12 @@
 // The UI overlay.
-#include "scenes/UiOverlay.h"
+#include "platform/uirender/UiOverlay.h"
 
 #include <memory>
 
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Sprite.h"
 
-namespace sparkbot {
+namespace platform {
 
 namespace {
 
@@ -110,4 +110,4 @@ void InstallUiOverlay(platform::Engine& engine) {
   engine.SetService<UiOverlay>(overlay);
 }
 
-}  // namespace sparkbot
+}  // namespace platform

@@ -1,10 +1,11 @@
-// The arena of the "Endless" scene: floor, walls, the player's body, the wipe's parent, the
+// The arena of the "Endless" scene: floor, walls, the robot's body, the wipe's parent, the
 // spawner with the falling objects' templates, the effects, the "Wipe" template and the in-run
 // wipes text.
 #pragma once
 
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
+#include "scenes/endless/EndlessParts.h"
 
 namespace sparkbot {
 
@@ -30,8 +31,11 @@ struct FallingObjectTemplates {
 };
 FallingObjectTemplates MakeFallingObjectTemplates(platform::Engine& engine);
 
-// Adds the arena to the scene being built. Registers "Wipe" (and "Coin", for the rainbow's
-// coin rain) as templates in engine.resources.
-void BuildEndlessArena(platform::Engine& engine);
+// Adds the arena to the scene being built and gives the robot's body. Registers "Wipe" (and
+// "Coin", for the rainbow's coin rain) as templates in engine.resources.
+Robot BuildEndlessArena(platform::Engine& engine);
+
+// The wipes counter, "WipesText", in the top-right corner of the in-run interface.
+void AddWipesText(platform::Engine& engine, platform::GameObject* hud);
 
 }  // namespace sparkbot

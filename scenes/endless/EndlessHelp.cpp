@@ -1,11 +1,11 @@
 // The endless run's help screen and tutorial hints.
-#include "scenes/EndlessHelp.h"
+#include "scenes/endless/EndlessHelp.h"
 
 #include <string>
 
 #include "menus/FirstTime.h"
 #include "menus/Tutorial.h"
-#include "scenes/UiBuild.h"
+#include "scenes/kit/Kit.h"
 
 namespace sparkbot {
 
@@ -14,28 +14,23 @@ namespace {
 using platform::Color;
 using platform::Engine;
 using platform::GameObject;
-using ui::Place;
 
-constexpr Color kShade{0.03f, 0.02f, 0.1f, 0.85f};
-constexpr Color kTitle{1.0f, 0.82f, 0.25f, 1.0f};
 constexpr Color kHint{1.0f, 1.0f, 1.0f, 1.0f};
 
 GameObject* HelpPage(Engine& engine, GameObject* canvas, const std::string& name, const std::string& title,
                      const std::string& body) {
   GameObject* page = ui::AddRect(engine, canvas, name, ui::Stretch());
   // The shade takes the clicks, so nothing of the run behind is pressed by accident.
-  ui::AddImage(engine, page, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
-  ui::AddText(engine, page, "Title", title, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 560}, {960, 140}}, 96.0f,
-              kTitle, platform::TextAlignment::MiddleCenter, true);
-  ui::AddText(engine, page, "Body", body, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 800}}, 56.0f,
-              Color::White());
+  ui::Shade(engine, page, ui::kHelpShade);
+  ui::AddText(engine, page, "Title", title, ui::Centered(0, 560, 960, 140), 96.0f, ui::kTitle,
+              platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, page, "Body", body, ui::Centered(0, 60, 900, 800), 56.0f, Color::White());
   return page;
 }
 
 platform::Button* PageButton(Engine& engine, GameObject* page, const std::string& name,
                              const std::string& label, float x) {
-  return ui::AddButton(engine, page, name, "button_wide",
-                       Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, -620}, {420, 160}}, label, 60.0f);
+  return ui::AddButton(engine, page, name, "button_wide", ui::Centered(x, -620, 420, 160), label, 60.0f);
 }
 
 void AddHelpScreen(Engine& engine, GameObject* canvas) {
@@ -69,26 +64,20 @@ void AddHelpScreen(Engine& engine, GameObject* canvas) {
 
 GameObject* Hint(Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
                  float y) {
-  GameObject* o =
-      ui::AddText(engine, parent, name, text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {960, 160}}, 60.0f,
-                  kHint, platform::TextAlignment::MiddleCenter, true)
-          ->gameObject;
+  GameObject* o = ui::AddText(engine, parent, name, text, ui::Centered(0, y, 960, 160), 60.0f, kHint,
+                              platform::TextAlignment::MiddleCenter, true)
+                      ->gameObject;
   o->SetActive(false);
   return o;
 }
 
-GameObject* Child(Engine& engine, const std::string& path) {
-  return engine.FindByPath(path);
-}
-
-void AddTutorial(Engine& engine, GameObject* canvas) {
+void AddTutorial(Engine& engine, GameObject* canvas, const RunPlayer& player, const RunMenus& menus) {
   GameObject* hints = ui::AddRect(engine, canvas, "TutorialHints", ui::Stretch());
-  GameObject* tilt =
-      ui::AddRect(engine, hints, "TiltAnimation", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 320}, {800, 300}});
-  ui::AddImage(engine, tilt, "Left", "icon_left", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, 60}, {160, 160}});
-  ui::AddImage(engine, tilt, "Right", "icon_right", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {150, 60}, {160, 160}});
-  ui::AddText(engine, tilt, "Text", "Tilt your phone to move", Place{{0.5f, 0}, {0.5f, 0}, {0, 0}, {800, 90}},
-              56.0f, kHint, platform::TextAlignment::MiddleCenter, true);
+  GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", ui::Centered(0, 320, 800, 300));
+  ui::AddImage(engine, tilt, "Left", "icon_left", ui::Centered(-150, 60, 160, 160));
+  ui::AddImage(engine, tilt, "Right", "icon_right", ui::Centered(150, 60, 160, 160));
+  ui::AddText(engine, tilt, "Text", "Tilt your phone to move", ui::FromBottom(0, 0, 800, 90), 56.0f, kHint,
+              platform::TextAlignment::MiddleCenter, true);
   tilt->SetActive(false);
 
   auto* tutorial = hints->AddComponent<Tutorial>();
@@ -99,19 +88,18 @@ void AddTutorial(Engine& engine, GameObject* canvas) {
   tutorial->tutorialText3 =
       Hint(engine, hints, "TutorialText3", "Press the wipe button to clear the screen", -200);
   tutorial->haveFunText = Hint(engine, hints, "HaveFunText", "Have fun!", -360);
-  tutorial->wipeButton = Child(engine, "Canvas/RunInterface/Controls/RightButtons/WipeButton");
-  tutorial->jumpButton = Child(engine, "Canvas/RunInterface/Controls/RightButtons/JumpButton");
-  tutorial->pauseButton = Child(engine, "Canvas/RunInterface/PauseButton");
+  tutorial->wipeButton = player.wipe->gameObject;
+  tutorial->jumpButton = player.jump->gameObject;
+  tutorial->pauseButton = menus.pauseButton->gameObject;
 }
 
 }  // namespace
 
-void BuildEndlessHelp(Engine& engine) {
-  GameObject* canvas = engine.Find("Canvas");
-  if (canvas == nullptr) canvas = ui::AddCanvas(engine);
-  AddTutorial(engine, canvas);
+void BuildEndlessHelp(Engine& engine, const RunCanvas& canvas, const RunPlayer& player,
+                      const RunMenus& menus) {
+  AddTutorial(engine, canvas.canvas, player, menus);
   // Last, so that the help screen covers the run's interface and the hints.
-  AddHelpScreen(engine, canvas);
+  AddHelpScreen(engine, canvas.canvas);
 }
 
 }  // namespace sparkbot

@@ -1,5 +1,5 @@
 // The endless run's menus: in-run lines and pause button, pause pages, death screen.
-#include "scenes/EndlessMenus.h"
+#include "scenes/endless/EndlessMenus.h"
 
 #include <memory>
 #include <string>
@@ -18,8 +18,8 @@
 #include "run/ScoreScript.h"
 #include "run/ScoreText.h"
 #include "saved/Keys.h"
-#include "scenes/SettingsWiring.h"
-#include "scenes/UiBuild.h"
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SettingsWiring.h"
 
 namespace sparkbot {
 
@@ -28,27 +28,6 @@ namespace {
 using platform::Color;
 using platform::Engine;
 using platform::GameObject;
-using ui::Place;
-
-constexpr Color kShade{0.03f, 0.02f, 0.1f, 0.72f};
-constexpr Color kTitle{1.0f, 0.82f, 0.25f, 1.0f};
-constexpr Color kLabel{0.88f, 0.92f, 1.0f, 1.0f};
-
-// Keyboard and controller navigation start on a page's first button whenever the page opens,
-// so every page works without a mouse.
-class SelectOnOpen : public platform::Component {
- public:
-  platform::Ref<platform::Selectable> first;
-
-  void OnActivated() override {
-    auto* events = engine().Service<platform::EventSystem>();
-    platform::Selectable* s = first.Get();
-    if (events == nullptr || s == nullptr) return;
-    events->firstSelected = s;
-    events->SetSelected(s);
-  }
-  const char* TypeName() const override { return "SelectOnOpen"; }
-};
 
 // The settings the pause menu does not fill itself, read when the page opens.
 class FillOtherSliders : public platform::Component {
@@ -66,83 +45,47 @@ class FillOtherSliders : public platform::Component {
   const char* TypeName() const override { return "FillOtherSliders"; }
 };
 
-platform::Image* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
-  platform::Image* img =
-      ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
-  img->type = platform::ImageType::Sliced;
-  img->border = {64, 64, 64, 64};
-  img->raycastTarget = true;  // the panel keeps clicks from falling through to the run
-  return img;
+GameObject* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
+  // The panel keeps clicks from falling through to the run.
+  return ui::BlockingPanel(engine, parent, name, size)->gameObject;
 }
 
 platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
                              const std::string& label, float y, float width = 620.0f) {
-  platform::Button* b = ui::AddButton(engine, parent, name, "button_wide",
-                                      Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {width, 150}}, label, 64.0f);
-  if (auto* img = b->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 0, 64, 0};
-  }
-  return b;
+  return ui::WideButton(engine, parent, name, label, ui::Centered(0, y, width, 150));
 }
 
-void Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
-  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f,
-              kTitle, platform::TextAlignment::MiddleCenter, true);
-}
-
-void SelectFirst(GameObject* page, platform::Selectable* first) {
-  page->AddComponent<SelectOnOpen>()->first = first;
-}
-
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
-                            const std::string& label, float y, float minValue, float maxValue) {
-  return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
-}
-
-GameObject* FindOrMakeCanvas(Engine& engine) {
-  if (GameObject* canvas = engine.Find("Canvas")) return canvas;
-  return ui::AddCanvas(engine);
-}
-
-GameObject* FindOrMakeRunInterface(Engine& engine, GameObject* canvas) {
-  if (GameObject* hud = canvas->FindChild("RunInterface")) return hud;
-  return ui::AddRect(engine, canvas, "RunInterface", ui::Stretch());
-}
-
-void AddRunLines(Engine& engine, GameObject* hud, PauseMenu* menu) {
-  platform::Text* score = ui::AddText(engine, hud, "ScoreText", "Score: 0",
-                                      Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -70}, {640, 100}}, 72.0f,
-                                      Color::White(), platform::TextAlignment::MiddleCenter, true);
+platform::Button* AddRunLines(Engine& engine, GameObject* hud, PauseMenu* menu) {
+  platform::Text* score = ui::AddText(engine, hud, "ScoreText", "Score: 0", ui::FromTop(0, -70, 640, 100),
+                                      72.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
   score->gameObject->AddComponent<ScoreText>();
-  platform::Text* best = ui::AddText(engine, hud, "Highscore", "Highscore:0",
-                                     Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -150}, {640, 60}}, 44.0f, kLabel);
+  platform::Text* best =
+      ui::AddText(engine, hud, "Highscore", "Highscore:0", ui::FromTop(0, -150, 640, 60), 44.0f, ui::kLabel);
   best->gameObject->AddComponent<Highscore>()->text = best;
 
-  platform::Button* pause = ui::AddButton(engine, hud, "PauseButton", "button_round",
-                                          Place{{0, 1}, {0, 1}, {40, -24}, {124, 124}, {0, 1}});
-  ui::AddImage(engine, pause->gameObject, "Icon", "icon_pause",
-               Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {76, 76}});
+  platform::Button* pause = ui::RoundButton(engine, hud, "PauseButton", "icon_pause",
+                                            ui::Pinned({0, 1}, {40, -24}, {124, 124}), {76, 76});
   pause->onClick.Subscribe<&PauseMenu::PauseGame>(menu);
+  return pause;
 }
 
 GameObject* AddPausePanel(Engine& engine, GameObject* canvas, PauseMenu* menu) {
-  GameObject* panel = Panel(engine, canvas, "PausePanel", {820, 1120})->gameObject;
-  Title(engine, panel, "Paused", 400);
+  GameObject* panel = Panel(engine, canvas, "PausePanel", {820, 1120});
+  ui::Title(engine, panel, "Paused", 400);
   platform::Button* resume = WideButton(engine, panel, "Resume", "Resume", 200);
   resume->onClick.Subscribe<&PauseMenu::Resume>(menu);
   WideButton(engine, panel, "Restart", "Restart", 20);
   WideButton(engine, panel, "Settings", "Settings", -160);
   WideButton(engine, panel, "Quit", "Quit", -340);
-  SelectFirst(panel, resume);
+  ui::SelectFirst(panel, resume);
   return panel;
 }
 
 GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& name,
                        const std::string& question, GameObject* pausePanel, PauseMenu* menu, bool quit) {
-  GameObject* dialog = Panel(engine, canvas, name, {820, 640})->gameObject;
-  ui::AddText(engine, dialog, "Question", question, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 170}, {720, 200}},
-              64.0f, Color::White(), platform::TextAlignment::MiddleCenter, true);
+  GameObject* dialog = Panel(engine, canvas, name, {820, 640});
+  ui::AddText(engine, dialog, "Question", question, ui::Centered(0, 170, 720, 200), 64.0f, Color::White(),
+              platform::TextAlignment::MiddleCenter, true);
   platform::Button* yes = WideButton(engine, dialog, "Yes", "Yes", -20, 520);
   if (quit) {
     yes->onClick.Subscribe<&PauseMenu::YesQuit>(menu);
@@ -152,51 +95,43 @@ GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& na
   platform::Button* no = WideButton(engine, dialog, "No", "No", -200, 520);
   ui::LinkPages(no, dialog, pausePanel);
   // "No" first: a stray press of the submit key must not throw the run away.
-  SelectFirst(dialog, no);
+  ui::SelectFirst(dialog, no);
   return dialog;
 }
 
 GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* pausePanel, PauseMenu* menu) {
-  GameObject* page = Panel(engine, canvas, "Settings", {900, 1560})->gameObject;
-  Title(engine, page, "Settings", 640);
-  platform::Slider* music = AddSlider(engine, page, "Music", "Music volume", 460, -40, 20);
-  platform::Slider* sfx = AddSlider(engine, page, "Effects", "Effects volume", 300, -40, 20);
-  platform::Slider* graphics = AddSlider(engine, page, "PostProcessing", "Glow", 140, 0, 3);
-  platform::Slider* renderScale = AddSlider(engine, page, "RenderScale", "Render scale", -20, 0.1f, 1);
-  platform::Slider* size = AddSlider(engine, page, "UISize", "Controls size", -180, 0.5f, 1.5f);
-  platform::Slider* opacity = AddSlider(engine, page, "UIOpacity", "Controls opacity", -340, 0.1f, 1);
-  ui::FollowVolume(music, "musicvolume", PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
-  ui::FollowVolume(sfx, "sfxvolume", PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
-  ui::FollowRenderScale(renderScale);
-  menu->musicSlider = music;
-  menu->sfxSlider = sfx;
-  menu->graphicsSlider = graphics;
-  menu->renderScaleSlider = renderScale;
-  menu->UIScale = size;
-  menu->UIOpacity = opacity;
+  GameObject* page = Panel(engine, canvas, "Settings", {900, 1560});
+  ui::Title(engine, page, "Settings", 640);
+  const ui::SettingsSliders s =
+      ui::AddSettingsSliders(engine, page, 460, PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
+  menu->musicSlider = s.music;
+  menu->sfxSlider = s.sfx;
+  menu->graphicsSlider = s.graphics;
+  menu->renderScaleSlider = s.renderScale;
+  menu->UIScale = s.size;
+  menu->UIOpacity = s.opacity;
   auto* fill = page->AddComponent<FillOtherSliders>();
-  fill->renderScale = renderScale;
-  fill->size = size;
-  fill->opacity = opacity;
+  fill->renderScale = s.renderScale;
+  fill->size = s.size;
+  fill->opacity = s.opacity;
 
   platform::Button* back = WideButton(engine, page, "Back", "Back", -580);
   back->onClick.Subscribe<&PauseMenu::SaveSettings>(menu);
   ui::LinkPages(back, page, pausePanel);
-  SelectFirst(page, music);
+  ui::SelectFirst(page, s.music);
   return page;
 }
 
 GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, GameObject* hud) {
   GameObject* screen = ui::AddRect(engine, canvas, "DeathScreen", ui::Stretch());
-  ui::AddImage(engine, screen, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
-  GameObject* panel = Panel(engine, screen, "Panel", {900, 1100})->gameObject;
-  Title(engine, panel, "Game over", 380);
-  platform::Text* result =
-      ui::AddText(engine, panel, "Result", "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 200}, {800, 180}}, 60.0f,
-                  Color::White(), platform::TextAlignment::MiddleCenter, true);
+  ui::Shade(engine, screen, ui::kShade);
+  GameObject* panel = Panel(engine, screen, "Panel", {900, 1100});
+  ui::Title(engine, panel, "Game over", 380);
+  platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 200, 800, 180), 60.0f,
+                                       Color::White(), platform::TextAlignment::MiddleCenter, true);
   result->gameObject->AddComponent<DeathScoreShower>();
-  platform::Text* best = ui::AddText(engine, panel, "Highscore", "",
-                                     Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {800, 80}}, 52.0f, kTitle);
+  platform::Text* best =
+      ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 60, 800, 80), 52.0f, ui::kTitle);
   best->gameObject->AddComponent<Highscore>()->text = best;
 
   auto* score = screen->AddComponent<ScoreScript>();
@@ -213,7 +148,7 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
         e.LoadScene("MainMenuScreen");
       },
       quit);
-  SelectFirst(screen, restart);
+  ui::SelectFirst(screen, restart);
   return screen;
 }
 
@@ -243,17 +178,17 @@ platform::Template PlayerExplosionTemplate(Engine& engine) {
 
 }  // namespace
 
-void BuildEndlessMenus(Engine& engine) {
-  GameObject* canvas = FindOrMakeCanvas(engine);
-  GameObject* hud = FindOrMakeRunInterface(engine, canvas);
+RunMenus BuildEndlessMenus(Engine& engine, const RunCanvas& run, const Robot& robot) {
+  GameObject* canvas = run.canvas;
+  GameObject* hud = run.hud;
 
   GameObject* menuObject = engine.CreateObject("PauseMenu", canvas);
   auto* menu = menuObject->AddComponent<PauseMenu>();
   menu->gameGUI = hud;
-  AddRunLines(engine, hud, menu);
+  platform::Button* pause = AddRunLines(engine, hud, menu);
 
   GameObject* background =
-      ui::AddImage(engine, canvas, "PauseBackground", "", ui::Stretch(), kShade)->gameObject;
+      ui::AddImage(engine, canvas, "PauseBackground", "", ui::Stretch(), ui::kShade)->gameObject;
   background->GetComponent<platform::Image>()->raycastTarget = true;
   GameObject* panel = AddPausePanel(engine, canvas, menu);
   GameObject* restartConfirm =
@@ -275,11 +210,8 @@ void BuildEndlessMenus(Engine& engine) {
   for (GameObject* page : {background, panel, restartConfirm, quitConfirm, settings, death})
     page->SetActive(false);
 
-  if (GameObject* robot = engine.FindWithTag("Player")) {
-    if (robot->GetComponent<Scripts::PlayerExplosion>() == nullptr) {
-      robot->AddComponent<Scripts::PlayerExplosion>()->explosion = PlayerExplosionTemplate(engine);
-    }
-  }
+  robot.body->AddComponent<Scripts::PlayerExplosion>()->explosion = PlayerExplosionTemplate(engine);
+  return RunMenus{menu, pause};
 }
 
 }  // namespace sparkbot

@@ -2,6 +2,7 @@
 // sliders that act at once (volumes, render scale).
 #pragma once
 
+#include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -17,5 +18,18 @@ void FollowVolume(platform::Slider* slider, const char* parameter, float sliderS
 
 // A render-scale slider sets the render scale at once.
 void FollowRenderScale(platform::Slider* slider);
+
+// The six settings sliders both menus show, one under the other from height `top` down, 160
+// apart. The volumes and the render scale act at once.
+struct SettingsSliders {
+  platform::Slider* music;
+  platform::Slider* sfx;
+  platform::Slider* graphics;
+  platform::Slider* renderScale;
+  platform::Slider* size;
+  platform::Slider* opacity;
+};
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
+                                   float sliderSilence, float storedSilence);
 
 }  // namespace sparkbot::ui

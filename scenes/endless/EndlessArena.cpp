@@ -1,5 +1,5 @@
 // The arena of the "Endless" scene and the templates of everything that falls into it.
-#include "scenes/EndlessArena.h"
+#include "scenes/endless/EndlessArena.h"
 
 #include <memory>
 #include <string>
@@ -21,7 +21,6 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 
@@ -148,7 +147,7 @@ void AddArena(Engine& engine) {
 }
 
 // The robot's body; its movement and skin are added by the player's own builder.
-void AddPlayer(Engine& engine) {
+GameObject* AddPlayer(Engine& engine) {
   constexpr Vec2 kBox{0.9f, 1.1f};
   GameObject* player = engine.CreateObject("Player");
   player->tag = "Player";
@@ -160,6 +159,7 @@ void AddPlayer(Engine& engine) {
   player->AddComponent<platform::BoxCollider2D>(kBox);
   AddSprite(player, LoadSprite(engine, "idle"), kPlayerOrder);
   player->AddComponent<fo::WipeManager>();
+  return player;
 }
 
 Template WipeTemplate(Engine& engine) {
@@ -173,16 +173,10 @@ Template WipeTemplate(Engine& engine) {
   });
 }
 
-GameObject* FindOrMakeCanvas(Engine& engine) {
-  if (GameObject* canvas = engine.FindWithTag("Canvas")) return canvas;
-  GameObject* canvas = engine.CreateObject("Canvas");
-  canvas->tag = "Canvas";
-  canvas->AddComponent<platform::Canvas>();
-  return canvas;
-}
+}  // namespace
 
-void AddWipesText(Engine& engine) {
-  GameObject* o = engine.CreateObject("WipesText", FindOrMakeCanvas(engine));
+void AddWipesText(Engine& engine, GameObject* hud) {
+  GameObject* o = engine.CreateObject("WipesText", hud);
   auto* rect = o->AddComponent<platform::RectTransform>();
   rect->anchorMin = rect->anchorMax = rect->pivot = {1.0f, 1.0f};
   rect->anchoredPosition = {-40.0f, -40.0f};
@@ -194,8 +188,6 @@ void AddWipesText(Engine& engine) {
   text->bold = true;
   o->AddComponent<fo::WipesText>();
 }
-
-}  // namespace
 
 FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
   const Template explosion = ExplosionTemplate(engine);
@@ -254,14 +246,14 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
   return t;
 }
 
-void BuildEndlessArena(Engine& engine) {
+Robot BuildEndlessArena(Engine& engine) {
   // Registered before the player's WipeManager is created: it loads "Wipe" then.
   engine.resources.Register<Template>("Wipe", std::make_shared<Template>(WipeTemplate(engine)));
   const FallingObjectTemplates t = MakeFallingObjectTemplates(engine);
   engine.resources.Register<Template>("Coin", std::make_shared<Template>(t.coin));
 
   AddArena(engine);
-  AddPlayer(engine);
+  GameObject* robot = AddPlayer(engine);
 
   GameObject* wipeParent = engine.CreateObject("WipeParent");
   wipeParent->tag = "WipeParent";
@@ -273,8 +265,7 @@ void BuildEndlessArena(Engine& engine) {
   spawner->slowmo = t.slowMotion;
   spawner->heal = t.healBattery;
   spawner->rgb = t.strangeBattery;
-
-  AddWipesText(engine);
+  return Robot{robot};
 }
 
 }  // namespace sparkbot

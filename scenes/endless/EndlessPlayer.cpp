@@ -1,5 +1,5 @@
 // The player's part of the "Endless" scene.
-#include "scenes/EndlessPlayer.h"
+#include "scenes/endless/EndlessPlayer.h"
 
 #include <memory>
 #include <string>
@@ -34,8 +34,9 @@
 #include "run/HeartDisplay.h"
 #include "run/InvincibilityFrame.h"
 #include "run/Vignette.h"
-#include "scenes/EndlessArena.h"
-#include "scenes/UiBuild.h"
+#include "scenes/endless/EndlessArena.h"
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SceneParts.h"
 
 namespace sparkbot {
 
@@ -63,43 +64,17 @@ struct Catalogues {
 };
 
 Catalogues AddCatalogues(Engine& engine) {
-  auto add = [&](const char* tag, const char* type) {
-    GameObject* o = engine.CreateObject(tag);
-    o->tag = tag;
-    auto* m = o->AddComponent<CosmeticManager>();
-    m->typeOfCosmetic = type;
-    return m;
-  };
   // The background catalogue announces first, so the video's first announcement is its own and
   // the equipped background's clip plays (the skin's would start the scene's clip).
-  CosmeticManager* backgrounds = add("BackgroundManager", "Background");
-  CosmeticManager* skins = add("SkinManager", "Skin");
+  CosmeticManager* backgrounds = AddCatalogue(engine, nullptr, "Background", "BackgroundManager");
+  CosmeticManager* skins = AddCatalogue(engine, nullptr, "Skin", "SkinManager");
   return {skins, backgrounds};
-}
-
-GameObject* FindOrMakeRobot(Engine& engine) {
-  if (GameObject* robot = engine.FindWithTag("Player")) return robot;
-  GameObject* robot = engine.CreateObject("Player");
-  robot->tag = "Player";
-  robot->layer = kPlayerLayer;
-  robot->transform.SetPosition({0.0f, kFloorTop + 0.55f});
-  platform::Rigidbody2DDef def;
-  def.fixedRotation = true;
-  robot->AddComponent<platform::Rigidbody2D>(def);
-  robot->AddComponent<platform::BoxCollider2D>(Vec2{0.9f, 1.1f});
-  return robot;
 }
 
 void DressRobot(Engine& engine, GameObject* robot, CosmeticManager* skins) {
   auto* renderer = robot->GetComponent<platform::SpriteRenderer>();
-  if (renderer == nullptr) {
-    renderer = robot->AddComponent<platform::SpriteRenderer>();
-    renderer->SetSprite("idle");
-  }
-  if (robot->GetComponent<platform::Animator>() == nullptr) {
-    auto* animator = robot->AddComponent<platform::Animator>();
-    animator->controller = BuildSkinController(engine.resources.LoadAll<CosmeticItem>("Skin"));
-  }
+  robot->AddComponent<platform::Animator>()->controller =
+      BuildSkinController(engine.resources.LoadAll<CosmeticItem>("Skin"));
 
   auto* switcher = robot->AddComponent<CosmeticSwitcher>();
   switcher->cosmeticManager = skins;
@@ -122,7 +97,12 @@ void DressRobot(Engine& engine, GameObject* robot, CosmeticManager* skins) {
   robot->AddComponent<InvincibilityFrame>()->invincibilityEffect = glow;
 }
 
-void AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
+struct Backdrop {
+  platform::SpriteRenderer* picture;
+  GameObject* music;
+};
+
+Backdrop AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
   GameObject* backdrop = engine.CreateObject("Backdrop");
   auto* renderer = backdrop->AddComponent<platform::SpriteRenderer>();
   renderer->SetSprite("bg_backdrop");
@@ -149,17 +129,12 @@ void AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
     source->outputAudioMixerGroup = group;
     return o;
   };
-  sound("BackgroundMusic", platform::AudioGroup::Music)
-      ->AddComponent<PlayBGMusic>()
-      ->SetCatalogue(backgrounds);
+  GameObject* music = sound("BackgroundMusic", platform::AudioGroup::Music);
+  music->AddComponent<PlayBGMusic>()->SetCatalogue(backgrounds);
   sound("AmbientSound", platform::AudioGroup::SFX)
       ->AddComponent<PlayEnvironmentEffect>()
       ->SetCatalogue(backgrounds);
-}
-
-GameObject* FindOrMakeCanvas(Engine& engine) {
-  if (GameObject* canvas = engine.FindWithTag("Canvas")) return canvas;
-  return ui::AddCanvas(engine);
+  return {renderer, music};
 }
 
 // A transparent heart for the fourth and fifth slots while they are not filled.
@@ -174,8 +149,7 @@ void RegisterInvisibleHeart(Engine& engine) {
 
 void AddHealthDisplay(Engine& engine, GameObject* hud) {
   RegisterInvisibleHeart(engine);
-  GameObject* row =
-      ui::AddRect(engine, hud, "Hearts", Place{{0, 1}, {0, 1}, {40, -150}, {5 * 104, 96}, {0, 1}});
+  GameObject* row = ui::AddRect(engine, hud, "Hearts", ui::Pinned({0, 1}, {40, -150}, {5 * 104, 96}));
   auto* display = row->AddComponent<HeartDisplay>();
   display->numOfHearts = 5;
   display->fullHeart = "heart_full";
@@ -186,9 +160,9 @@ void AddHealthDisplay(Engine& engine, GameObject* hud) {
         ui::AddImage(engine, row, "Heart" + std::to_string(i + 1), i < 3 ? "heart_full" : kInvisibleHeart,
                      Place{{0, 0.5f}, {0, 0.5f}, {48.0f + 104.0f * static_cast<float>(i), 0}, {96, 96}}));
   }
-  platform::Text* text = ui::AddText(engine, hud, "HealthText", "Health: 3",
-                                     Place{{0, 1}, {0, 1}, {40, -262}, {520, 64}, {0, 1}}, 44.0f,
-                                     platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
+  platform::Text* text =
+      ui::AddText(engine, hud, "HealthText", "Health: 3", ui::Pinned({0, 1}, {40, -262}, {520, 64}), 44.0f,
+                  platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
   text->gameObject->AddComponent<HealthCounter>();
 }
 
@@ -196,33 +170,35 @@ struct OnScreenControls {
   std::vector<platform::Ref<platform::Image>> images;
   GameObject* left = nullptr;
   GameObject* right = nullptr;
+  platform::Button* jump = nullptr;
+  platform::Button* wipe = nullptr;
 };
 
 platform::Image* IconOn(Engine& engine, GameObject* button, const std::string& icon, OnScreenControls& c) {
-  platform::Image* image =
-      ui::AddImage(engine, button, "Icon", icon, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 4}, {120, 120}});
+  platform::Image* image = ui::AddImage(engine, button, "Icon", icon, ui::Centered(0, 4, 120, 120));
   c.images.emplace_back(image);
   return image;
 }
 
 void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
-  c.right =
-      ui::AddRect(engine, controls, "RightButtons", Place{{1, 0}, {1, 0}, {-40, 60}, {220, 460}, {1, 0}});
+  c.right = ui::AddRect(engine, controls, "RightButtons", ui::Pinned({1, 0}, {-40, 60}, {220, 460}));
   auto* get = c.right->AddComponent<GetPlayer>();
-  platform::Button* jump = ui::AddButton(engine, c.right, "JumpButton", "button_round",
-                                         Place{{0.5f, 0}, {0.5f, 0}, {0, 110}, {200, 200}});
+  platform::Button* jump =
+      ui::AddButton(engine, c.right, "JumpButton", "button_round", ui::FromBottom(0, 110, 200, 200));
   jump->onClick.Subscribe<&GetPlayer::Jump>(get);
+  c.jump = jump;
   c.images.emplace_back(jump->GetComponent<platform::Image>());
   IconOn(engine, jump->gameObject, "icon_jump", c);
-  platform::Button* wipe = ui::AddButton(engine, c.right, "WipeButton", "button_round",
-                                         Place{{0.5f, 0}, {0.5f, 0}, {0, 340}, {200, 200}});
+  platform::Button* wipe =
+      ui::AddButton(engine, c.right, "WipeButton", "button_round", ui::FromBottom(0, 340, 200, 200));
   wipe->onClick.Subscribe<&GetPlayer::Wipe>(get);
+  c.wipe = wipe;
   c.images.emplace_back(wipe->GetComponent<platform::Image>());
   IconOn(engine, wipe->gameObject, "icon_wipe", c);
 }
 
 std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls, OnScreenControls& c) {
-  c.left = ui::AddRect(engine, controls, "LeftControls", Place{{0, 0}, {0, 0}, {40, 60}, {460, 360}, {0, 0}});
+  c.left = ui::AddRect(engine, controls, "LeftControls", ui::Pinned({0, 0}, {40, 60}, {460, 360}));
 
   GameObject* tilt = engine.CreateObject("TiltControl", controls);
   tilt->AddComponent<TiltInput>();
@@ -234,14 +210,13 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
   c.images.emplace_back(base);
   auto* joystick = joystickObject->AddComponent<platform::OnScreenJoystick>();
   joystick->movementRange = 100.0f;
-  platform::Image* knob = ui::AddImage(engine, joystickObject, "Knob", "joystick_knob",
-                                       Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {140, 140}});
+  platform::Image* knob =
+      ui::AddImage(engine, joystickObject, "Knob", "joystick_knob", ui::Centered(0, 0, 140, 140));
   c.images.emplace_back(knob);
   joystick->knob = knob->GetComponent<platform::RectTransform>();
   joystickObject->AddComponent<JoystickInput>()->joystick = joystick;
 
-  GameObject* dpadObject =
-      ui::AddRect(engine, c.left, "DpadControl", Place{{0, 0}, {0, 0}, {0, 0}, {460, 220}, {0, 0}});
+  GameObject* dpadObject = ui::AddRect(engine, c.left, "DpadControl", ui::Pinned({0, 0}, {0, 0}, {460, 220}));
   auto* dpad = dpadObject->AddComponent<DpadInput>();
   auto pad = [&](const char* name, const char* icon, float x, void (DpadInput::*down)(),
                  void (DpadInput::*up)()) {
@@ -261,13 +236,7 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
   return {tilt, joystickObject, dpadObject};
 }
 
-void AddRunInterface(Engine& engine) {
-  GameObject* canvas = FindOrMakeCanvas(engine);
-  GameObject* hud = ui::AddRect(engine, canvas, "RunInterface", ui::Stretch());
-  // The arena's wipes counter belongs to the in-run interface too: it hides with it when the
-  // pause menu or the death screen shows.
-  if (GameObject* wipes = canvas->FindChild("WipesText")) wipes->SetParent(hud, false);
-
+RunPlayer AddRunInterface(Engine& engine, GameObject* hud) {
   // Under the controls, so a flash never hides a button.
   GameObject* flash = ui::AddRect(engine, hud, "DamageVignette", ui::Stretch());
   flash->AddComponent<Vignette>()->vignette = DamageFlashTemplate();
@@ -287,17 +256,21 @@ void AddRunInterface(Engine& engine) {
   GameObject* managerObject = engine.CreateObject("ControlsManager", hud);
   auto* manager = managerObject->AddComponent<ControlsManager>();
   for (GameObject* m : methods) manager->controlMethods.emplace_back(m);
+  return RunPlayer{
+      .controls = controls, .jump = c.jump, .wipe = c.wipe, .backdrop = nullptr, .music = nullptr};
 }
 
 }  // namespace
 
-void BuildEndlessPlayer(Engine& engine) {
+RunPlayer BuildEndlessPlayer(Engine& engine, const Robot& robot, const RunCanvas& canvas) {
   RegisterCosmeticLoaders(engine);
   Catalogues catalogues = AddCatalogues(engine);
-  GameObject* robot = FindOrMakeRobot(engine);
-  DressRobot(engine, robot, catalogues.skins);
-  AddBackdrop(engine, catalogues.backgrounds);
-  AddRunInterface(engine);
+  DressRobot(engine, robot.body, catalogues.skins);
+  const Backdrop backdrop = AddBackdrop(engine, catalogues.backgrounds);
+  RunPlayer parts = AddRunInterface(engine, canvas.hud);
+  parts.backdrop = backdrop.picture;
+  parts.music = backdrop.music;
+  return parts;
 }
 
 }  // namespace sparkbot

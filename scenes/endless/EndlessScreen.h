@@ -3,10 +3,11 @@
 #pragma once
 
 #include "platform/core/Engine.h"
+#include "scenes/endless/EndlessParts.h"
 
 namespace sparkbot {
 
-// Comes last in the scene: it fits "Canvas/RunInterface", which the other parts build.
-void BuildEndlessScreen(platform::Engine& engine);
+// Comes last in the scene, once the other parts have filled the in-run interface.
+void BuildEndlessScreen(platform::Engine& engine, const RunCanvas& canvas);
 
 }  // namespace sparkbot

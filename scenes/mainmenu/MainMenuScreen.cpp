@@ -1,13 +1,11 @@
-// The "MainMenuScreen" scene: the game's home. The home page and every page it opens are
-// objects of this one scene, shown and hidden by MainMenu; the launch counter, the catalogues
-// the loading overlay waits for, and the launch-long achievement queue and play-time counter
-// live here too.
+// The main menu scene's home page and the pages it opens, built from the UI kit.
+#include "scenes/mainmenu/MainMenuScreen.h"
+
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "cosmetics/CosmeticManager.h"
 #include "menus/EnableScreentimeout.h"
 #include "menus/LinkUrl.h"
 #include "menus/MainMenu.h"
@@ -17,39 +15,25 @@
 #include "online/AchievementManager.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/audio/AudioClip.h"
-#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/render/RenderSettings.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 #include "player/ControlsSelector.h"
+#include "player/TiltCalibration.h"
+#include "player/TiltConfiguration.h"
 #include "run/Highscore.h"
+#include "saved/ApplySettings.h"
 #include "saved/Keys.h"
 #include "saved/LoadingScreenShitInTheStartYouKnow.h"
 #include "saved/ResetSaveStore.h"
 #include "saved/StartCounter.h"
 #include "saved/Statistics.h"
 #include "saved/debugStuff.h"
-#include "scenes/Scenes.h"
-#include "scenes/SettingsWiring.h"
-#include "scenes/UiBuild.h"
-
-#if __has_include("player/TiltConfiguration.h") && __has_include("player/TiltCalibration.h")
-#include "player/TiltCalibration.h"
-#include "player/TiltConfiguration.h"
-#define SPARKBOT_HAVE_TILT_PAGES 1
-#endif
-#if __has_include("scenes/EndlessEffects.h")
-#include "saved/ApplySettings.h"
-#include "scenes/EndlessEffects.h"
-#define SPARKBOT_HAVE_SOUND_AND_SETTINGS 1
-#endif
-#if __has_include("scenes/ShopPage.h")
-#include "scenes/ShopPage.h"
-#define SPARKBOT_HAVE_SHOP_PAGE 1
-#endif
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SceneParts.h"
+#include "scenes/kit/SettingsWiring.h"
+#include "scenes/mainmenu/ShopPage.h"
 
 namespace sparkbot {
 
@@ -58,30 +42,12 @@ namespace {
 using platform::Color;
 using platform::Engine;
 using platform::GameObject;
-using ui::Place;
-
-constexpr Color kShade{0.03f, 0.02f, 0.1f, 0.72f};
-constexpr Color kTitle{1.0f, 0.82f, 0.25f, 1.0f};
-constexpr Color kLabel{0.88f, 0.92f, 1.0f, 1.0f};
+using ui::kLabel;
+using ui::kShade;
+using ui::kTitle;
 
 // The address the credits page's button opens.
 constexpr const char* kWebsite = "https://sparkbot.example";
-
-// Keyboard and controller navigation start on a page's first control whenever the page opens,
-// so every page works without a mouse.
-class SelectOnOpen : public platform::Component {
- public:
-  platform::Ref<platform::Selectable> first;
-
-  void OnActivated() override {
-    auto* events = engine().Service<platform::EventSystem>();
-    platform::Selectable* s = first.Get();
-    if (events == nullptr || s == nullptr) return;
-    events->firstSelected = s;
-    events->SetSelected(s);
-  }
-  const char* TypeName() const override { return "SelectOnOpen"; }
-};
 
 // Fills the settings sliders from the stored settings whenever the page opens. A stored value
 // outside a slider's range is shown at the nearest end, and the log says so.
@@ -143,57 +109,37 @@ class LockWhileShown : public platform::Component {
   }
 };
 
-void SelectFirst(GameObject* page, platform::Selectable* first) {
-  page->AddComponent<SelectOnOpen>()->first = first;
-}
+using ui::SelectFirst;
 
-platform::Image* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
-  platform::Image* img =
-      ui::AddImage(engine, parent, name, "panel", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size});
-  img->type = platform::ImageType::Sliced;
-  img->border = {64, 64, 64, 64};
-  img->raycastTarget = true;  // the panel keeps clicks from falling through to the page under it
-  return img;
-}
-
-platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
-                             const std::string& label, const Place& place, float fontSize = 64.0f) {
-  platform::Button* b = ui::AddButton(engine, parent, name, "button_wide", place, label, fontSize);
-  if (auto* img = b->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 0, 64, 0};
-  }
-  return b;
+// A panel that keeps clicks from falling through to the page under it.
+GameObject* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
+  return ui::BlockingPanel(engine, parent, name, size)->gameObject;
 }
 
 // A panel under the logo, for the pages that leave it in view.
 GameObject* LowerPanel(Engine& engine, GameObject* parent, const std::string& name, float height) {
-  platform::Image* img = Panel(engine, parent, name, {900, height});
+  GameObject* panel = Panel(engine, parent, name, {900, height});
   // Its top edge stays below the logo's lower edge, 570 units from the canvas's top.
-  img->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - height / 2};
-  return img->gameObject;
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - height / 2};
+  return panel;
 }
 
 // A wide button on a centred panel, at a height from the panel's centre.
 platform::Button* PanelButton(Engine& engine, GameObject* parent, const std::string& name,
                               const std::string& label, float x, float y, float width = 620.0f,
                               float height = 150.0f) {
-  return WideButton(engine, parent, name, label, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {x, y}, {width, height}},
-                    height < 150.0f ? 56.0f : 64.0f);
+  return ui::WideButton(engine, parent, name, label, ui::Centered(x, y, width, height),
+                        height < 150.0f ? 56.0f : 64.0f);
 }
 
 // A button of the home page's lower half, at a height from the bottom.
 platform::Button* HomeButton(Engine& engine, GameObject* parent, const std::string& name,
                              const std::string& label, float x, float y, float width, float height = 150.0f,
                              float fontSize = 60.0f) {
-  return WideButton(engine, parent, name, label, Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {x, y}, {width, height}},
-                    fontSize);
+  return ui::WideButton(engine, parent, name, label, ui::FromBottom(x, y, width, height), fontSize);
 }
 
-void Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
-  ui::AddText(engine, parent, "Title", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, y}, {800, 130}}, 96.0f,
-              kTitle, platform::TextAlignment::MiddleCenter, true);
-}
+using ui::Title;
 
 // A menu operation on a button's click list.
 template <void (MainMenu::*Op)()>
@@ -201,17 +147,12 @@ void On(platform::Button* button, MainMenu* menu) {
   button->onClick.Subscribe<Op>(menu);
 }
 
-platform::Slider* AddSlider(Engine& engine, GameObject* parent, const std::string& name,
-                            const std::string& label, float y, float minValue, float maxValue) {
-  return ui::AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
-}
-
 // A full-screen page: a stretched rect whose content is laid out by the caller.
 GameObject* Page(Engine& engine, GameObject* canvas, const std::string& name) {
   return ui::AddRect(engine, canvas, name, ui::Stretch());
 }
 
-GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool shop) {
+GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, GameObject* shop) {
   GameObject* page = Page(engine, canvas, "MainMenuScreen");
   platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 900, 640, 160, 80.0f);
   On<&MainMenu::ClickEndless>(play, menu);
@@ -223,13 +164,9 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool
     y -= 128;
     return b;
   };
-  if (shop) {
-    platform::Button* open = next("Shop", "Shop");
-    On<&MainMenu::OpenSkins>(open, menu);
-#ifdef SPARKBOT_HAVE_SHOP_PAGE
-    BindShopOpenButton(canvas->FindChild("CustomizationScreen"), open);
-#endif
-  }
+  platform::Button* open = next("Shop", "Shop");
+  On<&MainMenu::OpenSkins>(open, menu);
+  BindShopOpenButton(shop, open);
   On<&MainMenu::Settings>(next("Settings", "Settings"), menu);
   On<&MainMenu::Statistics>(next("Statistics", "Statistics"), menu);
   next("Credits", "Credits");
@@ -240,9 +177,8 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, bool
 
 GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = Page(engine, canvas, "EndlessPage");
-  platform::Text* best =
-      ui::AddText(engine, page, "Highscore", "", Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 800}, {800, 90}},
-                  60.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
+  platform::Text* best = ui::AddText(engine, page, "Highscore", "", ui::FromBottom(0, 800, 800, 90), 60.0f,
+                                     ui::kTitle, platform::TextAlignment::MiddleCenter, true);
   auto* highscore = best->gameObject->AddComponent<Highscore>();
   highscore->text = best;
   highscore->InGame = false;
@@ -251,8 +187,7 @@ GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   play->onClick.Subscribe<&PlayEndless::Play>(starter);
   On<&MainMenu::backToMainMenu>(HomeButton(engine, page, "Back", "Back", 0, 420, 460, 140, 60.0f), menu);
   ui::AddText(engine, page, "Hint", "Arrows or A/D tilt the robot\nClick the round buttons to jump and wipe",
-              Place{{0.5f, 0.0f}, {0.5f, 0.0f}, {0, 220}, {1000, 160}}, 40.0f,
-              Color{0.85f, 0.9f, 1.0f, 0.9f});
+              ui::FromBottom(0, 220, 1000, 160), 40.0f, Color{0.85f, 0.9f, 1.0f, 0.9f});
   SelectFirst(page, play);
   return page;
 }
@@ -264,17 +199,10 @@ struct SettingsPage {
 };
 
 SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  GameObject* page = Panel(engine, canvas, "Options", {900, 1640})->gameObject;
+  GameObject* page = Panel(engine, canvas, "Options", {900, 1640});
   Title(engine, page, "Settings", 690);
-  platform::Slider* music = AddSlider(engine, page, "Music", "Music volume", 510, -40, 20);
-  platform::Slider* sfx = AddSlider(engine, page, "Effects", "Effects volume", 350, -40, 20);
-  platform::Slider* graphics = AddSlider(engine, page, "PostProcessing", "Glow", 190, 0, 3);
-  platform::Slider* renderScale = AddSlider(engine, page, "RenderScale", "Render scale", 30, 0.1f, 1);
-  platform::Slider* size = AddSlider(engine, page, "UISize", "Controls size", -130, 0.5f, 1.5f);
-  platform::Slider* opacity = AddSlider(engine, page, "UIOpacity", "Controls opacity", -290, 0.1f, 1);
-  ui::FollowVolume(music, "musicvolume", MainMenu::kSliderSilence, MainMenu::kStoredSilence);
-  ui::FollowVolume(sfx, "sfxvolume", MainMenu::kSliderSilence, MainMenu::kStoredSilence);
-  ui::FollowRenderScale(renderScale);
+  const auto [music, sfx, graphics, renderScale, size, opacity] =
+      ui::AddSettingsSliders(engine, page, 510, MainMenu::kSliderSilence, MainMenu::kStoredSilence);
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
   menu->graphicsSlider = graphics;
@@ -303,41 +231,14 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
 struct TiltPages {
   GameObject* configuration;
   GameObject* calibration;
-  bool scripted;  // the tilt settings' own scripts are part of this build
 };
 
-// The tilt settings' scripts take their controls by the names they give them; written as
-// templates so the page builds whichever of them a script offers.
-template <class Config>
-void WireTiltConfiguration(Config* script, platform::Slider* sensitivity, platform::Slider* deadzone,
-                           platform::Button* forget) {
-  if constexpr (requires { script->sensitivity = sensitivity; }) script->sensitivity = sensitivity;
-  if constexpr (requires { script->deadzone = deadzone; }) script->deadzone = deadzone;
-  if constexpr (requires { script->resetCalibration = forget; }) {
-    script->resetCalibration = forget;
-  } else if constexpr (requires { script->resetCalibration = forget->gameObject; }) {
-    script->resetCalibration = forget->gameObject;
-  }
-  if constexpr (requires { script->SaveSliders(); }) {
-    sensitivity->onValueChanged.Subscribe([script](float) { script->SaveSliders(); }, script);
-    deadzone->onValueChanged.Subscribe([script](float) { script->SaveSliders(); }, script);
-  }
-  if constexpr (requires { script->ResetCalibration(); }) {
-    forget->onClick.Subscribe([script] { script->ResetCalibration(); }, script);
-  }
-}
-
-template <class Calibration>
-void WireTiltCalibration(Calibration* script, platform::Text* timer) {
-  if constexpr (requires { script->timerText = timer; }) script->timerText = timer;
-}
-
 TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  GameObject* config = Panel(engine, canvas, "TiltConfiguration", {900, 1200})->gameObject;
+  GameObject* config = Panel(engine, canvas, "TiltConfiguration", {900, 1200});
   auto* group = config->AddComponent<platform::CanvasGroup>();
   Title(engine, config, "Tilt", 470);
-  platform::Slider* sensitivity = AddSlider(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
-  platform::Slider* deadzone = AddSlider(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
+  platform::Slider* sensitivity = ui::SliderRow(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
+  platform::Slider* deadzone = ui::SliderRow(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
   platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", 0, -40);
   platform::Button* forget =
       PanelButton(engine, config, "ResetCalibration", "Forget calibration", 0, -210, 620);
@@ -347,36 +248,32 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
   SelectFirst(config, sensitivity);
 
   GameObject* calibration = Page(engine, canvas, "TiltCalibration");
-  ui::AddImage(engine, calibration, "Shade", "", ui::Stretch(), kShade)->raycastTarget = true;
-  GameObject* panel = Panel(engine, calibration, "Panel", {860, 600})->gameObject;
-  ui::AddText(engine, panel, "Hint", "Hold the device as you play",
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 160}, {760, 100}}, 52.0f, kLabel);
-  platform::Text* timer =
-      ui::AddText(engine, panel, "Timer", "5", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, -40}, {760, 200}},
-                  120.0f, kTitle, platform::TextAlignment::MiddleCenter, true);
+  ui::Shade(engine, calibration, kShade);
+  GameObject* panel = Panel(engine, calibration, "Panel", {860, 600});
+  ui::AddText(engine, panel, "Hint", "Hold the device as you play", ui::Centered(0, 160, 760, 100), 52.0f,
+              kLabel);
+  platform::Text* timer = ui::AddText(engine, panel, "Timer", "5", ui::Centered(0, -40, 760, 200), 120.0f,
+                                      kTitle, platform::TextAlignment::MiddleCenter, true);
   calibration->AddComponent<LockWhileShown>()->group = group;
   ui::LinkPages(calibrate, nullptr, calibration);
-#ifdef SPARKBOT_HAVE_TILT_PAGES
-  WireTiltConfiguration(config->AddComponent<::TiltConfiguration>(), sensitivity, deadzone, forget);
-  WireTiltCalibration(calibration->AddComponent<::TiltCalibration>(), timer);
-  return {config, calibration, true};
-#else
-  // Without its script the calibration panel would never close, and the back key leaves it
-  // alone: the tilt settings are not offered at all.
-  (void)deadzone;
-  (void)timer;
-  return {config, calibration, false};
-#endif
+  auto* configuration = config->AddComponent<::TiltConfiguration>();
+  configuration->sensitivity = sensitivity;
+  configuration->deadzone = deadzone;
+  configuration->resetCalibration = forget->gameObject;
+  sensitivity->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); },
+                                        configuration);
+  deadzone->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); }, configuration);
+  forget->onClick.Subscribe([configuration] { configuration->ResetCalibration(); }, configuration);
+  calibration->AddComponent<::TiltCalibration>()->timerText = timer;
+  return {config, calibration};
 }
 
 GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* settings, const TiltPages& tilt) {
-  GameObject* page = Panel(engine, canvas, "Controls", {900, 900})->gameObject;
+  GameObject* page = Panel(engine, canvas, "Controls", {900, 900});
   Title(engine, page, "Controls", 320);
-  ui::AddText(engine, page, "MethodLabel", "Steer with",
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 190}, {700, 60}}, 44.0f, kLabel);
-  GameObject* box = ui::AddImage(engine, page, "Method", "button_wide",
-                                 Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 100}, {620, 120}})
-                        ->gameObject;
+  ui::AddText(engine, page, "MethodLabel", "Steer with", ui::Centered(0, 190, 700, 60), 44.0f, kLabel);
+  GameObject* box =
+      ui::AddImage(engine, page, "Method", "button_wide", ui::Centered(0, 100, 620, 120))->gameObject;
   if (auto* img = box->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
     img->border = {64, 0, 64, 0};
@@ -390,12 +287,9 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 
-  platform::Button* configure = nullptr;
-  if (tilt.scripted) {
-    configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, -80);
-    ui::LinkPages(configure, page, tilt.configuration);
-  }
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, tilt.scripted ? -280 : -100);
+  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, -80);
+  ui::LinkPages(configure, page, tilt.configuration);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -280);
   ui::LinkPages(back, page, settings);
 
   page->AddComponent<ControlMethodGuard>();
@@ -408,13 +302,12 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
 }
 
 GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* menu, GameObject* overlay) {
-  GameObject* dialog = Panel(engine, canvas, "ResetConfirmation", {860, 760})->gameObject;
-  ui::AddText(engine, dialog, "Question", "Reset all saved data?",
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 250}, {760, 110}}, 64.0f, Color::White(),
-              platform::TextAlignment::MiddleCenter, true);
+  GameObject* dialog = Panel(engine, canvas, "ResetConfirmation", {860, 760});
+  ui::AddText(engine, dialog, "Question", "Reset all saved data?", ui::Centered(0, 250, 760, 110), 64.0f,
+              Color::White(), platform::TextAlignment::MiddleCenter, true);
   ui::AddText(engine, dialog, "Detail",
               "Coins, statistics and purchases go.\nBest score, name and settings stay.",
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 120}, {760, 130}}, 40.0f, kLabel);
+              ui::Centered(0, 120, 760, 130), 40.0f, kLabel);
   auto* reset = dialog->AddComponent<ResetSaveStore>();
   reset->loadingScreen = overlay;
   platform::Button* yes = PanelButton(engine, dialog, "Yes", "Reset", 0, -60, 520);
@@ -445,12 +338,7 @@ GameObject* AddStatisticsPage(Engine& engine, GameObject* canvas, MainMenu* menu
   };
   float y = 230;
   for (const auto& row : rows) {
-    ui::AddText(engine, page, std::string(row.name) + "Label", row.label,
-                Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {-150, y}, {460, 80}}, 52.0f, kLabel,
-                platform::TextAlignment::MiddleLeft);
-    stats->*row.field =
-        ui::AddText(engine, page, row.name, "", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {230, y}, {300, 80}}, 56.0f,
-                    kTitle, platform::TextAlignment::MiddleRight, true);
+    stats->*row.field = ui::ValueRow(engine, page, row.name, row.label, y);
     y -= 110;
   }
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -380);
@@ -465,7 +353,7 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   ui::AddText(engine, page, "Text",
               "Sparkbot\n\nGame, art and sound\nthe Sparkbot team\n\nBuilt with SDL2, OpenGL ES,\nOpenAL "
               "Soft, Box2D and SQLite",
-              Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 90}, {780, 480}}, 44.0f, kLabel);
+              ui::Centered(0, 90, 780, 480), 44.0f, kLabel);
   platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -250);
   auto* link = site->gameObject->AddComponent<LinkUrl>();
   site->onClick.Subscribe([link] { link->OpenUrl(kWebsite); }, link);
@@ -477,31 +365,10 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
 
 GameObject* AddOverlay(Engine& engine, GameObject* canvas, const std::string& name, const std::string& text) {
   GameObject* overlay = Page(engine, canvas, name);
-  ui::AddImage(engine, overlay, "Shade", "", ui::Stretch(), Color{0.03f, 0.02f, 0.1f, 0.94f})->raycastTarget =
-      true;
-  ui::AddText(engine, overlay, "Text", text, Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 160}}, 80.0f,
-              kTitle, platform::TextAlignment::MiddleCenter, true);
+  ui::Shade(engine, overlay, ui::kCover);
+  ui::AddText(engine, overlay, "Text", text, ui::Centered(0, 0, 900, 160), 80.0f, kTitle,
+              platform::TextAlignment::MiddleCenter, true);
   return overlay;
-}
-
-template <class Script>
-void AddTagged(Engine& engine, const std::string& nameAndTag) {
-  GameObject* o = engine.CreateObject(nameAndTag);
-  o->tag = nameAndTag;
-  o->AddComponent<Script>();
-}
-
-// One catalogue per type, unless the shop page brought its own.
-void AddCatalogues(Engine& engine) {
-  for (const auto& [tag, type] :
-       {std::pair{"BackgroundManager", "Background"}, std::pair{"SkinManager", "Skin"}}) {
-    bool present = false;
-    for (const auto& o : engine.Objects()) present = present || o->tag == tag;
-    if (present) continue;
-    GameObject* o = engine.CreateObject(tag);
-    o->tag = tag;
-    o->AddComponent<CosmeticManager>()->typeOfCosmetic = type;
-  }
 }
 
 platform::AudioSource* AddClick(Engine& engine, GameObject* owner) {
@@ -543,23 +410,17 @@ void BuildMainMenuScreen(Engine& engine) {
   AddImage(engine, canvas, "Backdrop", "bg_backdrop", Stretch());
   AddImage(engine, canvas, "Scenery", "bg_scenery1", Stretch());
   AddImage(engine, canvas, "Shade", "", Stretch(), Color{0.02f, 0.02f, 0.08f, 0.35f});
-  AddImage(engine, canvas, "Logo", "logo", Place{{0.5f, 1.0f}, {0.5f, 1.0f}, {0, -420}, {900, 300}});
-  AddImage(engine, canvas, "Robot", "idle", Place{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {340, 340}});
+  AddImage(engine, canvas, "Logo", "logo", FromTop(0, -420, 900, 300));
+  AddImage(engine, canvas, "Robot", "idle", Centered(0, 220, 340, 340));
 
   GameObject* menuObject = engine.CreateObject("MainMenu", canvas);
   auto* menu = menuObject->AddComponent<MainMenu>();
   menu->menuClick = AddClick(engine, menuObject);
 
-  GameObject* shop = nullptr;
-#ifdef SPARKBOT_HAVE_SHOP_PAGE
-  shop = BuildShopPage(engine, canvas);
-  if (GameObject* back = shop != nullptr ? shop->FindChild("Content") : nullptr) {
-    if (GameObject* b = back->FindChild("Back")) {
-      if (auto* button = b->GetComponent<platform::Button>()) On<&MainMenu::backToMainMenu>(button, menu);
-    }
-  }
-#endif
-  GameObject* home = AddHomePage(engine, canvas, menu, shop != nullptr);
+  // The shop brings the scene's two catalogues.
+  const ShopPage shop = BuildShopPage(engine, canvas);
+  On<&MainMenu::backToMainMenu>(shop.back, menu);
+  GameObject* home = AddHomePage(engine, canvas, menu, shop.page);
   // The home page's buttons stay clear of notches; the screen may sleep again outside a run.
   home->AddComponent<SafeAreaPanel>();
   GameObject* screen = engine.CreateObject("Screen", canvas);
@@ -584,7 +445,7 @@ void BuildMainMenuScreen(Engine& engine) {
   menu->TiltConfiguration = tilt.configuration;
   menu->TiltCalibration = tilt.calibration;
   menu->ResetConfirmation = reset;
-  menu->CustomizationScreen = shop;
+  menu->CustomizationScreen = shop.page;
   menu->StatsScreen = stats;
   menu->creditsScreen = credits;
 
@@ -593,21 +454,12 @@ void BuildMainMenuScreen(Engine& engine) {
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
   for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset,
-                           stats, credits, resetOverlay, loading}) {
+                           stats, credits, resetOverlay, loading, shop.page}) {
     page->SetActive(false);
   }
-  if (shop != nullptr) shop->SetActive(false);
-  AddCatalogues(engine);
-#ifdef SPARKBOT_HAVE_SOUND_AND_SETTINGS
   // The stored mix and graphics settings, and a click on every button built above.
-  BuildSoundAndSettings(engine);
-  if (GameObject* volume = engine.Find("Global Volume")) {
-    if (auto* apply = volume->GetComponent<ApplySettings>()) {
-      if (platform::Slider* glow = menu->graphicsSlider.Get())
-        glow->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(apply);
-    }
-  }
-#endif
+  const SceneSettings applied = BuildSoundAndSettings(engine, nullptr, nullptr);
+  menu->graphicsSlider.Get()->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(applied.graphics);
 }
 
 }  // namespace sparkbot

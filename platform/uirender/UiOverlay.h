@@ -9,7 +9,7 @@
 #include "platform/render/RenderBackend.h"
 #include "platform/ui/UiDrawList.h"
 
-namespace sparkbot {
+namespace platform {
 
 class UiOverlay : public platform::RenderOverlay {
  public:
@@ -31,4 +31,4 @@ class UiOverlay : public platform::RenderOverlay {
 // Makes the overlay and adds it to the engine's render system (when both exist).
 void InstallUiOverlay(platform::Engine& engine);
 
-}  // namespace sparkbot
+}  // namespace platform
