@@ -105,7 +105,8 @@ float Autoplayer::DesiredDirection() const {
   bool danger = false;
   for (const auto& object : engine_.Objects()) {
     // The arena puts every falling object on its own layer; only those are looked into.
-    if (object->layer != kFallingLayer || !object->ActiveInHierarchy() || object->IsPendingRemoval())
+    if ((object->layer != kFallingLayer && object->layer != kMeteorLayer) || !object->ActiveInHierarchy() ||
+        object->IsPendingRemoval())
       continue;
     auto* thing = object->GetComponent<fo::CandyBehaviour>();
     if (thing == nullptr || thing->HasEnded()) continue;

@@ -96,11 +96,12 @@ DriverCommands MakeCommands() {
 constexpr std::uint64_t kLogFileBytes = 1 << 20;
 
 // Where the debug log goes. A window run writes it to a file in the state folder and keeps the
-// terminal for warnings; a headless run keeps it in memory for the driver only. Warnings reach
+// terminal for warnings; a headless scenario keeps it in memory for the driver's `log` (`memory`,
+// null when nothing reads it: an hours-long run stays flat in memory). Warnings reach
 // stderr either way (Log::Warn).
 void SetUpLog(platform::Engine& engine, const Options& o, const Folders& folders,
               const std::shared_ptr<platform::MemoryLogSink>& memory) {
-  engine.log.AddSink(memory);
+  if (memory) engine.log.AddSink(memory);
   std::string where = o.log;
   std::uint64_t rotateAt = 0;
   if (where.empty() && !o.headless) {
@@ -118,7 +119,7 @@ void SetUpLog(platform::Engine& engine, const Options& o, const Folders& folders
   if (file->IsOpen()) {
     engine.log.AddSink(file);
   } else {
-    engine.log.Warn("cannot write the log to \"" + where + "\"; it is kept in memory only");
+    engine.log.Warn("cannot write the log to \"" + where + "\"; going on without it");
   }
 }
 
@@ -157,7 +158,7 @@ int RunHeadless(const Options& o, const Folders& folders) {
   }
 
   platform::Engine engine;
-  auto memory = std::make_shared<platform::MemoryLogSink>();
+  auto memory = o.script ? std::make_shared<platform::MemoryLogSink>() : nullptr;
   SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seed);
   engine.resources.SetRoot(folders.assets);
@@ -185,8 +186,7 @@ int RunHeadless(const Options& o, const Folders& folders) {
 
 int RunWindow(const Options& o, const Folders& folders) {
   platform::Engine engine;
-  auto memory = std::make_shared<platform::MemoryLogSink>();
-  SetUpLog(engine, o, folders, memory);
+  SetUpLog(engine, o, folders, nullptr);
   engine.random.Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::time(nullptr)));
   engine.resources.SetRoot(folders.assets);
   std::string notice;

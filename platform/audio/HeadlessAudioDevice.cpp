@@ -102,6 +102,14 @@ void HeadlessAudioDevice::SetMix(const MixState& mix) {
   mixSet_ = true;
 }
 
+void HeadlessAudioDevice::Record(AudioCommand c) {
+  if (commands_.size() >= 2 * kKeptCommands) {
+    commands_.erase(commands_.begin(), commands_.begin() + static_cast<std::ptrdiff_t>(kKeptCommands));
+    dropped_ += kKeptCommands;
+  }
+  commands_.push_back(std::move(c));
+}
+
 std::vector<std::string> HeadlessAudioDevice::Lines() const {
   std::vector<std::string> out;
   out.reserve(commands_.size());

@@ -49,7 +49,11 @@ class HeadlessAudioDevice : public AudioDevice {
   void SetMix(const MixState& mix) override;
   std::uint64_t Epoch() const override { return epoch_; }
 
+  // The most recent commands: at least kKeptCommands of them once that many were given; older
+  // ones are dropped in blocks so that an hours-long headless run stays flat in memory.
+  static constexpr std::size_t kKeptCommands = 20000;
   const std::vector<AudioCommand>& Commands() const { return commands_; }
+  std::uint64_t DroppedCommands() const { return dropped_; }
   std::vector<std::string> Lines() const;
   // Whether a recorded line contains `text`.
   bool Contains(std::string_view text) const;
@@ -61,8 +65,9 @@ class HeadlessAudioDevice : public AudioDevice {
   void DropAllVoices();
 
  private:
-  void Record(AudioCommand c) { commands_.push_back(std::move(c)); }
+  void Record(AudioCommand c);
   std::vector<AudioCommand> commands_;
+  std::uint64_t dropped_ = 0;
   std::map<VoiceId, VoiceView> voices_;
   MixState mix_;
   bool mixSet_ = false;

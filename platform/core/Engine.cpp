@@ -116,6 +116,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
   auto obj = std::unique_ptr<GameObject>(new GameObject(this, name, nextSerial_++));
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
+  ++objectsVersion_;
   if (parent != nullptr && !parent->removed_) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -266,17 +267,29 @@ void Engine::KeepAcrossLoads(GameObject* object) {
   object->survivesLoad_ = true;
 }
 
+const std::vector<GameObject*>& Engine::ObjectsTagged(const std::string& tag) const {
+  if (byTagObjects_ != objectsVersion_ || byTagChanges_ != Tag::Changes()) {
+    for (auto& [name, list] : byTag_) list.clear();  // the lists keep their storage
+    for (const auto& o : objects_) byTag_[o->tag.str()].push_back(o.get());
+    byTagObjects_ = objectsVersion_;
+    byTagChanges_ = Tag::Changes();
+  }
+  static const std::vector<GameObject*> none;
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? none : it->second;
+}
+
 GameObject* Engine::FindWithTag(const std::string& tag) const {
-  for (const auto& o : objects_) {
-    if (o->activeInHierarchy_ && !o->removed_ && o->tag == tag) return o.get();
+  for (GameObject* o : ObjectsTagged(tag)) {
+    if (o->activeInHierarchy_ && !o->removed_) return o;
   }
   return nullptr;
 }
 
 std::vector<GameObject*> Engine::FindAllWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  for (const auto& o : objects_) {
-    if (o->activeInHierarchy_ && !o->removed_ && o->tag == tag) out.push_back(o.get());
+  for (GameObject* o : ObjectsTagged(tag)) {
+    if (o->activeInHierarchy_ && !o->removed_) out.push_back(o);
   }
   return out;
 }
@@ -577,6 +590,7 @@ void Engine::EndOfFrame() {
     pendingScene_ = -1;
     PerformSceneLoad(index);
   }
+  log.Flush();
 }
 
 void Engine::ForgetComponent(Component* c) {
@@ -615,7 +629,9 @@ void Engine::CompactAfterRemovals() {
   std::erase_if(scripts_, [](GameScript* s) { return s->removed_; });
   std::erase_if(newScripts_, [](GameScript* s) { return s->removed_; });
   std::erase_if(firstFrame_, [](GameScript* s) { return s->removed_; });
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
+  if (std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; }) > 0) {
+    ++objectsVersion_;
+  }
 }
 
 void Engine::ApplyRemovals() {

@@ -23,7 +23,7 @@ FileLogSink::FileLogSink(const std::string& path, std::uint64_t rotateAtBytes)
 }
 
 void FileLogSink::Rotate() {
-  std::fclose(file_);
+  std::fclose(file_);  // flushes
   std::error_code ec;
   std::filesystem::rename(path_, path_ + ".1", ec);
   // If the rename failed the file is emptied instead: the log never grows past its bound.
@@ -39,9 +39,12 @@ void FileLogSink::Write(std::string_view line) {
   if (file_ == nullptr) return;
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fputc('\n', file_);
-  std::fflush(file_);
   size_ += line.size() + 1;
   if (rotateAt_ > 0 && size_ >= rotateAt_) Rotate();
+}
+
+void FileLogSink::Flush() {
+  if (file_ != nullptr) std::fflush(file_);
 }
 
 void MemoryLogSink::Write(std::string_view line) {
@@ -95,9 +98,16 @@ void Log::Write(std::string_view line) {
   for (auto& sink : sinks_) sink->Write(out);
 }
 
+void Log::Flush() {
+  for (auto& sink : sinks_) sink->Flush();
+}
+
 void Log::Warn(std::string_view line) {
   std::string_view out = Masked(line);
-  for (auto& sink : sinks_) sink->Write(out);
+  for (auto& sink : sinks_) {
+    sink->Write(out);
+    sink->Flush();
+  }
   if (!stderrSink_) {
     std::fputs("sparkbot: ", stderr);
     std::fwrite(out.data(), 1, out.size(), stderr);

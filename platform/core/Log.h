@@ -17,6 +17,8 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   virtual void Write(std::string_view line) = 0;
+  // Makes what was written durable; the engine calls it once a frame.
+  virtual void Flush() {}
 };
 
 // Writes each line to stderr.
@@ -25,7 +27,8 @@ class StderrLogSink : public LogSink {
   void Write(std::string_view line) override;
 };
 
-// Appends each line to a file, flushed per line so a crash keeps what was logged. With a size
+// Appends each line to a file, flushed once a frame (and at every warning), so a crash loses at
+// most the last frame's lines. With a size
 // limit the file is rotated once it passes it: the old lines move to "<path>.1" (replacing an
 // older one) and a new file begins, so a long session keeps at most about twice the limit.
 class FileLogSink : public LogSink {
@@ -34,6 +37,7 @@ class FileLogSink : public LogSink {
   ~FileLogSink() override;
   bool IsOpen() const { return file_ != nullptr; }
   void Write(std::string_view line) override;
+  void Flush() override;
 
  private:
   void Rotate();
@@ -76,6 +80,7 @@ class Log {
   // Writes the line to the sinks and, unless one of them is stderr already, to stderr as
   // "sparkbot: <line>" (masked the same way).
   void Warn(std::string_view line);
+  void Flush();
   bool HasSinks() const { return !sinks_.empty(); }
 
  private:

@@ -22,6 +22,38 @@ class GameObject;
 struct HookOrder;
 struct TickState;
 
+// An object's tag: reads and compares as a string; every change is counted, so the engine's
+// index of objects by tag knows when to rebuild.
+class Tag {
+ public:
+  Tag() = default;
+  Tag(const char* v) : value_(v) {}             // NOLINT: a tag is written as a string
+  Tag(std::string v) : value_(std::move(v)) {}  // NOLINT
+  Tag& operator=(std::string v) {
+    if (v != value_) {
+      value_ = std::move(v);
+      ++changes_;
+    }
+    return *this;
+  }
+  Tag& operator=(const char* v) { return *this = std::string(v); }
+  operator const std::string&() const { return value_; }  // NOLINT
+  const std::string& str() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  friend bool operator==(const Tag& a, const Tag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const Tag& a, const std::string& b) { return a.value_ == b; }
+  friend bool operator==(const Tag& a, const char* b) { return a.value_ == b; }
+  friend std::string operator+(const std::string& a, const Tag& b) { return a + b.value_; }
+  friend std::string operator+(const Tag& a, const std::string& b) { return a.value_ + b; }
+  friend std::string operator+(const char* a, const Tag& b) { return a + b.value_; }
+  // Changes of any tag since the process began.
+  static std::uint64_t Changes() { return changes_; }
+
+ private:
+  std::string value_ = "Untagged";
+  inline static std::uint64_t changes_ = 0;
+};
+
 // Position, z rotation in degrees and scale, relative to the parent.
 class Transform {
  public:
@@ -100,7 +132,7 @@ class GameObject {
   GameObject& operator=(const GameObject&) = delete;
 
   std::string name;
-  std::string tag = "Untagged";
+  Tag tag;
   int layer = 0;
   Transform transform;
 

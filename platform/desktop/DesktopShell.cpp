@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
@@ -335,6 +337,22 @@ std::string TimeStamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
+}
+
+// --- frame pacing ---
+
+constexpr std::int64_t kSpinNs = 200'000;  // how much of a frame's wait is spent on the clock
+
+std::int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+void SleepUntilNs(std::int64_t at) {
+  timespec t{static_cast<time_t>(at / 1'000'000'000LL), static_cast<long>(at % 1'000'000'000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
 }
 
 // --- the shell ---
@@ -839,6 +857,7 @@ int Shell::Run() {
 
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
+  std::int64_t deadline = 0;  // the pacing's next frame start, in MonotonicNs
   int frame = 0;
   const bool capture = options_.screenshot.has_value();
   while (!quit_ && !app_->quit) {
@@ -870,14 +889,17 @@ int Shell::Run() {
     if (frame == 1) OpenDevices();
     int target = app_->targetFps;
     if (target > 0 && !capture) {
-      double budget = 1.0 / target;
-      double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-      if (spent < budget) {
-        double wait = budget - spent;
-        if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
-        while (static_cast<double>(SDL_GetPerformanceCounter() - now) / freq < budget) {
-        }
+      // Frames are paced to absolute deadlines one budget apart, so a short sleep's error never
+      // adds up; the kernel wakes us 0.2 ms early and the rest is waited out on the clock. A
+      // frame that ran late starts the chain again from now instead of rushing to catch up.
+      const std::int64_t budget = 1'000'000'000LL / target;
+      const std::int64_t start = MonotonicNs();
+      deadline = deadline + budget < start ? start : deadline + budget;
+      SleepUntilNs(deadline - kSpinNs);
+      while (MonotonicNs() < deadline) {
       }
+    } else {
+      deadline = 0;
     }
   }
   SavePlacement(options_.stateDir, window_, app_->fullScreen);

@@ -56,11 +56,19 @@ struct ScaledShape {
   float radius = 0.0f;
 };
 
+// Pairs of layers whose colliders never meet: the pair is never made, so neither the
+// narrow phase nor a trigger call ever happens for it.
+struct LayerFilter : b2ContactFilter {
+  std::uint32_t ignored[32] = {};  // bit b of ignored[a]: layers a and b do not collide
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+};
+
 struct WorldImpl : b2ContactListener {
   explicit WorldImpl(Engine& e);
   ~WorldImpl() override;
 
   void BeginContact(b2Contact* contact) override;
+  LayerFilter layerFilter;
 
   BodyRecord* CreateRecord(GameObject* object, Rigidbody2D* rb);
   void DestroyRecord(BodyRecord* record);

@@ -95,8 +95,19 @@ bool SweepProxy(const b2DistanceProxy& a, const b2Transform& xfA, const b2Distan
 
 }  // namespace
 
+bool LayerFilter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  if (!b2ContactFilter::ShouldCollide(a, b)) return false;
+  auto* ca = reinterpret_cast<Collider*>(a->GetUserData().pointer);
+  auto* cb = reinterpret_cast<Collider*>(b->GetUserData().pointer);
+  if (ca == nullptr || cb == nullptr || ca->gameObject == nullptr || cb->gameObject == nullptr) return true;
+  int la = ca->gameObject->layer, lb = cb->gameObject->layer;
+  if (la < 0 || la >= 32 || lb < 0 || lb >= 32) return true;
+  return (ignored[la] & LayerBit(lb)) == 0;
+}
+
 WorldImpl::WorldImpl(Engine& e) : engine(&e), world(b2Vec2(0.0f, -9.81f)) {
   world.SetContactListener(this);
+  world.SetContactFilter(&layerFilter);
   records.reserve(512);
   contacts.reserve(256);
   dispatching.reserve(256);
@@ -113,6 +124,7 @@ WorldImpl::~WorldImpl() {
     }
   }
   world.SetContactListener(nullptr);
+  world.SetContactFilter(nullptr);
 }
 
 void WorldImpl::BeginContact(b2Contact* contact) {
@@ -464,6 +476,20 @@ void PhysicsWorld::OnFixedStep(float dt) {
 
 void PhysicsWorld::SyncTransforms() {
   impl_->PushTransforms(0.0f);
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+  auto set = [ignore](std::uint32_t& bits, int layer) {
+    bits = ignore ? (bits | LayerBit(layer)) : (bits & ~LayerBit(layer));
+  };
+  set(impl_->layerFilter.ignored[a], b);
+  set(impl_->layerFilter.ignored[b], a);
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+  return (impl_->layerFilter.ignored[a] & LayerBit(b)) != 0;
 }
 
 std::size_t PhysicsWorld::BodyCount() const {

@@ -72,6 +72,11 @@ class PhysicsWorld : public EngineSystem {
   // A collider overlapping the box, or null.
   Collider* OverlapBox(Vec2 center, Vec2 size, float angleDegrees, std::uint32_t layerMask = AllLayers);
 
+  // Colliders on layers `a` and `b` (the same layer when a == b) never touch or trigger each
+  // other. Pairs already touching keep their contact until they part; set it up with the scene.
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+
   // Counts for tests and the object dump.
   std::size_t BodyCount() const;
   std::size_t StepCount() const;

@@ -18,6 +18,7 @@
 #include "objects/WipesText.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
 #include "platform/render/SpriteRenderer.h"
@@ -98,6 +99,7 @@ struct FallingBody {
   bool circle = false;
   Vec2 box{0.5f, 0.6f};
   float radius = 0.3f;
+  int layer = kFallingLayer;
 };
 
 // A dynamic sensor with no gravity: the kind's script gives it its one velocity.
@@ -107,7 +109,7 @@ Template FallingTemplate(Engine& engine, const FallingBody& body, float fallSpee
   return Template(body.name, [body, sprite, fallSpeed, setup](Engine& e) {
     GameObject* o = e.CreateObject(body.name);
     o->tag = body.tag;
-    o->layer = kFallingLayer;
+    o->layer = body.layer;
     platform::Rigidbody2DDef def;
     def.gravityScale = 0.0f;
     def.fixedRotation = true;
@@ -207,8 +209,8 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
         k.explode = explosion;
       });
   t.lakrits = FallingTemplate<fo::Lakrits>(
-      engine, {.name = "Lakrits", .sprite = "meteor", .circle = true, .radius = 0.3f}, 1.2f,
-      [=](fo::Lakrits& k) { k.explode = explosion; });
+      engine, {.name = "Lakrits", .sprite = "meteor", .circle = true, .radius = 0.3f, .layer = kMeteorLayer},
+      1.2f, [=](fo::Lakrits& k) { k.explode = explosion; });
   t.coin = FallingTemplate<fo::Coin>(
       engine, {.name = "Coin", .sprite = "coin", .circle = true, .radius = 0.3f}, 1.1f, [=](fo::Coin& k) {
         k.explosion = explosion;
@@ -252,6 +254,13 @@ Robot BuildEndlessArena(Engine& engine) {
   const FallingObjectTemplates t = MakeFallingObjectTemplates(engine);
   engine.resources.Register<Template>("Coin", std::make_shared<Template>(t.coin));
 
+  // Falling objects answer the floor and the robot, and the meteors the batteries they meet;
+  // any other pair of them would cost the physics step and the trigger dispatch for nothing,
+  // growing with the square of their number.
+  if (auto* physics = engine.Service<platform::PhysicsWorld>()) {
+    physics->IgnoreLayerCollision(kFallingLayer, kFallingLayer);
+    physics->IgnoreLayerCollision(kMeteorLayer, kMeteorLayer);
+  }
   AddArena(engine);
   GameObject* robot = AddPlayer(engine);
 

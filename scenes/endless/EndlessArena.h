@@ -14,6 +14,9 @@ inline constexpr int kGroundLayer = 8;  // the floor: what the robot stands on
 inline constexpr int kPlayerLayer = 9;
 inline constexpr int kFallingLayer = 10;
 inline constexpr int kWallLayer = 11;
+// The meteors: the one falling kind that acts on another falling object (it blows up the
+// batteries it meets), so it keeps its contacts with the falling layer, which has none of its own.
+inline constexpr int kMeteorLayer = 12;
 
 // The arena's measures in world units: 11.25 x 20 centred at 0, floor top at -7.
 inline constexpr float kArenaWidth = 11.25f;

@@ -90,6 +90,31 @@ TEST_F(SceneTest, LookupsByPathTypeAndTag) {
   EXPECT_NE(engine.FindObjectOfType<Counter>(), nullptr);
 }
 
+// Lookups by tag see every change at once: a new object, a changed tag, a deactivation, a
+// removal; the first match is the first in scene order.
+TEST_F(SceneTest, TagLookupsFollowEveryChange) {
+  GameObject* a = engine.CreateObject("A");
+  GameObject* b = engine.CreateObject("B");
+  EXPECT_EQ(engine.FindWithTag("wipe"), nullptr);
+  b->tag = "wipe";
+  EXPECT_EQ(engine.FindWithTag("wipe"), b);
+  a->tag = "wipe";
+  EXPECT_EQ(engine.FindWithTag("wipe"), a) << "scene order, not tagging order";
+  EXPECT_EQ(engine.FindAllWithTag("wipe"), (std::vector<GameObject*>{a, b}));
+  a->SetActive(false);
+  EXPECT_EQ(engine.FindWithTag("wipe"), b);
+  a->SetActive(true);
+  a->tag = "Untagged";
+  EXPECT_EQ(engine.FindAllWithTag("wipe"), (std::vector<GameObject*>{b}));
+  GameObject* c = engine.CreateObject("C");
+  c->tag = "wipe";
+  engine.Remove(b);
+  EXPECT_EQ(engine.FindWithTag("wipe"), b) << "found until the frame ends";
+  engine.Frame(1.0 / 120.0);
+  EXPECT_EQ(engine.FindWithTag("wipe"), c);
+  EXPECT_TRUE(engine.FindWithTag("wipe")->CompareTag("wipe"));
+}
+
 TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
   GameObject* parent = engine.CreateObject("p");
   parent->transform.localPosition = {1, 1};

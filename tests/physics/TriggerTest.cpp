@@ -154,5 +154,51 @@ TEST_F(TriggerTest, DisabledColliderIsLeftOut) {
   EXPECT_TRUE(player->GetComponent<TriggerLog>()->calls.empty());
 }
 
+// Layers told to ignore each other never pair: overlapping fallers on an ignored layer (or
+// layer pair) call no trigger on each other, while every other pair still does, the floor and
+// the robot included. Lifting the rule lets new overlaps through again.
+TEST_F(TriggerTest, IgnoredLayersNeverTriggerEachOtherAndOthersStillDo) {
+  struct Case {
+    int a, b;         // the two fallers' layers
+    bool ignoreSame;  // ignore (10, 10)
+    bool ignorePair;  // ignore (10, 12)
+    bool meet;
+  };
+  const Case cases[] = {
+      {10, 10, false, false, true}, {10, 10, true, false, false}, {10, 12, true, false, true},
+      {10, 12, false, true, false}, {12, 12, true, true, true},
+  };
+  for (const Case& c : cases) {
+    platform::Engine fresh;
+    auto w = platform::PhysicsWorld::Install(fresh);
+    w->IgnoreLayerCollision(10, 10, c.ignoreSame);
+    w->IgnoreLayerCollision(10, 12, c.ignorePair);
+    auto faller = [&](const char* name, float x, int layer) {
+      platform::Rigidbody2DDef def;
+      def.gravityScale = 0.0f;
+      def.velocity = {0.0f, -5.0f};
+      GameObject* o = fresh.CreateObject(name);
+      o->layer = layer;
+      o->transform.SetPosition({x, 3.0f});
+      o->AddComponent<platform::Rigidbody2D>(def);
+      o->AddComponent<platform::BoxCollider2D>(Vec2{0.5f, 0.5f}, Vec2{}, true);
+      return o->AddComponent<TriggerLog>();
+    };
+    TriggerLog* first = faller("A", 0.0f, c.a);
+    TriggerLog* second = faller("B", 0.2f, c.b);
+    GameObject* floor = fresh.CreateObject("Floor");
+    floor->layer = kFloorLayer;
+    floor->AddComponent<platform::BoxCollider2D>(Vec2{20.0f, 1.0f});
+    fresh.Advance(1.0, 120);
+    const std::string label = std::to_string(c.a) + "/" + std::to_string(c.b);
+    EXPECT_EQ(first->CallsFrom("B"), c.meet ? 1 : 0) << label;
+    EXPECT_EQ(second->CallsFrom("A"), c.meet ? 1 : 0) << label;
+    EXPECT_EQ(first->CallsFrom("Floor"), 1) << label << ": the floor is never ignored";
+    EXPECT_EQ(w->GetIgnoreLayerCollision(c.b, c.a),
+              c.a == c.b ? (c.a == 10 ? c.ignoreSame : false) : c.ignorePair)
+        << label << ": the rule holds both ways";
+  }
+}
+
 }  // namespace
 }  // namespace sparkbot::test

@@ -738,10 +738,10 @@ class GlBackendImpl final : public GlRenderBackend {
   void Flush(GLuint texture) {
     if (vertices_.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    // Orphaning the buffer lets the driver hand over fresh storage instead of waiting on the GPU.
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 4 * kMaxQuadsPerDraw, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                    vertices_.data());
+    // Fresh storage of exactly the used size, filled in the same call: the driver never waits on
+    // the GPU for the old contents, and never clears a whole batch's worth for a few quads.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
