@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
   folders.assets = FindAssets(givenAssets, ProgramPath(argc > 0 ? argv[0] : nullptr), assetsError);
   if (o.help) {
     std::fputs(UsageText().c_str(), stdout);
-    std::fputs(("\n" + DescribeFolders(folders)).c_str(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(DescribeFolders(folders).c_str(), stdout);
     return 0;
   }
   if (o.version) {
