@@ -65,7 +65,12 @@ function(sparkbot_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   sparkbot_warnings(${name})
   sparkbot_source_assets(${name})
-  if(A_LABELS)
+  if("window" IN_LIST A_LABELS)
+    # The system's GL driver is unloaded before the leak report, and its own allocations would
+    # show as leaks of an unknown module: window tests keep every other sanitizer check.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${A_LABELS}"
+                         ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  elseif(A_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES LABELS "${A_LABELS}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
