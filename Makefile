@@ -3,13 +3,18 @@ JOBS ?= $(shell nproc)
 BUILD ?= build/release
 TEST_BUILD ?= build/test
 BENCH_BUILD ?= build/bench
+FUZZ_BUILD ?= build/fuzz
+SOAK_BUILD ?= build/soak
+# How long each fuzz target runs in `make fuzz`, and how long `make soak` kills the game.
+SECONDS ?= 60
+SOAK_SECONDS ?= 60
 
 PREFIX ?= /usr/local
 # A new build folder is made with Ninja (installed by install-deps); one made earlier keeps the
 # generator it was made with.
 GEN = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
-.PHONY: deps build play test bench clean format install package
+.PHONY: deps build play test bench fuzz soak clean format install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -38,6 +43,21 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 	@ls $(BUILD)/package/*.deb
+
+# libFuzzer targets (clang, ASan + UBSan), each for $(SECONDS) seconds from its seed corpus in
+# fuzz/corpus; what crashes one is kept in fuzz/crashes, which `make test` replays.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARKBOT_FUZZ=ON \
+		-DSPARKBOT_TESTS=OFF -DSPARKBOT_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_all
+	bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(SECONDS) 4
+
+# Kills the game at random moments while it writes, for $(SOAK_SECONDS) seconds, and checks the
+# saved data after every kill (not part of `make test`).
+soak: deps
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARKBOT_TESTS=OFF -DSPARKBOT_BENCH=OFF
+	cmake --build $(SOAK_BUILD) -j$(JOBS) --target sparkbot
+	bash scripts/soak.sh $(SOAK_BUILD)/app/sparkbot $(SOAK_SECONDS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -128,7 +128,8 @@ json DescribeTree(const platform::GameObject& o) {
     json cj;
     c->Describe(cj);
     // Written after the component's own state, so no Describe can rename the component.
-    cj["type"] = Demangle(typeid(*c).name());
+    const platform::Component& component = *c;
+    cj["type"] = Demangle(typeid(component).name());
     if (!c->Enabled()) cj["enabled"] = false;
     comps.push_back(std::move(cj));
   }

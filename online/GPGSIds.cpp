@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/TextFile.h"
 
 namespace {
 
@@ -73,13 +74,13 @@ bool GPGSIds::Apply(const nlohmann::json& config, platform::Log& log) {
 }
 
 bool GPGSIds::ApplyFile(const std::filesystem::path& file, platform::Log& log) {
-  std::ifstream in(file);
-  if (!in) {
+  std::string text, why;
+  if (!platform::ReadTextFile(file, text, why)) {
     loaded_ = true;
-    log.Write("game config: cannot read " + file.string() + "; games-service ids unchanged");
+    log.Write("game config: cannot read " + file.string() + ": it " + why + "; games-service ids unchanged");
     return false;
   }
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json config = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (config.is_discarded()) {
     loaded_ = true;
     log.Write("game config: " + file.string() + " is not valid JSON; games-service ids unchanged");

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/TextFile.h"
 #include "server/ScoreServer.h"
 
 namespace {
@@ -28,12 +29,14 @@ std::string StringOr(const nlohmann::json& config, const char* key) {
 
 // A configuration file's object; a missing file is an empty object, a bad one a log line.
 nlohmann::json ReadConfig(const std::filesystem::path& file, bool mustExist, platform::Log& log) {
-  std::ifstream in(file);
-  if (!in) {
-    if (mustExist) log.Write("highscores: cannot read " + file.string());
+  std::string text, why;
+  if (!platform::ReadTextFile(file, text, why)) {
+    // A missing user file is the usual case; anything else in its place is worth a line.
+    if (mustExist || why != "does not exist")
+      log.Write("highscores: cannot read " + file.string() + ": it " + why);
     return nlohmann::json::object();
   }
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
   if (!config.is_object()) {
     log.Write("highscores: " + file.string() + " is not a JSON object; its values are not used");
     return nlohmann::json::object();

@@ -827,6 +827,10 @@ std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::st
   } catch (const json::parse_error& e) {
     error = "not valid JSON near line " + std::to_string(LineOf(recipe, e.byte));
     return nullptr;
+  } catch (const json::exception& e) {
+    // A number too big for a double ("gain": 1e999) is not a parse error but out of range.
+    error = std::string("not valid JSON: ") + e.what();
+    return nullptr;
   }
   try {
     return Render(Parse(root), name);

@@ -85,7 +85,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // Also a number too big for a double, which is out of range rather than a parse error.
     Fail("", std::string("not valid JSON (") + e.what() + ")");
   }
   CheckKeys(root, "the asset", {"name", "maps", "controlSchemes"});

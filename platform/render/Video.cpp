@@ -12,6 +12,11 @@
 
 namespace platform {
 
+namespace {
+constexpr double kMinVideoFps = 0.01;
+constexpr double kMaxVideoFps = 1000.0;
+}  // namespace
+
 std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& text,
                                           std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -33,11 +38,13 @@ std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::st
     clip->frames.push_back(f.get<std::string>());
   }
   if (j.contains("fps")) {
-    if (!j["fps"].is_number() || !(j["fps"].get<double>() > 0.0) || !std::isfinite(j["fps"].get<double>())) {
-      error = "fps must be a positive number";
+    // A float holds the rate: beyond these bounds it would overflow or make a clip of endless length.
+    const double fps = j["fps"].is_number() ? j["fps"].get<double>() : 0.0;
+    if (!(fps >= kMinVideoFps && fps <= kMaxVideoFps)) {
+      error = "fps must be a number from 0.01 to 1000";
       return nullptr;
     }
-    clip->fps = j["fps"].get<float>();
+    clip->fps = static_cast<float>(fps);
   }
   return clip;
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 namespace platform {
 
@@ -121,12 +122,13 @@ AdSettings ReadAdSettings(const nlohmann::json& config, Log& log) {
 }
 
 AdSettings ReadAdSettingsFile(const std::filesystem::path& file, Log& log) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    log.Write("game config: cannot read " + file.string() + "; the ad service has no game id");
+  std::string text, why;
+  if (!ReadTextFile(file, text, why)) {
+    log.Write("game config: cannot read " + file.string() + ": it " + why +
+              "; the ad service has no game id");
     return {};
   }
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  nlohmann::json config = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (config.is_discarded()) {
     log.Write("game config: " + file.string() + " is not valid JSON; the ad service has no game id");
     return {};

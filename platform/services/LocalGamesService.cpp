@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
+#include "platform/store/SqlitePreferenceStore.h"
 
 namespace platform {
 
@@ -78,15 +80,6 @@ constexpr const char* kBoardBests =
 std::int64_t NowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
-}
-
-std::string UtcStamp() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-  return buf;
 }
 
 std::string Text(sqlite3* db, const char* sql, int& rc) {
@@ -280,24 +273,18 @@ std::unique_ptr<LocalGamesService> LocalGamesService::Open(const fs::path& file,
   sqlite3* db = ec ? nullptr : OpenFile(file, why, check, carriedOver);
   if (ec) why = ec.message();
   if (db == nullptr && check == Check::Damaged) {
-    fs::path aside = file;
-    aside += ".damaged-" + UtcStamp();
-    std::error_code mv;
-    fs::rename(file, aside, mv);
-    for (const char* extra : {"-wal", "-shm"}) {
-      fs::path from = file;
-      from += extra;
-      fs::path to = aside;
-      to += extra;
-      std::error_code ignored;
-      if (fs::exists(from, ignored)) fs::rename(from, to, ignored);
-    }
-    if (!mv) {
-      say("games service: " + file.string() + " could not be read (" + why + "); moved it to " +
-          aside.string() + " and started a new one");
+    // The preference store's rescue: a folder of its own with a name no earlier rescue has, the
+    // -wal moved with the file, safe against a kill at any moment.
+    fs::path aside;
+    std::string moveError;
+    if (MoveDamagedAside(file, aside, moveError)) {
+      const std::string line = "games service: " + file.string() + " could not be read (" + why +
+                               "); moved it to " + aside.string() + " and started a new one";
+      say(line);
+      std::fprintf(stderr, "sparkbot: %s\n", line.c_str());
       db = OpenFile(file, why, check, carriedOver);
     } else {
-      why += "; and it could not be moved aside: " + mv.message();
+      why += "; and it could not be moved aside: " + moveError;
     }
   }
   if (carriedOver)

@@ -2,6 +2,7 @@
 #include "platform/store/ResourceStore.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 #include "platform/core/Log.h"
@@ -22,7 +23,14 @@ std::shared_ptr<void> ResourceStore::LoadFile(const fs::path& file, std::type_in
   for (const auto& loader : lit->second) {
     if (file.extension() != loader.extension) continue;
     std::string error;
-    auto asset = loader.load(file, error);
+    std::shared_ptr<void> asset;
+    // A damaged asset is one log line and no asset, whatever the loader met on the way.
+    try {
+      asset = loader.load(file, error);
+    } catch (const std::exception& e) {
+      error = e.what();
+      asset = nullptr;
+    }
     if (!asset) {
       Report("could not load asset " + file.filename().string() + ": " +
              (error.empty() ? "unreadable" : error));

@@ -1,7 +1,9 @@
 // The local games service: profiles and sign-in, when answers arrive, what is kept and for whom,
 // score loads, what its screens are given, refused reports, and files that cannot be used.
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -176,6 +178,16 @@ TEST_F(LocalGamesServiceTest, FilesBesideThePreferences) {
   EXPECT_EQ(LocalGamesService::BesidePreferences(folder / "prefs.sqlite"), folder / "games.sqlite");
 }
 
+// The rescue folders of games.sqlite.
+std::vector<std::filesystem::path> Rescues(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("games.sqlite.damaged-", 0) == 0) out.push_back(entry.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // A file that is not ours is moved aside unchanged and a new one takes its place.
 struct DamagedCase {
   const char* name;
@@ -195,15 +207,9 @@ TEST_P(DamagedFile, IsMovedAsideAndAFreshOneWorks) {
   s->DeliverCompletions();
   EXPECT_EQ(answers, (std::vector<int>{1}));
 
-  std::vector<std::filesystem::path> aside;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
-    if (entry.path().filename().string().rfind("games.sqlite.damaged-", 0) == 0 &&
-        entry.path().extension() != ".sqlite-wal") {
-      aside.push_back(entry.path());
-    }
-  }
+  const auto aside = Rescues(folder.Path());
   ASSERT_EQ(aside.size(), 1u);
-  EXPECT_EQ(ReadFile(aside[0]), original);
+  EXPECT_EQ(ReadFile(aside[0] / "games.sqlite"), original);
   ASSERT_EQ(log->Lines().size(), 1u);
   EXPECT_NE(log->Lines()[0].find("moved it to"), std::string::npos);
 }
@@ -239,6 +245,24 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"OurVersionOtherTables", OurVersionOtherTables},
                       DamagedCase{"ProfilesLayoutOtherTables", ProfilesLayoutOtherTables}),
     [](const auto& info) { return info.param.name; });
+
+// Two damaged files within one second keep both rescues, and each is told on stderr.
+TEST_F(LocalGamesServiceTest, RescuesInOneSecondNeverOverwriteEachOther) {
+  const auto file = folder / "games.sqlite";
+  ::testing::internal::CaptureStderr();
+  for (const char* text : {"first damaged file", "second damaged file"}) {
+    WriteFile(file, std::string(4096, 'x') + text);
+    LocalGamesService::Open(file, &engineLog);
+  }
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  const auto aside = Rescues(folder.Path());
+  ASSERT_EQ(aside.size(), 2u);
+  std::vector<std::string> kept = {ReadFile(aside[0] / "games.sqlite"), ReadFile(aside[1] / "games.sqlite")};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{std::string(4096, 'x') + "first damaged file",
+                                            std::string(4096, 'x') + "second damaged file"}));
+  for (const auto& folderAside : aside) EXPECT_NE(told.find(folderAside.string()), std::string::npos) << told;
+}
 
 TEST_F(LocalGamesServiceTest, UnusablePlaceKeepsRecordsInMemoryForTheLaunch) {
   WriteFile(folder / "blocker", "a file where a folder should be");
