@@ -21,6 +21,7 @@
 #include "run/AdsManager.h"
 #include "saved/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
+#include "scenes/kit/AdvertScreen.h"
 
 namespace sparkbot {
 
@@ -56,6 +57,7 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
       platform::ReadAdSettingsFile(engine.resources.Root() / "config" / "game.json", engine.log);
   AdsManager::adsGameId = ads.gameId;
   platform::InstallLocalAdService(engine, ads);
+  InstallAdvertScreen(engine);
   platform::HttpClient::Install(engine);
   // The online table's address and codes: the shipped configuration, or the data folder's.
   HighscoreSettings::Load(

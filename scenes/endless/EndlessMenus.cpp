@@ -18,6 +18,7 @@
 #include "run/ScoreScript.h"
 #include "run/ScoreText.h"
 #include "saved/Keys.h"
+#include "scenes/endless/DeathScreenAdvert.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SettingsWiring.h"
 
@@ -125,21 +126,22 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
 GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, GameObject* hud) {
   GameObject* screen = ui::AddRect(engine, canvas, "DeathScreen", ui::Stretch());
   ui::Shade(engine, screen, ui::kShade);
-  GameObject* panel = Panel(engine, screen, "Panel", {900, 1100});
-  ui::Title(engine, panel, "Game over", 380);
-  platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 200, 800, 180), 60.0f,
+  GameObject* panel = Panel(engine, screen, "Panel", {900, 1300});
+  ui::Title(engine, panel, "Game over", 480);
+  platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 310, 800, 180), 60.0f,
                                        Color::White(), platform::TextAlignment::MiddleCenter, true);
   result->gameObject->AddComponent<DeathScoreShower>();
   platform::Text* best =
-      ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 60, 800, 80), 52.0f, ui::kTitle);
+      ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 180, 800, 80), 52.0f, ui::kTitle);
   best->gameObject->AddComponent<Highscore>()->text = best;
+  AddDeathScreenAdvert(engine, {screen, panel, result->gameObject, {60, 70}, {0, -80}});
 
   auto* score = screen->AddComponent<ScoreScript>();
   score->pauseMenu = menu;
   score->gameGUI = hud;
-  platform::Button* restart = WideButton(engine, panel, "Restart", "Restart", -140);
+  platform::Button* restart = WideButton(engine, panel, "Restart", "Restart", -250);
   restart->onClick.Subscribe<&ScoreScript::RestartScene>(score);
-  platform::Button* quit = WideButton(engine, panel, "Quit", "Main menu", -320);
+  platform::Button* quit = WideButton(engine, panel, "Quit", "Main menu", -420);
   // The run's play time was saved when it ended, so this leaves without saving it again.
   quit->onClick.Subscribe(
       [] {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/desktop/DesktopShell.h"
+#include "platform/services/LocalAdService.h"
 #include "tests/pause/PauseFixture.h"
 
 namespace sparkbot::test {
@@ -131,6 +132,66 @@ TEST_F(PauseWindowTest, PanelsShadeTheArena) {
   }
   // The settings page stands over the pause's shade, not over a running game.
   EXPECT_NEAR(EdgeBrightness(settings), EdgeBrightness(paused), 3.0);
+}
+
+// The rewarded advert over the death screen, and the death screen after its reward. A capture
+// steps 1/120 s a frame: the run ends at frame 30 and the advert loads 0.6 s later. To keep the
+// test short the second shot moves the real clock on a tenth of a second a frame while the
+// advert plays, closes it as soon as it has been watched, and is taken a second after that.
+TEST_F(PauseWindowTest, TheAdvertCoversTheDeathScreenAndItsRewardShows) {
+  auto endRun = [](platform::Engine& e, int f) {
+    if (f == 1) {
+      if (auto* m = e.FindObjectOfType<GameManager>()) m->AddScore(25);
+    }
+    if (f == 30) {
+      if (auto* m = e.FindObjectOfType<GameManager>()) {
+        for (int i = 0; i < 3; ++i) {
+          m->invicibilityFrame = false;
+          m->HealthSystem().TakeDamage(1);
+        }
+      }
+    }
+  };
+  auto watch = [](platform::Engine& e) {
+    platform::GameObject* b = e.FindByPath("Canvas/DeathScreen/Panel/WatchAd");
+    if (b != nullptr && b->ActiveInHierarchy()) Click(e, "Canvas/DeathScreen/Panel/WatchAd");
+  };
+  const fs::path death = Shoot("death-before-advert", 150, endRun);
+  const fs::path advert = Shoot("advert", 200, [&](platform::Engine& e, int f) {
+    endRun(e, f);
+    watch(e);
+  });
+  std::string sentence, counter;
+  double closedAt = -1.0;
+  const fs::path rewarded = Shoot("death-after-reward", 330, [&](platform::Engine& e, int f) {
+    endRun(e, f);
+    watch(e);
+    auto* ads = e.Service<platform::LocalAdService>();
+    if (ads != nullptr && ads->IsShowing()) {
+      if (ads->Showing()->Finished()) {
+        Click(e, "Advert/Skip");
+        closedAt = e.time.unscaledTime;
+      } else {
+        e.time.unscaledTime += 0.1;
+      }
+    }
+    if (closedAt >= 0.0) {
+      if (auto* t = e.FindByPath("Canvas/DeathScreen/Panel/Result"))
+        sentence = t->GetComponent<platform::Text>()->text;
+      if (auto* t = e.FindByPath("Canvas/DeathScreen/Panel/Coins"))
+        counter = t->GetComponent<platform::Text>()->text;
+    }
+  });
+  EXPECT_EQ(sentence, "You got 25 points and 4 coins!");
+  EXPECT_EQ(counter, "4");
+  EXPECT_GT(closedAt, 0.0);
+
+  const double shaded = EdgeBrightness(death);
+  ASSERT_GT(shaded, 0.0);
+  const double covered = EdgeBrightness(advert);
+  ASSERT_GE(covered, 0.0);
+  EXPECT_LT(covered, shaded * 0.7) << "the advert does not cover the death screen";
+  EXPECT_NEAR(EdgeBrightness(rewarded), shaded, 6.0) << "the advert is still up";
 }
 
 }  // namespace
