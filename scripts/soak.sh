@@ -22,7 +22,7 @@ while [ "$SECONDS" -lt "$end" ]; do
   # the WAL grows and checkpoints while the kills land.
   script="$work/round.script"
   : >"$script"
-  for i in $(seq 1 400); do
+  for i in $(seq 1 2000); do
     if [ $((i % 50)) -eq 0 ]; then
       printf 'set r%d_%d string s%d_%d_%0800d\n' "$rounds" "$i" "$rounds" "$i" 0 >>"$script"
     else
