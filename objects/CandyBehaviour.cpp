@@ -28,12 +28,14 @@ void CandyBehaviour::OnTriggerEntered(platform::Collider& other) {
   if (HasEnded() || manager == nullptr) return;
   if (other.CompareTag("Floor")) {
     Floor();
+    Ended.Raise(*this, End::Floor);
     // Every kind removes itself on the floor, so nothing else can happen to it.
     return;
   }
   if (!manager->GameOver() && other.CompareTag("Player")) {
     HitPlayer();
     RemoveSelf();
+    Ended.Raise(*this, End::Caught);
   }
 }
 
@@ -42,6 +44,7 @@ void CandyBehaviour::OnFrame() {
   if (engine().FindWithTag("wipe") != nullptr) {
     Wiped();
     RemoveSelf();
+    Ended.Raise(*this, End::Wiped);
   }
 }
 

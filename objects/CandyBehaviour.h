@@ -3,6 +3,7 @@
 // act on.
 #pragma once
 
+#include "platform/core/Event.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Template.h"
 #include "platform/core/Types.h"
@@ -24,6 +25,11 @@ class CandyBehaviour : public platform::GameScript {
   // An object has one end: once caught, floored or wiped (or destroyed by a Lakrits) it is
   // on its way out, and a second contact or a wipe in the same frame changes nothing.
   bool HasEnded() const;
+
+  // How an object ended, told to everyone listening (the run's sound effects) after the kind
+  // has acted on it. A Lakrits clearing a SurDodSkalle in its way ends neither this way.
+  enum class End { Caught, Floor, Wiped };
+  static inline platform::Event<const CandyBehaviour&, End> Ended;
 
   const char* TypeName() const override { return "CandyBehaviour"; }
   void Describe(nlohmann::json& out) const override;

@@ -146,7 +146,10 @@ void GameManager::StartClimb() {
     }
     climbWaits_.pop_front();
   }
-  if (!gameOver_) rampOwner_ = RampOwner::Climb;
+  if (!gameOver_) {
+    rampOwner_ = RampOwner::Climb;
+    SlowMotionEnding.Raise();
+  }
   BackToNormalSpeed();
 }
 

@@ -60,6 +60,8 @@ class GameManager : public platform::GameScript {
   platform::Event<> SpeedChanging;
   platform::Event<> SetTheHighscore;
   platform::Event<> TookDamage;
+  // Slow motion's five seconds are over and the time scale starts back up.
+  platform::Event<> SlowMotionEnding;
 
   int wipes = 3;
 

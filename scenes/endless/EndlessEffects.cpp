@@ -7,6 +7,7 @@
 #include "objects/PitchMatchSpeed.h"
 #include "objects/Shake.h"
 #include "objects/SlowMotionEffect.h"
+#include "objects/SoundEffects.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -67,6 +68,7 @@ void BuildEndlessEffects(Engine& engine, const RunPlayer& player, const RunMenus
   const SceneSettings settings = BuildSoundAndSettings(engine, player.music, player.controls);
   settings.sound->AddComponent<PitchMatchSpeed>();
   engine.CreateObject("SlowMotionEffect")->AddComponent<SlowMotionEffect>();
+  engine.CreateObject("SoundEffects")->AddComponent<SoundEffects>();
   AddCameraShake(camera, player.wipe, manager);
   menus.pauseMenu->graphicsSlider.Get()->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(
       settings.graphics);

@@ -1,0 +1,100 @@
+// Which clip answers which event of a run.
+#include "objects/SoundEffects.h"
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "run/GameManager.h"
+
+using Scripts::FallingObjects::CandyBehaviour;
+
+SoundEffects::Cue SoundEffects::CueFor(const std::string& kind, CandyBehaviour::End end) {
+  using End = CandyBehaviour::End;
+  // A wipe plays its own sound; what it clears adds only what the player gains from it.
+  if (end == End::Floor) {
+    // The battery that costs a life when missed booms loudest; the damage adds its own hit.
+    if (kind == "SurDodSkalle") return {"explosion", 0.8f};
+    if (kind == "Lakrits") return {"explosion", 0.6f};
+    return {"explosion", 0.35f};
+  }
+  if (kind == "SurDodSkalle") return end == End::Caught ? Cue{"catch", 0.9f} : Cue{};
+  if (kind == "Lakrits") return end == End::Caught ? Cue{"explosion", 1.0f} : Cue{};
+  if (kind == "HealBattery") return {"heal", 0.9f};
+  if (kind == "Coin") return {"coin", 0.8f};
+  if (kind == "StrangeBattery") return {"powerup_rgb", 1.0f};
+  if (kind == "SlowMotion") return {"powerup_slowmo", 1.0f};
+  return {};
+}
+
+void SoundEffects::OnCreated() {
+  auto* source = gameObject->AddComponent<platform::AudioSource>();
+  source->playOnAwake = false;
+  source->outputAudioMixerGroup = platform::AudioGroup::SFX;
+  source_ = source;
+  auto* low = gameObject->AddComponent<platform::AudioSource>();
+  low->playOnAwake = false;
+  low->outputAudioMixerGroup = platform::AudioGroup::SFX;
+  low->pitch = kSlowMotionOutPitch;
+  lowSource_ = low;
+
+  CandyBehaviour::Ended.Subscribe<&SoundEffects::Ended>(this);
+  if (GameManager* m = GameManager::Instance()) {
+    manager_ = m;
+    m->TookDamage.Subscribe<&SoundEffects::TookDamage>(this);
+    m->GameEnded.Subscribe<&SoundEffects::GameEnded>(this);
+    m->SetTheHighscore.Subscribe<&SoundEffects::NewBest>(this);
+    m->SlowMotionEnding.Subscribe<&SoundEffects::SlowMotionOut>(this);
+    seenJumps_ = m->jumps;
+    seenWipes_ = m->wipes;
+  }
+}
+
+void SoundEffects::OnFrame() {
+  GameManager* m = manager_.Get();
+  if (m == nullptr) return;
+  // Several jumps in one frame are heard as one.
+  if (m->jumps > seenJumps_) Play("jump", kJumpVolume);
+  if (m->wipes < seenWipes_) Play("wipe", kWipeVolume);
+  seenJumps_ = m->jumps;
+  seenWipes_ = m->wipes;
+}
+
+std::shared_ptr<platform::AudioClip> SoundEffects::Clip(const std::string& name) {
+  auto it = clips_.find(name);
+  if (it != clips_.end()) return it->second;
+  auto clip = engine().resources.Load<platform::AudioClip>(name);
+  if (!clip) engine().log.Write("The sound effect \"" + name + "\" is missing; it stays silent");
+  clips_.emplace(name, clip);
+  return clip;
+}
+
+void SoundEffects::Play(const std::string& clip, float volume) {
+  platform::AudioSource* source = source_.Get();
+  if (source == nullptr) return;
+  if (auto c = Clip(clip)) source->PlayOneShot(c, volume);
+}
+
+void SoundEffects::Ended(const CandyBehaviour& object, CandyBehaviour::End end) {
+  // Objects of another engine's scene are not this run's.
+  if (&object.engine() != &engine()) return;
+  const Cue cue = CueFor(object.TypeName(), end);
+  if (cue.clip != nullptr) Play(cue.clip, cue.volume);
+}
+
+void SoundEffects::TookDamage() {
+  Play("hit", kHitVolume);
+}
+
+void SoundEffects::GameEnded() {
+  Play("gameover", kGameOverVolume);
+}
+
+void SoundEffects::NewBest() {
+  Play("reward", kNewBestVolume);
+}
+
+void SoundEffects::SlowMotionOut() {
+  platform::AudioSource* low = lowSource_.Get();
+  if (low == nullptr) return;
+  if (auto c = Clip("powerup_slowmo")) low->PlayOneShot(c, kSlowMotionOutVolume);
+}
