@@ -25,6 +25,7 @@
 #include "platform/render/gl/GlBackend.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fingers.h"
+#include "platform/ui/TouchStandIn.h"
 
 namespace platform {
 
@@ -381,6 +382,8 @@ class Shell {
 
   InputSystem* Input() const { return engine_.Service<InputSystem>(); }
   EventSystem* Ui() const { return engine_.Service<EventSystem>(); }
+  // The keys that touch on-screen controls (Space and a pad's south button: the jump button).
+  TouchStandIns standIns_;
 
   Engine& engine_;
   DesktopOptions options_;
@@ -598,6 +601,10 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
         case SDL_SCANCODE_RIGHT:
           if (menuFocus) ui->Navigate(NavDirection::Right);
           break;
+        case SDL_SCANCODE_SPACE:
+          // Space touches the run's jump button, as a finger would.
+          if (!menuFocus && e.repeat == 0) standIns_.Press(engine_, *ui, "jump");
+          break;
         case SDL_SCANCODE_TAB:
           ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down);
           break;
@@ -612,6 +619,9 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
           break;
       }
     }
+  }
+  if (!down && e.keysym.scancode == SDL_SCANCODE_SPACE) {
+    if (EventSystem* ui = Ui()) standIns_.Release(*ui, "jump");
   }
   if (e.repeat != 0) return;
   InputSystem* input = Input();
@@ -728,6 +738,9 @@ void Shell::PumpEvents() {
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
         if (const char* name = PadButtonName(e.cbutton.button))
           it->second.device->Set(name, down ? 1.0f : 0.0f);
+        if (!down && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) {
+          if (EventSystem* ui = Ui()) standIns_.Release(*ui, "jump");
+        }
         if (down) {
           if (EventSystem* ui = Ui()) {
             // As with the arrow keys: the d-pad moves a focus a page has given, and A presses
@@ -747,7 +760,12 @@ void Shell::PumpEvents() {
                 if (menuFocus) ui->Navigate(NavDirection::Right);
                 break;
               case SDL_CONTROLLER_BUTTON_A:
-                if (menuFocus) ui->Submit();
+                // In a run the south button touches the jump button, as Space does.
+                if (menuFocus) {
+                  ui->Submit();
+                } else {
+                  standIns_.Press(engine_, *ui, "jump");
+                }
                 break;
               case SDL_CONTROLLER_BUTTON_B:
                 ui->Cancel();

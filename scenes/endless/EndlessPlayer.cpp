@@ -23,6 +23,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Video.h"
 #include "platform/ui/OnScreenJoystick.h"
+#include "platform/ui/TouchStandIn.h"
 #include "player/ApplyControlsSizeAndOpacity.h"
 #include "player/ControlsManager.h"
 #include "player/DpadInput.h"
@@ -186,6 +187,8 @@ void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
   platform::Button* jump =
       ui::AddButton(engine, c.right, "JumpButton", "button_round", ui::FromBottom(0, 110, 200, 200));
   jump->onClick.Subscribe<&GetPlayer::Jump>(get);
+  // The desktop's jump key and a pad's south button touch it as a finger would.
+  jump->gameObject->AddComponent<platform::TouchStandIn>("jump");
   c.jump = jump;
   c.images.emplace_back(jump->GetComponent<platform::Image>());
   IconOn(engine, jump->gameObject, "icon_jump", c);

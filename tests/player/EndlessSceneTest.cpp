@@ -19,6 +19,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/TouchStandIn.h"
 #include "player/MovementScript.h"
 #include "run/GameManager.h"
 #include "run/HeartDisplay.h"
@@ -154,6 +155,20 @@ TEST_F(EndlessSceneTest, JumpButtonJumpsAndWipeButtonSpendsAWipe) {
   Events().PointerUp(wipe, 5);
   Frame();
   EXPECT_EQ(m->wipes, 2);
+}
+
+// The desktop's jump key touches the scene's jump button, and only that one: one jump, no wipe.
+TEST_F(EndlessSceneTest, TheJumpKeyTouchesTheJumpButtonAsAFingerWould) {
+  Load();
+  Frames(30);
+  platform::TouchStandIns keys;
+  ASSERT_TRUE(keys.Press(engine, Events(), "jump"));
+  Frame();
+  keys.Release(Events(), "jump");
+  Frame();
+  GameManager* m = GameManager::Instance();
+  EXPECT_EQ(m->jumps, 1);
+  EXPECT_EQ(m->wipes, 3);
 }
 
 TEST_F(EndlessSceneTest, DamageFlashesTheScreenAndShowsTheSkinShapedGlow) {
