@@ -181,7 +181,8 @@ void AddWipesText(Engine& engine, GameObject* hud) {
   GameObject* o = engine.CreateObject("WipesText", hud);
   auto* rect = o->AddComponent<platform::RectTransform>();
   rect->anchorMin = rect->anchorMax = rect->pivot = {1.0f, 1.0f};
-  rect->anchoredPosition = {-40.0f, -40.0f};
+  // Below the frame rate's corner, on the score's line.
+  rect->anchoredPosition = {-40.0f, -64.0f};
   rect->sizeDelta = {420.0f, 90.0f};
   auto* text = o->AddComponent<platform::Text>();
   text->color = platform::Color::White();

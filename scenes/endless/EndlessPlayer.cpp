@@ -25,12 +25,14 @@
 #include "platform/ui/OnScreenJoystick.h"
 #include "platform/ui/TouchStandIn.h"
 #include "player/ApplyControlsSizeAndOpacity.h"
+#include "player/ClearOfRobot.h"
 #include "player/ControlsManager.h"
 #include "player/DpadInput.h"
 #include "player/GetPlayer.h"
 #include "player/JoystickInput.h"
 #include "player/MovementScript.h"
 #include "player/TiltInput.h"
+#include "player/WipeButtonDim.h"
 #include "run/HealthCounter.h"
 #include "run/HeartDisplay.h"
 #include "run/InvincibilityFrame.h"
@@ -195,6 +197,9 @@ void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
   platform::Button* wipe =
       ui::AddButton(engine, c.right, "WipeButton", "button_round", ui::FromBottom(0, 340, 200, 200));
   wipe->onClick.Subscribe<&GetPlayer::Wipe>(get);
+  wipe->gameObject->AddComponent<WipeButtonDim>();
+  // Both groups fade while the robot walks under them.
+  c.right->AddComponent<ClearOfRobot>();
   c.wipe = wipe;
   c.images.emplace_back(wipe->GetComponent<platform::Image>());
   IconOn(engine, wipe->gameObject, "icon_wipe", c);
@@ -202,6 +207,7 @@ void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
 
 std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls, OnScreenControls& c) {
   c.left = ui::AddRect(engine, controls, "LeftControls", ui::Pinned({0, 0}, {40, 60}, {460, 360}));
+  c.left->AddComponent<ClearOfRobot>();
 
   GameObject* tilt = engine.CreateObject("TiltControl", controls);
   tilt->AddComponent<TiltInput>();

@@ -14,8 +14,9 @@ void BuildEndlessScreen(platform::Engine& engine, const RunCanvas& canvas) {
   // The hearts, score, pause button and on-screen controls all live here, so none of them
   // can end up under a notch.
   canvas.hud->AddComponent<SafeAreaPanel>();
+  // The frame rate has the top-right corner to itself, above the wipes count.
   platform::Text* fps =
-      ui::AddText(engine, canvas.hud, "FPS", "", ui::Pinned({1, 1}, {-24, -24}, {160, 56}), 36.0f,
+      ui::AddText(engine, canvas.hud, "FPS", "", ui::Pinned({1, 1}, {-16, -8}, {160, 40}), 28.0f,
                   platform::Color{1.0f, 1.0f, 1.0f, 0.6f}, platform::TextAlignment::MiddleRight);
   fps->gameObject->AddComponent<FPS>();
 }

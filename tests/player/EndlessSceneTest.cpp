@@ -14,12 +14,15 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Video.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TouchStandIn.h"
+#include "player/ClearOfRobot.h"
 #include "player/MovementScript.h"
 #include "run/GameManager.h"
 #include "run/HeartDisplay.h"
@@ -169,6 +172,35 @@ TEST_F(EndlessSceneTest, TheJumpKeyTouchesTheJumpButtonAsAFingerWould) {
   GameManager* m = GameManager::Instance();
   EXPECT_EQ(m->jumps, 1);
   EXPECT_EQ(m->wipes, 3);
+}
+
+// The buttons fade while the robot is under them and come back when it leaves; the wipe
+// button goes dim with the last wipe.
+TEST_F(EndlessSceneTest, ControlsClearTheRobotAndTheWipeButtonDimsAtNoWipes) {
+  Load();
+  platform::GameObject* right = At(kControls + "RightButtons");
+  auto* group = right->GetComponent<platform::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  const platform::Vec2 start = Robot()->transform.Position();
+  const platform::Vec2 under =
+      platform::Camera::Main()->ScreenToWorldPoint(CentreOf(kControls + "RightButtons"));
+  Robot()->transform.SetPosition(under);
+  Frame();
+  EXPECT_FLOAT_EQ(group->alpha, ClearOfRobot::kGhost);
+  EXPECT_FLOAT_EQ(At(kControls + "LeftControls")->GetComponent<platform::CanvasGroup>()->alpha, 1.0f);
+  Robot()->transform.SetPosition(start);
+  Frame();
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+
+  auto* wipe = At(kControls + "RightButtons/WipeButton")->GetComponent<platform::Button>();
+  EXPECT_TRUE(wipe->interactable);
+  GameManager::Instance()->wipes = 0;
+  Frame();
+  EXPECT_FALSE(wipe->interactable);
+  GameManager::Instance()->wipes = 1;
+  Frame();
+  EXPECT_TRUE(wipe->interactable);
 }
 
 TEST_F(EndlessSceneTest, DamageFlashesTheScreenAndShowsTheSkinShapedGlow) {

@@ -1,0 +1,31 @@
+// Fading a group of on-screen controls while the robot is under it.
+#include "player/ClearOfRobot.h"
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+void ClearOfRobot::OnCreated() {
+  auto* group = GetComponent<platform::CanvasGroup>();
+  if (group == nullptr) group = gameObject->AddComponent<platform::CanvasGroup>();
+  group_ = group;
+}
+
+void ClearOfRobot::OnFrame() {
+  platform::CanvasGroup* group = group_.Get();
+  if (group == nullptr) return;
+  if (!robot_) robot_ = engine().FindWithTag("Player");
+  const platform::GameObject* robot = robot_.Get();
+  const platform::Camera* camera = platform::Camera::Main();
+  robotUnder_ = false;
+  if (robot != nullptr && camera != nullptr && robot->ActiveInHierarchy()) {
+    const platform::Vec2 at = robot->transform.Position();
+    // The robot's box on screen, from two of its corners.
+    const platform::Vec2 a = camera->WorldToScreenPoint(at - platform::Vec2{kRobotRadius, kRobotRadius});
+    const platform::Vec2 b = camera->WorldToScreenPoint(at + platform::Vec2{kRobotRadius, kRobotRadius});
+    const platform::Rect r = platform::ResolveUiNode(gameObject).PixelRect();
+    robotUnder_ = a.x < r.x + r.width && b.x > r.x && a.y < r.y + r.height && b.y > r.y;
+  }
+  group->alpha = robotUnder_ ? kGhost : 1.0f;
+}

@@ -1,0 +1,30 @@
+// On-screen controls that never hide the robot: a group of buttons fades to a ghost while the
+// robot stands under it and comes back when it leaves. The group keeps taking touches; only
+// its look changes (through a canvas group, so the opacity chosen in the settings still holds).
+#pragma once
+
+#include "platform/core/GameScript.h"
+#include "platform/core/Ref.h"
+
+namespace platform {
+class CanvasGroup;
+}
+
+class ClearOfRobot : public platform::GameScript {
+ public:
+  // The group's opacity while the robot is under it.
+  static constexpr float kGhost = 0.3f;
+  // World units around the robot's centre counted as the robot (its body is about one high).
+  static constexpr float kRobotRadius = 0.8f;
+
+  bool RobotUnder() const { return robotUnder_; }
+
+  void OnCreated() override;
+  void OnFrame() override;
+  const char* TypeName() const override { return "ClearOfRobot"; }
+
+ private:
+  platform::Ref<platform::CanvasGroup> group_;
+  platform::Ref<platform::GameObject> robot_;
+  bool robotUnder_ = false;
+};
