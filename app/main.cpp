@@ -14,6 +14,7 @@
 #include "app/Folders.h"
 #include "app/Options.h"
 #include "app/PlatformCommands.h"
+#include "platform/audio/Synthesizer.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
 
@@ -141,6 +142,12 @@ void ShowStoreNotice(platform::Engine& engine, const std::string& notice) {
   }
 }
 
+// Rendered clips are kept in the cache folder: a later start reads a scene's music instead of
+// synthesising it again.
+void KeepClipsIn(const Folders& folders) {
+  platform::SetClipCacheFolder(folders.cache / "clips");
+}
+
 int RunHeadless(const Options& o, const Folders& folders) {
   DriverCommands commands = MakeCommands();
   std::vector<ScriptLine> lines;
@@ -162,6 +169,7 @@ int RunHeadless(const Options& o, const Folders& folders) {
   SetUpLog(engine, o, folders, memory);
   engine.random.Seed(o.seed);
   engine.resources.SetRoot(folders.assets);
+  KeepClipsIn(folders);
   std::string notice;
   auto store = OpenStore(engine, folders, notice);
   if (!store) return 1;
@@ -189,6 +197,7 @@ int RunWindow(const Options& o, const Folders& folders) {
   SetUpLog(engine, o, folders, nullptr);
   engine.random.Seed(o.seedGiven ? o.seed : static_cast<std::uint64_t>(std::time(nullptr)));
   engine.resources.SetRoot(folders.assets);
+  KeepClipsIn(folders);
   std::string notice;
   auto store = OpenStore(engine, folders, notice);
   if (!store) return 1;

@@ -2,6 +2,8 @@
 // loop tails round to the start, then applies the echo and the master stage.
 #include "platform/audio/Synthesizer.h"
 
+#include "platform/audio/ClipCache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -844,6 +846,14 @@ std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::st
   return nullptr;
 }
 
+namespace {
+ClipCache g_clipCache;  // the program's, set once at start; none by default
+}  // namespace
+
+void SetClipCacheFolder(const std::filesystem::path& dir) {
+  g_clipCache = ClipCache(dir);
+}
+
 std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -852,7 +862,15 @@ std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return SynthesizeClip(text.str(), file.stem().string(), error);
+  const std::string recipe = text.str();
+  const std::string name = file.stem().string();
+  const std::uint64_t key = g_clipCache.Enabled() ? ClipCache::KeyOf(recipe) : 0;
+  if (g_clipCache.Enabled()) {
+    if (auto kept = g_clipCache.Find(key, name)) return kept;
+  }
+  auto clip = SynthesizeClip(recipe, name, error);
+  if (clip && g_clipCache.Enabled()) g_clipCache.Keep(key, *clip);
+  return clip;
 }
 
 void RegisterAudioClipLoader(ResourceStore& resources) {

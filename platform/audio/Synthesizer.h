@@ -39,6 +39,10 @@ std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::st
 // Reads and renders a recipe file; the clip takes the file's stem as its name.
 std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std::string& error);
 
+// Keeps rendered clips in `dir` between launches (platform/audio/ClipCache.h); an empty path
+// keeps none, the default.
+void SetClipCacheFolder(const std::filesystem::path& dir);
+
 // Makes resources.Load<AudioClip>("ButtonClick") render assets/audio/ButtonClick.json.
 void RegisterAudioClipLoader(ResourceStore& resources);
 

@@ -1,0 +1,107 @@
+// Rendered clips on disk: a fixed header, the samples, and a checksum of both.
+#include "platform/audio/ClipCache.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr char kMagic[8] = {'S', 'B', 'C', 'L', 'I', 'P', '1', '\0'};
+// Any change to the synthesiser can change what a recipe sounds like, so every build keys its
+// own entries: the date and time this file was compiled, which a rebuild of the audio library
+// renews.
+constexpr char kBuild[] = __DATE__ " " __TIME__;
+constexpr std::uint64_t kMaxSamples = 48000ull * 2 * 600;  // ten minutes of stereo: more is damage
+
+std::uint64_t Fnv(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    h ^= p[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+struct Header {
+  char magic[8];
+  std::uint64_t key;
+  std::uint32_t channels;
+  std::uint32_t sampleRate;
+  std::uint32_t loopable;
+  std::uint32_t reserved;
+  std::uint64_t samples;
+};
+
+}  // namespace
+
+std::uint64_t ClipCache::KeyOf(std::string_view recipe) {
+  return Fnv(recipe.data(), recipe.size(), Fnv(kBuild, sizeof kBuild));
+}
+
+std::filesystem::path ClipCache::FileOf(std::uint64_t key) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.clip", static_cast<unsigned long long>(key));
+  return dir_ / name;
+}
+
+std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string& name) const {
+  if (!Enabled()) return nullptr;
+  std::ifstream in(FileOf(key), std::ios::binary);
+  if (!in) return nullptr;
+  Header h{};
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 ||
+      h.key != key || (h.channels != 1 && h.channels != 2) || h.sampleRate < 1000 || h.sampleRate > 192000 ||
+      h.samples > kMaxSamples || h.samples % h.channels != 0) {
+    return nullptr;
+  }
+  std::vector<float> samples(static_cast<std::size_t>(h.samples));
+  std::uint64_t sum = 0;
+  if (!in.read(reinterpret_cast<char*>(samples.data()),
+               static_cast<std::streamsize>(samples.size() * sizeof(float))) ||
+      !in.read(reinterpret_cast<char*>(&sum), sizeof sum)) {
+    return nullptr;
+  }
+  if (sum != Fnv(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return nullptr;
+  return std::make_shared<AudioClip>(name, static_cast<int>(h.channels), static_cast<int>(h.sampleRate),
+                                     std::move(samples), h.loopable != 0);
+}
+
+void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
+  if (!Enabled() || clip.samples.size() > kMaxSamples) return;
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.key = key;
+  h.channels = static_cast<std::uint32_t>(clip.channels);
+  h.sampleRate = static_cast<std::uint32_t>(clip.sampleRate);
+  h.loopable = clip.loopable ? 1 : 0;
+  h.samples = clip.samples.size();
+  const std::uint64_t sum = Fnv(clip.samples.data(), clip.samples.size() * sizeof(float), Fnv(&h, sizeof h));
+  // Written beside and renamed into place, so a reader never sees half an entry.
+  const std::filesystem::path file = FileOf(key);
+  const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    out.write(reinterpret_cast<const char*>(clip.samples.data()),
+              static_cast<std::streamsize>(clip.samples.size() * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+    if (!out) {
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+}
+
+}  // namespace platform

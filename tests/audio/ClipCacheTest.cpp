@@ -1,0 +1,118 @@
+// Rendered clips kept on disk: a kept clip comes back sample for sample, a changed recipe is a
+// different entry, and a damaged entry is never trusted but rendered and kept again.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/ClipCache.h"
+#include "platform/audio/Synthesizer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ClipCacheTest : public ::testing::Test {
+ protected:
+  ClipCacheTest() : dir_(fs::temp_directory_path() / ("sparkbot-clips-" + std::to_string(::getpid()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "audio");
+  }
+  ~ClipCacheTest() override {
+    platform::SetClipCacheFolder({});
+    fs::remove_all(dir_);
+  }
+  fs::path Recipe(const std::string& name, const std::string& text) {
+    fs::path f = dir_ / "audio" / (name + ".json");
+    std::ofstream(f) << text;
+    return f;
+  }
+  fs::path OnlyEntry() const {
+    fs::path found;
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "clips")) {
+      found = e.path();
+      ++n;
+    }
+    EXPECT_EQ(n, 1);
+    return found;
+  }
+  fs::path dir_;
+};
+
+constexpr const char* kBeep = R"({"length":0.2,"layers":[{"wave":"square","freq":660,"duration":0.2}]})";
+
+TEST_F(ClipCacheTest, AKeptClipComesBackSampleForSampleAndAnEditIsANewEntry) {
+  platform::SetClipCacheFolder(dir_ / "clips");
+  std::string error;
+  auto first = platform::LoadClipRecipe(Recipe("beep", kBeep), error);
+  ASSERT_NE(first, nullptr) << error;
+  const fs::path entry = OnlyEntry();
+  auto again = platform::LoadClipRecipe(dir_ / "audio" / "beep.json", error);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->name, "beep");
+  EXPECT_EQ(again->channels, first->channels);
+  EXPECT_EQ(again->sampleRate, first->sampleRate);
+  EXPECT_EQ(again->loopable, first->loopable);
+  EXPECT_EQ(again->samples, first->samples);
+
+  std::string edited = kBeep;
+  edited.replace(edited.find("660"), 3, "440");
+  auto other = platform::LoadClipRecipe(Recipe("beep", edited), error);
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other->samples, first->samples) << "an edited recipe never reads the old sound";
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "clips")) ++entries;
+  EXPECT_EQ(entries, 2);
+  (void)entry;
+}
+
+TEST_F(ClipCacheTest, ADamagedEntryIsRenderedAgainAndKeptAnew) {
+  platform::SetClipCacheFolder(dir_ / "clips");
+  std::string error;
+  auto clean = platform::LoadClipRecipe(Recipe("beep", kBeep), error);
+  ASSERT_NE(clean, nullptr) << error;
+  const fs::path entry = OnlyEntry();
+  const auto size = fs::file_size(entry);
+  struct Damage {
+    const char* what;
+    std::uintmax_t offset;  // a byte to flip; past the end: cut the file there instead
+    std::uintmax_t cutTo;
+  };
+  const Damage damages[] = {
+      {"a flipped sample byte", size / 2, 0},
+      {"a flipped header byte", 3, 0},
+      {"cut short", ~0ull, size - 9},
+      {"empty", ~0ull, 0},
+  };
+  for (const Damage& d : damages) {
+    if (d.offset != ~0ull) {
+      std::fstream f(entry, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekg(static_cast<std::streamoff>(d.offset));
+      char c = 0;
+      f.read(&c, 1);
+      c = static_cast<char>(c ^ 0x5a);
+      f.seekp(static_cast<std::streamoff>(d.offset));
+      f.write(&c, 1);
+    } else {
+      fs::resize_file(entry, d.cutTo);
+    }
+    platform::ClipCache cache(dir_ / "clips");
+    EXPECT_EQ(cache.Find(platform::ClipCache::KeyOf(kBeep), "beep"), nullptr) << d.what;
+    auto clip = platform::LoadClipRecipe(dir_ / "audio" / "beep.json", error);
+    ASSERT_NE(clip, nullptr) << d.what;
+    EXPECT_EQ(clip->samples, clean->samples) << d.what;
+    EXPECT_EQ(fs::file_size(entry), size) << d.what << ": kept anew";
+  }
+}
+
+TEST_F(ClipCacheTest, WithoutAFolderNothingIsKept) {
+  std::string error;
+  ASSERT_NE(platform::LoadClipRecipe(Recipe("beep", kBeep), error), nullptr) << error;
+  EXPECT_FALSE(fs::exists(dir_ / "clips"));
+}
+
+}  // namespace
