@@ -1,7 +1,6 @@
-// The whole game on a headless engine with "Endless" built from all its parts (the effects part
-// added when the scene's own builder has not), an in-memory store, frames of 1/128 s so that
-// scaled times add up exactly, and the pieces the effect tests look at: the volume's profile,
-// the mix, the music source and the recording sound device.
+// The whole game on a headless engine on "Endless", frames of 1/128 s so that scaled times add
+// up exactly, and the pieces the effect tests look at: the volume's profile, the mix, the music
+// source and the recording sound device.
 #pragma once
 
 #include <memory>
@@ -28,6 +27,7 @@
 #include "scenes/endless/EndlessEffects.h"
 #include "scenes/endless/EndlessMenus.h"
 #include "scenes/endless/EndlessPlayer.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
@@ -35,40 +35,21 @@ inline void BuildEndlessWithEffects(platform::Engine& e) {
   BuildEndless(e);
 }
 
-class FxFixture : public ::testing::Test {
+class FxFixture : public GameFixture {
  protected:
   static constexpr double kFrame = 1.0 / 128;
 
-  FxFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PauseMenu::GameIsPaused = false;
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
-    engine.SetApplication(std::make_shared<platform::HeadlessApplication>());
-    InstallGame(engine);
-    engine.RegisterScene("Endless", BuildEndlessWithEffects);
-    prefs->WriteInt(saved::kHasPlayedTutorial, 1);
-  }
-  ~FxFixture() override { PauseMenu::GameIsPaused = false; }
+  FxFixture() : GameFixture({.tutorialPlayed = true, .frame = kFrame}) {}
 
   // Loads the run with the spawner stopped, so nothing falls behind a test's back, and lets
   // the first frame's hooks run.
   void LoadEndless() {
-    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
-    if (auto* spawner = engine.FindObjectOfType<Scripts::FallingObjects::FoodSpawner>()) {
-      spawner->gameObject->SetActive(false);
-    }
+    ASSERT_TRUE(Load("Endless"));
+    StopSpawner();
     Frame();
     manager = engine.FindObjectOfType<GameManager>();
     ASSERT_NE(manager, nullptr);
   }
-
-  void Frame() { engine.Frame(kFrame); }
-  void Frames(int n) { engine.Frames(n, kFrame); }
 
   platform::VolumeProfile& Profile() const {
     platform::GameObject* o = engine.Find("Global Volume");
@@ -104,11 +85,7 @@ class FxFixture : public ::testing::Test {
   platform::HeadlessAudioDevice& Device() const {
     return static_cast<platform::HeadlessAudioDevice&>(engine.Service<platform::AudioSystem>()->Device());
   }
-  bool Logged(const std::string& text) const { return log->Contains(text); }
 
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
   GameManager* manager = nullptr;
 };
 

@@ -1,5 +1,4 @@
-// The whole game wired on a headless engine with an in-memory store, on the main menu, with
-// helpers to press keys, click buttons by path, read texts and step frames.
+// The whole game on a headless engine, on the main menu, with the pages by path.
 #pragma once
 
 #include <memory>
@@ -22,86 +21,33 @@
 #include "player/PauseMenu.h"
 #include "saved/Keys.h"
 #include "scenes/Game.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public GameFixture {
  protected:
-  MenuFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()),
-        app(std::make_shared<platform::HeadlessApplication>()) {
-    PauseMenu::GameIsPaused = false;
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
-    engine.SetApplication(app);
-    InstallGame(engine);
-    input = engine.Service<platform::InputSystem>();
-    events = engine.Service<platform::EventSystem>();
-  }
-
   // The menu loaded and its first frame run.
   void LoadMenu() {
-    ASSERT_TRUE(engine.LoadSceneNow("MainMenuScreen"));
+    ASSERT_TRUE(Load("MainMenuScreen"));
     Frame();
     menu = engine.FindObjectOfType<MainMenu>();
     ASSERT_NE(menu, nullptr);
   }
 
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
-  void Seconds(double s) { engine.Advance(s, 120); }
-
-  // A press and release of a control, each seen by one input step.
-  void Tap(const std::string& path) {
-    ASSERT_EQ(input->RunCommand("press", {path}), "");
-    Frame();
-    ASSERT_EQ(input->RunCommand("release", {path}), "");
-    Frame();
-  }
-  void Escape() { Tap("<Keyboard>/escape"); }
-
-  platform::GameObject* At(const std::string& path) const { return engine.FindByPath(path); }
-  bool Shown(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  // As the player would: only an active button that takes input.
+  // As the player would: only an active button that takes input; then a frame.
   void Click(const std::string& path) {
-    auto r = platform::ClickByPath(engine, path);
-    ASSERT_TRUE(r.ok) << r.error;
+    GameWorld::Click(path);
     Frame();
   }
-  void SetValue(const std::string& path, const std::string& value) {
-    auto r = platform::SetValueByPath(engine, path, value);
-    ASSERT_TRUE(r.ok) << r.error;
-  }
-  std::string TextAt(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    auto* t = o != nullptr ? o->GetComponent<platform::Text>() : nullptr;
-    return t != nullptr ? t->text : "<no text at " + path + ">";
-  }
+
   std::string SelectedPath() const {
     platform::Selectable* s = events->Selected();
     return s != nullptr ? s->gameObject->Path() : "<nothing selected>";
   }
   // The menu's pages that are shown, in a fixed order.
   std::vector<std::string> ShownPages() const;
-  int LogCount(const std::string& text) const {
-    int n = 0;
-    for (const auto& l : log->Lines()) n += l.find(text) != std::string::npos ? 1 : 0;
-    return n;
-  }
 
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  std::shared_ptr<platform::HeadlessApplication> app;
-  platform::InputSystem* input = nullptr;
-  platform::EventSystem* events = nullptr;
   MainMenu* menu = nullptr;
 };
 

@@ -1,7 +1,6 @@
-// A headless "Endless" scene with physics, input and the arena: the run core's builder, then
-// the arena's (unless the run core already adds it), an in-memory store, a recording games
-// service and the configured games-service ids. Helpers make falling objects of each kind and
-// step frames.
+// The "Endless" scene on a headless engine with physics and input only (no sound, no UI
+// events), a recording games service and the configured games-service ids. Helpers make falling
+// objects of each kind.
 #pragma once
 
 #include <algorithm>
@@ -27,36 +26,24 @@
 #include "platform/render/Sprite.h"
 #include "platform/services/RecordingGamesService.h"
 #include "run/GameManager.h"
-#include "scenes/endless/Endless.h"
-#include "scenes/endless/EndlessArena.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
 namespace fo = Scripts::FallingObjects;
 
-class ObjectsFixture : public ::testing::Test {
+class ObjectsFixture : public GameFixture {
  protected:
   ObjectsFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
-    engine.SetApplication(std::make_shared<platform::HeadlessApplication>());
-    engine.SetService<platform::GamesService>(std::make_shared<platform::RecordingGamesService>());
-    GPGSIds::Clear();
-    GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
-    platform::RegisterRenderLoaders(engine.resources);
-    input = platform::InputSystem::Install(engine);
-    world = platform::PhysicsWorld::Install(engine);
-    engine.RegisterScene("Endless", [](platform::Engine& e) { BuildEndless(e); });
-  }
+      : GameFixture({.wholeGame = false,
+                     .input = true,
+                     .physics = true,
+                     .renderLoaders = true,
+                     .recordedReports = true}) {}
 
   // Loads "Endless" now; the scene's manager, spawner and player are at hand afterwards.
   void LoadEndless() {
-    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+    ASSERT_TRUE(Load("Endless"));
     manager = GameManager::Instance();
     spawner = engine.FindObjectOfType<fo::FoodSpawner>();
     player = engine.FindWithTag("Player");
@@ -109,27 +96,12 @@ class ObjectsFixture : public ::testing::Test {
     auto* a = engine.FindObjectOfType<AchievementManager>();
     return a != nullptr ? a->achievementsToAward : std::vector<std::string>{};
   }
-  // Three hits, each past the invincibility the previous one started.
-  static void EndRun(GameManager& m) {
-    for (int i = 0; i < 3; ++i) {
-      m.invicibilityFrame = false;
-      m.HealthSystem().TakeDamage(1);
-    }
-  }
   // Up to `maxFrames` frames until the object is gone; false if it never went.
   bool StepUntilRemoved(platform::GameObject* o, int maxFrames = 600) {
     platform::Ref<platform::GameObject> ref(o);
     for (int i = 0; i < maxFrames && ref; ++i) Frame();
     return !ref;
   }
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  std::shared_ptr<platform::InputSystem> input;
-  std::shared_ptr<platform::PhysicsWorld> world;
   GameManager* manager = nullptr;
   fo::FoodSpawner* spawner = nullptr;
   platform::GameObject* player = nullptr;

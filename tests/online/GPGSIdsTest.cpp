@@ -7,6 +7,7 @@
 
 #include "online/GPGSIds.h"
 #include "platform/core/Log.h"
+#include "tests/common/ClassWideState.h"
 #include "tests/store/TempFolder.h"
 
 namespace sparkbot::test {
@@ -15,10 +16,10 @@ namespace {
 class GPGSIdsTest : public ::testing::Test {
  protected:
   GPGSIdsTest() : log(std::make_shared<platform::MemoryLogSink>()) {
-    GPGSIds::Clear();
+    ResetClassWideState();
     engineLog.AddSink(log);
   }
-  ~GPGSIdsTest() override { GPGSIds::Clear(); }
+  ~GPGSIdsTest() override { ResetClassWideState(); }
 
   std::vector<const std::string*> All() const {
     return {&GPGSIds::achievement_cling_to_life,      &GPGSIds::achievement_explorer,

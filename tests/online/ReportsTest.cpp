@@ -8,32 +8,20 @@
 #include "platform/core/Engine.h"
 #include "platform/services/RecordingGamesService.h"
 #include "saved/Keys.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 namespace {
 
-class ReportsTest : public ::testing::Test {
+class ReportsTest : public GameFixture {
  protected:
-  ReportsTest()
-      : service(std::make_shared<platform::RecordingGamesService>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetService<platform::GamesService>(service);
-    GPGSIds::Clear();
-    GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
-  }
+  ReportsTest() : GameFixture({.wholeGame = false, .recordedReports = true}) {}
 
   AchievementManager* MakeManager() {
     platform::GameObject* o = engine.CreateObject("AchievementManager");
     o->tag = "AchievementManager";
     return o->AddComponent<AchievementManager>();
   }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::RecordingGamesService> service;
-  std::shared_ptr<platform::MemoryLogSink> log;
 };
 
 TEST_F(ReportsTest, AwardReportsTheWholeQueueEachTimeOnlyWhileSignedIn) {

@@ -1,8 +1,6 @@
-// The whole game wired on a headless engine, with "Endless" built from the run core, the arena,
-// the player's part and the menus (each added only when the run core's builder has not added it
-// already), an in-memory store, and helpers to press keys, click buttons by path and step frames.
-// The tutorial is marked as played unless a test asks for it; the spawner can be stopped so
-// that no falling object ends a run behind a test's back.
+// The whole game on a headless engine, on "Endless", for the pause menu, the run's displays and
+// the end of the run. The tutorial is marked as played unless a test asks for it; the spawner is
+// stopped unless a test asks for it, so that no falling object ends a run behind a test's back.
 #pragma once
 
 #include <memory>
@@ -27,43 +25,25 @@
 #include "scenes/endless/EndlessArena.h"
 #include "scenes/endless/EndlessMenus.h"
 #include "scenes/endless/EndlessPlayer.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
+// The whole "Endless" scene, as the game registers it.
 inline void BuildWholeEndless(platform::Engine& e) {
   BuildEndless(e);
 }
 
-class PauseFixture : public ::testing::Test {
+class PauseFixture : public GameFixture {
  protected:
-  PauseFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PauseMenu::GameIsPaused = false;
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
-    engine.SetApplication(std::make_shared<platform::HeadlessApplication>());
-    InstallGame(engine);
-    engine.RegisterScene("Endless", BuildWholeEndless);
-    input = engine.Service<platform::InputSystem>();
-    events = engine.Service<platform::EventSystem>();
-    prefs->WriteInt(saved::kHasPlayedTutorial, 1);
-  }
-  ~PauseFixture() override { PauseMenu::GameIsPaused = false; }
+  PauseFixture() : GameFixture({.tutorialPlayed = true}) {}
 
   void LoadEndless(bool spawn = false) {
-    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+    ASSERT_TRUE(Load("Endless"));
     Pick();
     ASSERT_NE(manager, nullptr);
     ASSERT_NE(menu, nullptr);
-    if (!spawn) {
-      if (auto* spawner = engine.FindObjectOfType<Scripts::FallingObjects::FoodSpawner>()) {
-        spawner->gameObject->SetActive(false);
-      }
-    }
+    if (!spawn) StopSpawner();
   }
   // The scene's scripts, again after a reload.
   void Pick() {
@@ -71,36 +51,6 @@ class PauseFixture : public ::testing::Test {
     menu = engine.FindObjectOfType<PauseMenu>();
   }
 
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
-  void Seconds(double s) { engine.Advance(s, 120); }
-
-  // A press and release of a control, each seen by one input step.
-  void Tap(const std::string& path) {
-    ASSERT_EQ(input->RunCommand("press", {path}), "");
-    Frame();
-    ASSERT_EQ(input->RunCommand("release", {path}), "");
-    Frame();
-  }
-  void Escape() { Tap("<Keyboard>/escape"); }
-
-  platform::GameObject* At(const std::string& path) const { return engine.FindByPath(path); }
-  bool Shown(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
-  void Click(const std::string& path) {
-    platform::GameObject* o = At(path);
-    ASSERT_NE(o, nullptr) << path;
-    auto* button = o->GetComponent<platform::Button>();
-    ASSERT_NE(button, nullptr) << path;
-    ASSERT_TRUE(button->Click()) << path << " does not take input";
-  }
-  std::string TextAt(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    auto* t = o != nullptr ? o->GetComponent<platform::Text>() : nullptr;
-    return t != nullptr ? t->text : "<no text at " + path + ">";
-  }
   float Scale() const { return engine.time.timeScale; }
 
   // Runs frames until the time scale stops changing for a second of real time, collecting
@@ -122,19 +72,9 @@ class PauseFixture : public ::testing::Test {
     return seen;
   }
 
-  // Three hits of a heart, outside any invincibility.
-  void EndRun() {
-    for (int i = 0; i < 3; ++i) {
-      manager->invicibilityFrame = false;
-      manager->HealthSystem().TakeDamage(1);
-    }
-  }
+  using GameWorld::EndRun;
+  void EndRun() { EndRun(*manager); }
 
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  platform::InputSystem* input = nullptr;
-  platform::EventSystem* events = nullptr;
   GameManager* manager = nullptr;
   PauseMenu* menu = nullptr;
 };

@@ -5,24 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplayer.h"
-#include "online/PlayGamesManager.h"
-#include "online/PlaytimeCounter.h"
 #include "scenes/Game.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 namespace {
 
 // One launch: a whole game on a fresh engine and store, seeded, playing one run.
 std::string PlayOnce(std::uint64_t seed, int controlMethod, double seconds) {
-  PlayGamesManager::playServices = false;
-  PlaytimeCounter::playtimeThisSession = 0.0f;
-  platform::Engine engine;
-  engine.random.Seed(seed);
-  engine.prefs().WriteInt("controlMethod", controlMethod);
-  engine.prefs().WriteInt("hasPlayedTutorial", 1);
-  InstallGame(engine, GameOptions{.headless = true});
+  GameWorld world({.tutorialPlayed = true, .seed = seed});
+  world.prefs->WriteInt("controlMethod", controlMethod);
   std::ostringstream out;
-  EXPECT_EQ(RunAutoplay(engine, seconds, 60, out), 0);
+  EXPECT_EQ(RunAutoplay(world.engine, seconds, 60, out), 0);
   return out.str();
 }
 

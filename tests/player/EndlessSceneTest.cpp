@@ -8,8 +8,6 @@
 #include "app/Autoplayer.h"
 #include "cosmetics/CosmeticManager.h"
 #include "cosmetics/CosmeticSwitcher.h"
-#include "online/PlayGamesManager.h"
-#include "online/PlaytimeCounter.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Rigidbody2D.h"
@@ -28,36 +26,25 @@
 #include "run/HeartDisplay.h"
 #include "run/InvincibilityFrame.h"
 #include "scenes/Game.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 namespace {
 
-class EndlessSceneTest : public ::testing::Test {
+class EndlessSceneTest : public GameFixture {
  protected:
-  EndlessSceneTest() : log(std::make_shared<platform::MemoryLogSink>()) {
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.random.Seed(1);
-    InstallGame(engine, GameOptions{.headless = true});
-  }
+  EndlessSceneTest() : GameFixture({.seed = 1}) {}
 
   void Load() {
-    ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+    ASSERT_TRUE(GameWorld::Load("Endless"));
     Frame();
   }
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
-  platform::GameObject* At(const std::string& path) const { return engine.FindByPath(path); }
   platform::Vec2 CentreOf(const std::string& path) const {
     platform::Rect r = At(path)->GetComponent<platform::RectTransform>()->PixelRect();
     return {r.x + r.width / 2, r.y + r.height / 2};
   }
-  platform::EventSystem& Events() { return *engine.Service<platform::EventSystem>(); }
+  platform::EventSystem& Events() { return *events; }
   platform::GameObject* Robot() const { return engine.FindWithTag("Player"); }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryLogSink> log;
 };
 
 const std::string kControls = "Canvas/RunInterface/Controls/";

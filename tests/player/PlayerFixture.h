@@ -1,4 +1,4 @@
-// A headless engine with physics, input and UI, an in-memory store, the run's manager, a floor
+// A headless engine with physics, input and UI events and no scene: the run's manager, a floor
 // and the robot standing on it with its movement and an applied skin, for the player's tests.
 #pragma once
 
@@ -20,24 +20,16 @@
 #include "platform/ui/EventSystem.h"
 #include "player/MovementScript.h"
 #include "run/GameManager.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
 inline constexpr int kGround = 8;
 inline constexpr int kRobot = 9;
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public GameFixture {
  public:
-  PlayerTest()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    world = platform::PhysicsWorld::Install(engine);
-    input = platform::InputSystem::Install(engine);
-    events = platform::EventSystem::Install(engine);
+  PlayerTest() : GameFixture({.wholeGame = false, .input = true, .physics = true, .ui = true}) {
     manager = GameManager::Instance();
   }
 
@@ -69,24 +61,9 @@ class PlayerTest : public ::testing::Test {
     return m;
   }
 
-  // Three hits of a heart, outside any invincibility.
-  void EndRun() {
-    for (int i = 0; i < 3; ++i) {
-      manager->invicibilityFrame = false;
-      manager->HealthSystem().TakeDamage(1);
-    }
-  }
+  using GameWorld::EndRun;
+  void EndRun() { EndRun(*manager); }
 
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Seconds(double s) { engine.Advance(s, 120); }
-  bool Logged(const std::string& text) const { return log->Contains(text); }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  std::shared_ptr<platform::PhysicsWorld> world;
-  std::shared_ptr<platform::InputSystem> input;
-  platform::EventSystem* events = nullptr;
   GameManager* manager = nullptr;
   platform::GameObject* robot = nullptr;
   platform::Rigidbody2D* body = nullptr;

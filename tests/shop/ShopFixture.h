@@ -25,6 +25,7 @@
 #include "scenes/Game.h"
 #include "scenes/kit/UiBuild.h"
 #include "scenes/mainmenu/ShopPage.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
@@ -33,17 +34,10 @@ inline constexpr const char* kSkins = "Canvas/CustomizationScreen/Content/Skins"
 inline constexpr const char* kBackgrounds = "Canvas/CustomizationScreen/Content/Backgrounds";
 inline constexpr const char* kDialog = "Canvas/CustomizationScreen/ConfirmDialog";
 
-class ShopFixture : public ::testing::Test {
+class ShopFixture : public GameFixture {
  public:
   explicit ShopFixture(std::shared_ptr<platform::PreferenceStore> store = nullptr)
-      : log(std::make_shared<platform::MemoryLogSink>()) {
-    prefs = store ? store : std::make_shared<platform::MemoryPreferenceStore>();
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(std::make_shared<platform::HeadlessScreen>());
-    engine.SetApplication(std::make_shared<platform::HeadlessApplication>());
-    InstallGame(engine);
-    events = engine.Service<platform::EventSystem>();
+      : GameFixture({.store = std::move(store)}) {
     device = dynamic_cast<platform::HeadlessAudioDevice*>(&engine.Service<platform::AudioSystem>()->Device());
     // What every launch writes: the starting skin and background are owned.
     prefs->WriteInt("Skinidle", 1);
@@ -67,14 +61,6 @@ class ShopFixture : public ::testing::Test {
     Open();
   }
 
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Seconds(double s) { engine.Advance(s, 120); }
-
-  platform::GameObject* At(const std::string& path) const { return engine.FindByPath(path); }
-  bool Shown(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    return o != nullptr && o->ActiveInHierarchy();
-  }
   platform::Button* ButtonAt(const std::string& path) const {
     platform::GameObject* o = At(path);
     return o != nullptr ? o->GetComponent<platform::Button>() : nullptr;
@@ -86,11 +72,6 @@ class ShopFixture : public ::testing::Test {
     const bool took = b != nullptr && b->Click();
     Frame();
     return took;
-  }
-  std::string TextAt(const std::string& path) const {
-    platform::GameObject* o = At(path);
-    auto* t = o != nullptr ? o->GetComponent<platform::Text>() : nullptr;
-    return t != nullptr ? t->text : "<no text at " + path + ">";
   }
   std::string Caption(const std::string& section) const { return TextAt(section + "/Equip/Text"); }
   std::string ItemName(const std::string& section) const { return TextAt(section + "/Name"); }
@@ -116,10 +97,6 @@ class ShopFixture : public ::testing::Test {
 
   int Int(const std::string& key, int fallback = -999) const { return prefs->ReadInt(key, fallback); }
 
-  platform::Engine engine;
-  std::shared_ptr<platform::PreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  platform::EventSystem* events = nullptr;
   platform::HeadlessAudioDevice* device = nullptr;
   platform::GameObject* canvas = nullptr;
   platform::GameObject* page = nullptr;

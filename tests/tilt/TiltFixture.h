@@ -11,30 +11,17 @@
 #include "platform/core/Screen.h"
 #include "platform/input/InputSystem.h"
 #include "platform/store/PreferenceStore.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
-class TiltFixture : public ::testing::Test {
+class TiltFixture : public GameFixture {
  public:
-  TiltFixture()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        screen(std::make_shared<platform::HeadlessScreen>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    engine.SetScreen(screen);
-    input = platform::InputSystem::Install(engine);
-  }
+  TiltFixture() : GameFixture({.wholeGame = false, .input = true}) {}
 
   void HoldPhone(float sideways) {
     input->First<platform::Accelerometer>()->SetAcceleration({sideways, 0.0f, -1.0f});
   }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::HeadlessScreen> screen;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  std::shared_ptr<platform::InputSystem> input;
 };
 
 }  // namespace sparkbot::test

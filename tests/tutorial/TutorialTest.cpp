@@ -24,8 +24,8 @@ const std::vector<std::string> kHints{kTilt, kText1, kText2, kText3, kHaveFun};
 
 class TutorialTest : public PauseFixture {
  protected:
+  // Headless, the help shows only when asked; the fixture puts the switch back after the test.
   TutorialTest() { FirstTime::showWithoutWindow = true; }
-  ~TutorialTest() override { FirstTime::showWithoutWindow = false; }
 
   // A player who has never started a run; `deaths` > 0 keeps the help screen away so that the
   // hints run on unfrozen time.

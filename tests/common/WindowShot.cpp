@@ -1,0 +1,92 @@
+// Launches in a window, and their pictures read back.
+#include "tests/common/WindowShot.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/desktop/DesktopShell.h"
+#include "platform/ui/UiCommands.h"
+#include "scenes/Game.h"
+#include "tests/common/ClassWideState.h"
+
+namespace sparkbot::test {
+
+namespace fs = std::filesystem;
+
+Picture ReadPicture(const fs::path& png) {
+  Picture p;
+  SDL_Surface* loaded = IMG_Load(png.c_str());
+  if (loaded == nullptr) return p;
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (s == nullptr) return p;
+  p.w = s->w;
+  p.h = s->h;
+  p.rgba.resize(static_cast<std::size_t>(p.w) * p.h * 4);
+  for (int y = 0; y < p.h; ++y) {
+    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * p.w * 4],
+                static_cast<const Uint8*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(p.w) * 4);
+  }
+  SDL_FreeSurface(s);
+  return p;
+}
+
+double EdgeBrightness(const Picture& p) {
+  double sum = 0;
+  int n = 0;
+  for (int y = p.h / 3; y < 2 * p.h / 3; ++y) {
+    for (int x = 0; x < p.w / 20; ++x) {
+      sum += p.Grey(x, y);
+      ++n;
+    }
+  }
+  return n > 0 ? sum / n : -1.0;
+}
+
+void WindowShotTest::SetUp() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    GTEST_SKIP() << "no display";
+  }
+  fs::create_directories(dir);
+}
+
+void WindowShotTest::TearDown() {
+  ResetClassWideState();
+}
+
+fs::path WindowShotTest::Shoot(const WindowShot& shot) {
+  ResetClassWideState();  // each shot is a launch of its own
+  platform::Engine engine;
+  auto prefs = std::make_shared<platform::MemoryPreferenceStore>();
+  if (shot.prepare) shot.prepare(*prefs);
+  engine.SetPreferenceStore(prefs);
+  platform::DesktopOptions options;
+  options.windowed = std::make_pair(360, 640);
+  options.screenshot = dir / (shot.name + ".png");
+  options.frames = shot.frames;
+  options.dataDir = dir;
+  int frame = 0;
+  options.beforeFrame = [&] {
+    if (shot.act) shot.act(engine, frame);
+    ++frame;
+  };
+  fs::remove(*options.screenshot);
+  const int rc = platform::RunDesktop(
+      engine, options,
+      [&](platform::Engine& e) {
+        InstallGame(e, GameOptions{.headless = false});
+        if (shot.install) shot.install(e);
+      },
+      [&](platform::Engine& e) { return e.LoadSceneNow(shot.scene); });
+  EXPECT_EQ(rc, 0) << shot.name;
+  return *options.screenshot;
+}
+
+void WindowShotTest::Click(platform::Engine& engine, const std::string& path) {
+  platform::ClickByPath(engine, path);
+}
+
+}  // namespace sparkbot::test
