@@ -10,52 +10,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/Driver.h"
 #include "app/PlatformCommands.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-  int exitCode = -1;
-  std::vector<json> lines;
-  std::string raw;
-};
+using RunResult = sparkbot::test::ProgramRun;
 
 // Runs the built program headless on a script, in a fresh data folder.
 class ProgramTest : public ::testing::Test {
  protected:
-  ProgramTest() {
-    dataDir = fs::temp_directory_path() / ("sparkbot-driver-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dataDir);
-  }
-  ~ProgramTest() override { fs::remove_all(dataDir); }
-
   RunResult Run(const std::string& script, const std::string& extra = "") {
-    std::string program = SPARKBOT_PROGRAM;
-    fs::create_directories(dataDir.parent_path());
-    fs::path scriptFile = dataDir.string() + ".script";
-    std::ofstream(scriptFile) << script;
-    std::string cmd = program + " --headless --data-dir " + dataDir.string() + " --script " +
-                      scriptFile.string() + " " + extra + " 2>/dev/null";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (p != nullptr && std::fgets(buf.data(), buf.size(), p) != nullptr) r.raw += buf.data();
-    int status = p != nullptr ? pclose(p) : -1;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream in(r.raw);
-    std::string line;
-    while (std::getline(in, line)) r.lines.push_back(json::parse(line, nullptr, false));
-    fs::remove(scriptFile);
-    return r;
+    return runner.Run(script, extra);
   }
 
   // Runs the program on a script as Run does, in a child limited to files of `maxFileBytes`.
@@ -92,7 +67,9 @@ class ProgramTest : public ::testing::Test {
     return r;
   }
 
-  fs::path dataDir;
+  sparkbot::test::ProgramRunner runner{std::string("driver-") +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  fs::path dataDir = runner.DataDir();
 };
 
 TEST(DriverParse, BadLinesNameTheirLineNumber) {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 
@@ -22,6 +22,12 @@ struct Script {
   int Add(const std::string& line) {
     text += line + "\n";
     return ++lines;
+  }
+  // A finger's move, time for the robot to answer, and the robot read back: that line's number.
+  int Step(const std::string& touch, const std::string& wait) {
+    Add(touch);
+    Add(wait);
+    return Add("tree Player");
   }
 };
 
@@ -98,23 +104,13 @@ class OnScreenControls : public ::testing::Test {
 TEST_F(OnScreenControls, HeldArrowsWalkTheRobotAndBothTogetherStandStill) {
   Script s = StartRun(2);
   const int start = s.Add("tree Player");
-  s.Add("touch 1 began " + right.Words());
-  s.Add("advance 0.5");
-  const int walkedRight = s.Add("tree Player");
-  s.Add("touch 1 ended");
-  s.Add("frames 2");
-  const int lifted = s.Add("tree Player");
-  s.Add("touch 2 began " + left.Words());
-  s.Add("advance 0.5");
-  const int walkedLeft = s.Add("tree Player");
-  s.Add("touch 3 began " + right.Words());
-  s.Add("frames 2");
-  const int both = s.Add("tree Player");
+  const int walkedRight = s.Step("touch 1 began " + right.Words(), "advance 0.5");
+  const int lifted = s.Step("touch 1 ended", "frames 2");
+  const int walkedLeft = s.Step("touch 2 began " + left.Words(), "advance 0.5");
+  const int both = s.Step("touch 3 began " + right.Words(), "frames 2");
   s.Add("advance 0.5");
   const int bothLater = s.Add("tree Player");
-  s.Add("touch 3 canceled");
-  s.Add("frames 2");
-  const int canceled = s.Add("tree Player");
+  const int canceled = s.Step("touch 3 canceled", "frames 2");
   const int rightButton = s.Add("tree Canvas/RunInterface/Controls/LeftControls/DpadControl/RightButton");
   ProgramRun r = runner.Run(s.text);
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
@@ -135,15 +131,9 @@ TEST_F(OnScreenControls, DraggedJoystickSteersAtTwiceItsDeflection) {
   Script s = StartRun(1);
   const int start = s.Add("tree Player");
   s.Add("touch 4 began " + joystick.Words());
-  s.Add("touch 4 moved " + joystick.Moved(50));
-  s.Add("advance 0.5");
-  const int right = s.Add("tree Player");
-  s.Add("touch 4 moved " + joystick.Moved(-25));
-  s.Add("frames 2");
-  const int quarterLeft = s.Add("tree Player");
-  s.Add("touch 4 ended");
-  s.Add("frames 2");
-  const int released = s.Add("tree Player");
+  const int right = s.Step("touch 4 moved " + joystick.Moved(50), "advance 0.5");
+  const int quarterLeft = s.Step("touch 4 moved " + joystick.Moved(-25), "frames 2");
+  const int released = s.Step("touch 4 ended", "frames 2");
   const int stick = s.Add("tree Canvas/RunInterface/Controls/LeftControls/JoystickControl");
   ProgramRun r = runner.Run(s.text);
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);

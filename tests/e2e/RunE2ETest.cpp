@@ -2,7 +2,7 @@
 // the play time land in the saved data.
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 
