@@ -4,10 +4,12 @@
 #include "cosmetics/CosmeticManager.h"
 #include "menus/FirstTime.h"
 #include "menus/SafeAreaDetection.h"
+#include "online/AchievementManager.h"
 #include "online/GPGSIds.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
 #include "player/PauseMenu.h"
+#include "run/AdsManager.h"
 
 namespace sparkbot::test {
 
@@ -16,6 +18,8 @@ void ResetClassWideState() {
   PlayGamesManager::playServices = false;
   PlaytimeCounter::playtimeThisSession = 0.0f;
   GPGSIds::Clear();
+  AchievementManager::ResetLaunch();
+  AdsManager::adsGameId.clear();
   FirstTime::showWithoutWindow = false;
   CosmeticManager::OnLoadedCosmetics.Clear();
   CosmeticManager::OnCountedCosmetics.Clear();

@@ -5,8 +5,9 @@
 
 namespace sparkbot::test {
 
-// The pause flag, the games-service switch and ids, the session's play time, the first-run help's
-// headless switch, and the class-wide events' subscribers. (The run's manager is found again by
+// The pause flag, the games-service switch, sign-in and ids, the launch's achievement counts, the
+// advert service's game id, the session's play time, the first-run help's headless switch, and
+// the class-wide events' subscribers. (The run's manager is found again by
 // every new scene: its cached handle empties itself when the manager goes.)
 void ResetClassWideState();
 

@@ -20,31 +20,21 @@
 #include "platform/services/RecordingGamesService.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
 using Op = platform::RecordingGamesService::Op;
 using platform::SignInStatus;
 
-class OnlineFixture : public ::testing::Test {
+class OnlineFixture : public GameFixture {
  protected:
-  OnlineFixture()
-      : service(std::make_shared<platform::RecordingGamesService>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    PlayGamesManager::playServices = false;
-    PlaytimeCounter::playtimeThisSession = 0.0f;
-    AchievementManager::ResetLaunch();
-    engine.log.AddSink(log);
-    engine.SetService<platform::GamesService>(service);
+  // The recording service answers at frame input steps, as a frame system.
+  OnlineFixture() : GameFixture({.wholeGame = false, .recordedReports = true}) {
     engine.AddSystem(service.get());
-    GPGSIds::Clear();
-    GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
     RegisterCosmeticLoaders(engine);
   }
   ~OnlineFixture() override { engine.RemoveSystem(service.get()); }
-
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
 
   AchievementManager* MakeAchievementManager() {
     platform::GameObject* o = engine.CreateObject("AchievementManager");
@@ -94,15 +84,12 @@ class OnlineFixture : public ::testing::Test {
     return out;
   }
 
+  // Log lines that are exactly `line`.
   int LogCount(const std::string& line) const {
     int n = 0;
     for (const auto& l : log->Lines()) n += l == line ? 1 : 0;
     return n;
   }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::RecordingGamesService> service;
-  std::shared_ptr<platform::MemoryLogSink> log;
 };
 
 }  // namespace sparkbot::test
