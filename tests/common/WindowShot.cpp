@@ -1,11 +1,7 @@
 // Launches in a window, and their pictures read back.
 #include "tests/common/WindowShot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/desktop/DesktopShell.h"
 #include "platform/ui/UiCommands.h"
@@ -15,24 +11,6 @@
 namespace sparkbot::test {
 
 namespace fs = std::filesystem;
-
-Picture ReadPicture(const fs::path& png) {
-  Picture p;
-  SDL_Surface* loaded = IMG_Load(png.c_str());
-  if (loaded == nullptr) return p;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (s == nullptr) return p;
-  p.w = s->w;
-  p.h = s->h;
-  p.rgba.resize(static_cast<std::size_t>(p.w) * p.h * 4);
-  for (int y = 0; y < p.h; ++y) {
-    std::memcpy(&p.rgba[static_cast<std::size_t>(y) * p.w * 4],
-                static_cast<const Uint8*>(s->pixels) + y * s->pitch, static_cast<std::size_t>(p.w) * 4);
-  }
-  SDL_FreeSurface(s);
-  return p;
-}
 
 double EdgeBrightness(const Picture& p) {
   double sum = 0;

@@ -4,7 +4,6 @@
 // xvfb-run).
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/store/PreferenceStore.h"
+#include "tests/common/Picture.h"
 
 namespace sparkbot::test {
 
@@ -28,20 +28,6 @@ struct WindowShot {
   std::function<void(platform::Engine&)> install;
   std::function<void(platform::Engine&, int)> act;
 };
-
-// A picture as RGBA rows, top row first; empty when the file could not be read.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgba;
-  bool Empty() const { return rgba.empty(); }
-  const std::uint8_t* At(int x, int y) const { return &rgba[4 * (static_cast<std::size_t>(y) * w + x)]; }
-  // The grey level of a pixel, 0..255.
-  double Grey(int x, int y) const {
-    const std::uint8_t* p = At(x, y);
-    return (p[0] + p[1] + p[2]) / 3.0;
-  }
-};
-Picture ReadPicture(const std::filesystem::path& png);
 
 // Mean grey level of the strip along the left edge (a twentieth of the width) over the middle
 // third of the height, where no panel reaches; -1 for an empty picture.

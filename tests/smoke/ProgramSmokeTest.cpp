@@ -19,37 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/Picture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> rgb;  // 0xRRGGBB, rows from the top
-
-  std::uint32_t At(int x, int y) const { return rgb[static_cast<std::size_t>(y) * width + x]; }
-};
-
-bool LoadPng(const fs::path& file, Picture& out) {
-  SDL_Surface* loaded = IMG_Load(file.string().c_str());
-  if (loaded == nullptr) return false;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (s == nullptr) return false;
-  out.width = s->w;
-  out.height = s->h;
-  out.rgb.resize(static_cast<std::size_t>(s->w) * s->h);
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch;
-    for (int x = 0; x < s->w; ++x) {
-      const std::uint8_t* p = row + x * 4;
-      out.rgb[static_cast<std::size_t>(y) * s->w + x] = (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-  }
-  SDL_FreeSurface(s);
-  return true;
-}
+using sparkbot::test::Picture;
+using sparkbot::test::ReadPicture;
 
 // How much of a region is its most common colour, and how many colours it has.
 struct ColourSpread {
@@ -60,7 +36,7 @@ struct ColourSpread {
 ColourSpread Spread(const Picture& p, int x0, int y0, int x1, int y1) {
   std::map<std::uint32_t, std::size_t> counts;
   for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) ++counts[p.At(x, y)];
+    for (int x = x0; x < x1; ++x) ++counts[p.Rgb(x, y)];
   }
   std::size_t top = 0;
   for (const auto& [colour, n] : counts) top = std::max(top, n);
@@ -109,10 +85,11 @@ class ProgramSmokeTest : public ::testing::Test {
   Picture Shoot(const std::string& args, const std::string& name) const {
     const fs::path shot = dir_ / name;
     const Outcome r = Start(args + " --screenshot " + shot.string());
-    Picture p;
     EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.output.substr(0, 4000);
     EXPECT_TRUE(fs::exists(shot)) << args << ": no picture written";
-    EXPECT_TRUE(!fs::exists(shot) || LoadPng(shot, p)) << args << ": not a PNG: " << IMG_GetError();
+    if (!fs::exists(shot)) return {};
+    Picture p = ReadPicture(shot);
+    EXPECT_FALSE(p.Empty()) << args << ": not a PNG: " << IMG_GetError();
     return p;
   }
 
@@ -135,10 +112,10 @@ TEST_F(ProgramSmokeTest, EachSceneDrawsAWindowSizedPictureThatIsNotFlat) {
   for (const SceneCase& c : kScenes) {
     SCOPED_TRACE(c.name);
     const Picture p = Shoot(c.args, std::string(c.name) + ".png");
-    if (p.rgb.empty()) continue;
-    EXPECT_EQ(p.width, 540);
-    EXPECT_EQ(p.height, 960);
-    const ColourSpread s = Spread(p, 0, 0, p.width, p.height);
+    if (p.Empty()) continue;
+    EXPECT_EQ(p.w, 540);
+    EXPECT_EQ(p.h, 960);
+    const ColourSpread s = Spread(p, 0, 0, p.w, p.h);
     EXPECT_LT(s.dominantShare, 0.9) << "one colour covers most of the picture: nothing was drawn";
     EXPECT_GE(s.colours, 64u) << "too few colours for art, text and effects";
   }
@@ -147,17 +124,17 @@ TEST_F(ProgramSmokeTest, EachSceneDrawsAWindowSizedPictureThatIsNotFlat) {
 // A wide window keeps the arena's portrait shape: black bars left and right, the game between.
 TEST_F(ProgramSmokeTest, AWideWindowLetterBoxesThePortraitGame) {
   const Picture p = Shoot("--windowed 800x600 --frames 2", "wide.png");
-  if (p.rgb.empty()) return;
-  ASSERT_EQ(p.width, 800);
-  ASSERT_EQ(p.height, 600);
+  if (p.Empty()) return;
+  ASSERT_EQ(p.w, 800);
+  ASSERT_EQ(p.h, 600);
   const int gameWidth = 600 * 9 / 16;  // 337
   const int left = (800 - gameWidth) / 2;
   const ColourSpread leftBar = Spread(p, 0, 0, left - 2, 600);
   const ColourSpread rightBar = Spread(p, left + gameWidth + 2, 0, 800, 600);
   EXPECT_EQ(leftBar.colours, 1u);
   EXPECT_EQ(rightBar.colours, 1u);
-  EXPECT_EQ(p.At(0, 0), 0u) << "the bars are black";
-  EXPECT_EQ(p.At(799, 599), 0u);
+  EXPECT_EQ(p.Rgb(0, 0), 0u) << "the bars are black";
+  EXPECT_EQ(p.Rgb(799, 599), 0u);
   const ColourSpread game = Spread(p, left + 2, 0, left + gameWidth - 2, 600);
   EXPECT_LT(game.dominantShare, 0.9) << "the game itself is drawn between the bars";
 }
@@ -178,12 +155,14 @@ TEST_F(ProgramSmokeTest, TheSameSeedDrawsTheSamePicture) {
   const Picture a = Shoot("--scene Endless --seed 7 --frames 240", "a.png");
   forgetSavedData();
   const Picture b = Shoot("--scene Endless --seed 7 --frames 240", "b.png");
-  ASSERT_FALSE(a.rgb.empty());
-  ASSERT_FALSE(b.rgb.empty());
-  ASSERT_EQ(a.width, b.width);
-  ASSERT_EQ(a.height, b.height);
+  ASSERT_FALSE(a.Empty());
+  ASSERT_FALSE(b.Empty());
+  ASSERT_EQ(a.w, b.w);
+  ASSERT_EQ(a.h, b.h);
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) differing += a.rgb[i] != b.rgb[i] ? 1 : 0;
+  for (int y = 0; y < a.h; ++y) {
+    for (int x = 0; x < a.w; ++x) differing += a.Rgb(x, y) != b.Rgb(x, y) ? 1 : 0;
+  }
   EXPECT_EQ(differing, 0u) << "pixels that differ between two runs of seed 7";
 }
 
