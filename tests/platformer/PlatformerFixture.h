@@ -14,22 +14,16 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platformer/PlatformerMovement.h"
+#include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {
 
 inline constexpr int kGround = 8;
 inline constexpr int kCharacter = 9;
 
-class PlatformerTest : public ::testing::Test {
+class PlatformerTest : public GameFixture {
  public:
-  PlatformerTest()
-      : prefs(std::make_shared<platform::MemoryPreferenceStore>()),
-        log(std::make_shared<platform::MemoryLogSink>()) {
-    engine.log.AddSink(log);
-    engine.SetPreferenceStore(prefs);
-    world = platform::PhysicsWorld::Install(engine);
-    input = platform::InputSystem::Install(engine);
-  }
+  PlatformerTest() : GameFixture({.wholeGame = false, .input = true, .physics = true}) {}
 
   // A static ledge whose top is at y 0 and whose right edge is at x 2.
   platform::GameObject* MakeGround() {
@@ -67,15 +61,6 @@ class PlatformerTest : public ::testing::Test {
   void Drive(const std::string& verb, std::vector<std::string> args) {
     ASSERT_EQ(input->RunCommand(verb, args), "") << verb;
   }
-  void Frame() { engine.Frame(1.0 / 120); }
-  void Frames(int n) { engine.Frames(n, 1.0 / 120); }
-  void Seconds(double s) { engine.Advance(s, 120); }
-
-  platform::Engine engine;
-  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
-  std::shared_ptr<platform::MemoryLogSink> log;
-  std::shared_ptr<platform::PhysicsWorld> world;
-  std::shared_ptr<platform::InputSystem> input;
   platform::GameObject* character = nullptr;
   platform::Rigidbody2D* body = nullptr;
   PlatformerMovement* movement = nullptr;
