@@ -36,7 +36,7 @@ struct WorldOptions {
   bool tutorialPlayed = false;
   std::uint64_t seed = 0;  // the engine's random seed; 0 keeps the engine's own
   double frame = 1.0 / 120;
-  std::shared_ptr<platform::PreferenceStore> store;  // null: a new in-memory store
+  std::shared_ptr<platform::MemoryPreferenceStore> store;  // null: a new one
 };
 
 class GameWorld {
@@ -74,7 +74,7 @@ class GameWorld {
 
   WorldOptions options;
   platform::Engine engine;
-  std::shared_ptr<platform::PreferenceStore> prefs;
+  std::shared_ptr<platform::MemoryPreferenceStore> prefs;
   std::shared_ptr<platform::MemoryLogSink> log;
   std::shared_ptr<platform::HeadlessScreen> screen;
   std::shared_ptr<platform::HeadlessApplication> app;

@@ -36,7 +36,7 @@ inline constexpr const char* kDialog = "Canvas/CustomizationScreen/ConfirmDialog
 
 class ShopFixture : public GameFixture {
  public:
-  explicit ShopFixture(std::shared_ptr<platform::PreferenceStore> store = nullptr)
+  explicit ShopFixture(std::shared_ptr<platform::MemoryPreferenceStore> store = nullptr)
       : GameFixture({.store = std::move(store)}) {
     device = dynamic_cast<platform::HeadlessAudioDevice*>(&engine.Service<platform::AudioSystem>()->Device());
     // What every launch writes: the starting skin and background are owned.
