@@ -14,6 +14,7 @@
 #include "player/PauseMenu.h"
 #include "run/DeathScoreShower.h"
 #include "run/Highscore.h"
+#include "run/NewBestText.h"
 #include "run/PlayerExplosion.h"
 #include "run/ScoreScript.h"
 #include "run/ScoreText.h"
@@ -134,6 +135,10 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
   platform::Text* best =
       ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 180, 800, 80), 52.0f, ui::kTitle);
   best->gameObject->AddComponent<Highscore>()->text = best;
+  // Over the title, at the panel's top: the coin counter and the advert fill the lines below.
+  platform::Text* newBest = ui::AddText(engine, panel, "NewBest", "", ui::Centered(0, 585, 800, 60), 48.0f,
+                                        ui::kTitle, platform::TextAlignment::MiddleCenter, true);
+  newBest->gameObject->AddComponent<NewBestText>()->text = newBest;
   AddDeathScreenAdvert(engine, {screen, panel, result->gameObject, {60, 70}, {0, -80}});
 
   auto* score = screen->AddComponent<ScoreScript>();

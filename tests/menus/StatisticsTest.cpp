@@ -83,6 +83,17 @@ TEST_F(StatisticsPage, CountersFromTheStore) {
   EXPECT_EQ(Value("Launches"), "1");
 }
 
+// The home page shows the balance and the best score from the store, so a player sees what
+// the runs so far have earned without opening another page.
+TEST_F(MenuFixture, HomePageShowsCoinsAndBest) {
+  prefs->WriteInt(saved::kMoney, 321);
+  prefs->WriteFloat(saved::kHighScore, 57.0f);
+  LoadMenu();
+  Frames(2);
+  EXPECT_EQ(TextAt("Canvas/MainMenuScreen/Coins"), "321");
+  EXPECT_EQ(TextAt("Canvas/MainMenuScreen/Highscore"), "Highscore:57");
+}
+
 // The coin debug control works on the main menu only.
 TEST_F(MenuFixture, MoneyDebugCommandFillsTheBalanceOnTheMenu) {
   LoadMenu();

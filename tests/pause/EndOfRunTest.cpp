@@ -153,6 +153,7 @@ TEST_P(NewHighscore, StoredAndShownOnlyWhenBeaten) {
   EXPECT_EQ(prefs->ReadFloat(saved::kHighScore, -1.0f), c.after);
   EXPECT_EQ(TextAt("Canvas/DeathScreen/Panel/Highscore"), c.shown);
   EXPECT_EQ(raised, c.raised ? 1 : 0);
+  EXPECT_EQ(TextAt("Canvas/DeathScreen/Panel/NewBest"), c.raised ? "New best!" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, NewHighscore,
