@@ -1,6 +1,8 @@
 // The shop's browser of one cosmetic type.
 #include "cosmetics/CosmeticsUI.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "cosmetics/CosmeticItem.h"
@@ -18,6 +20,10 @@ namespace {
 // The equipped item's button is greyed out: 100 of 255 on each channel.
 constexpr platform::Color kEquippedTint{100.0f / 255.0f, 100.0f / 255.0f, 100.0f / 255.0f, 1.0f};
 constexpr float kRefusalSeconds = 2.0f;
+// A price the balance does not reach, and a locked item's button: greyed, so they read as a
+// state rather than an offer.
+constexpr platform::Color kUnaffordableTint{0.55f, 0.55f, 0.6f, 1.0f};
+constexpr platform::Color kLockedTint{0.35f, 0.35f, 0.42f, 1.0f};
 
 }  // namespace
 
@@ -82,6 +88,27 @@ bool CosmeticsUI::CursorInCatalogue() {
     m->Index = 0;
   }
   return true;
+}
+
+std::string CosmeticsUI::UnlockProgress(const platform::PreferenceStore& prefs,
+                                        const std::string& ownershipKey) {
+  // The feats the end of a run grants, as it counts them.
+  int have = 0;
+  int target = 0;
+  if (ownershipKey == saved::kSkinTiredRobot) {
+    have = prefs.ReadInt(saved::kTotalJumps, 0);
+    target = 1000;
+  } else if (ownershipKey == saved::kSkinEvilRobot) {
+    have = prefs.ReadInt(saved::kDeaths, 0);
+    target = 100;
+  } else if (ownershipKey == saved::kSkinTrol || ownershipKey == saved::kSkinCrown) {
+    have = static_cast<int>(prefs.ReadFloat(saved::kHighScore, 0.0f));
+    target = ownershipKey == saved::kSkinTrol ? 200 : 400;
+  } else {
+    return {};
+  }
+  have = std::clamp(have, 0, target);
+  return " (" + std::to_string(have) + " / " + std::to_string(target) + ")";
 }
 
 std::shared_ptr<CosmeticItem> CosmeticsUI::Current() const {
@@ -149,6 +176,9 @@ void CosmeticsUI::UpdateUI() {
     case ItemState::None:
       caption = "Locked";
       detail = item->unlockReason;
+      if (!detail.empty()) {
+        detail += UnlockProgress(engine().prefs(), saved::OwnershipKey(UIForWhat, item->AnimationName()));
+      }
       break;
   }
   if (platform::Text* t = equipButtonText.Get()) t->text = caption;
@@ -157,7 +187,13 @@ void CosmeticsUI::UpdateUI() {
   if (platform::Button* b = equipButton.Get()) {
     b->interactable = state != ItemState::Equipped;
     if (platform::Graphic* g = b->TargetGraphic()) {
-      g->color = state == ItemState::Equipped ? kEquippedTint : platform::Color::White();
+      platform::Color tint = platform::Color::White();
+      if (state == ItemState::Equipped) tint = kEquippedTint;
+      if (state == ItemState::Locked || state == ItemState::None) tint = kLockedTint;
+      // Read without ReadCoins, which reports a damaged balance once per purchase.
+      const int coins = engine().prefs().ReadInt(saved::kMoney, 0);
+      if (state == ItemState::ForSale && coins < item->Price()) tint = kUnaffordableTint;
+      g->color = tint;
     }
   }
   onShown.Raise();

@@ -12,6 +12,10 @@
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
 
+namespace platform {
+class PreferenceStore;
+}
+
 class CosmeticItem;
 class CosmeticManager;
 namespace platform {
@@ -59,6 +63,9 @@ class CosmeticsUI : public platform::GameScript {
   // The item under the cursor, or null while the catalogue is empty.
   std::shared_ptr<CosmeticItem> Current() const;
   ItemState State() const;
+  // How far the player is toward a feat skin, " (321 / 1000)", from the stored counters; empty
+  // for an item no counter unlocks.
+  static std::string UnlockProgress(const platform::PreferenceStore& prefs, const std::string& ownershipKey);
   bool Confirming() const { return confirmation; }
   const std::string& Type() const { return UIForWhat; }
   CosmeticManager* Manager() const { return cosmeticManager.Get(); }

@@ -202,10 +202,16 @@ TEST_F(ShopTest, EarnedSkinsShowTheirUnlockReasonAndRefuseWithoutSound) {
   struct Case {
     int position;
     const char* reason;
+    const char* detail;  // the reason and how far the stored counters are toward it
   };
-  const Case cases[] = {
-      {4, "Score 200 points"}, {5, "Score 400 points"}, {6, "Lose 100 runs"}, {7, "Jump 1000 times"}};
+  const Case cases[] = {{4, "Score 200 points", "Score 200 points (121 / 200)"},
+                        {5, "Score 400 points", "Score 400 points (121 / 400)"},
+                        {6, "Lose 100 runs", "Lose 100 runs (42 / 100)"},
+                        {7, "Jump 1000 times", "Jump 1000 times (321 / 1000)"}};
   prefs->WriteInt(saved::kMoney, 100000);
+  prefs->WriteFloat(saved::kHighScore, 121.0f);
+  prefs->WriteInt(saved::kDeaths, 42);
+  prefs->WriteInt(saved::kTotalJumps, 321);
   BuildAndOpen();
   int at = 0;
   for (const Case& c : cases) {
@@ -213,7 +219,9 @@ TEST_F(ShopTest, EarnedSkinsShowTheirUnlockReasonAndRefuseWithoutSound) {
     Step(*this, kSkins, c.position - at);
     at = c.position;
     EXPECT_EQ(Caption(kSkins), "Locked");
-    EXPECT_EQ(TextAt(std::string(kSkins) + "/Detail"), c.reason);
+    EXPECT_EQ(TextAt(std::string(kSkins) + "/Detail"), c.detail);
+    // Greyed: a state, not an offer.
+    EXPECT_LT(ButtonAt(std::string(kSkins) + "/Equip")->TargetGraphic()->color.r, 0.5f);
     EXPECT_TRUE(Shown(std::string(kSkins) + "/Lock"));
     ClearSounds();
     ASSERT_TRUE(Press(std::string(kSkins) + "/Equip"));
@@ -238,6 +246,14 @@ TEST_F(ShopTest, RefusalAnimationAndSoundLiveOnTheActionButton) {
   prefs->WriteInt(saved::kMoney, 10);
   BuildAndOpen();
   Step(*this, kBackgrounds, 1);
+  // A price out of reach is greyed; once the balance reaches it, the button is bright again.
+  const platform::Graphic* look = ButtonAt(std::string(kBackgrounds) + "/Equip")->TargetGraphic();
+  EXPECT_LT(look->color.r, 1.0f);
+  prefs->WriteInt(saved::kMoney, 100000);
+  Browser("Background")->UpdateUI();
+  EXPECT_EQ(look->color.r, 1.0f);
+  prefs->WriteInt(saved::kMoney, 10);
+  Browser("Background")->UpdateUI();
   ASSERT_TRUE(Press(std::string(kBackgrounds) + "/Equip"));
   auto* animator = At(std::string(kBackgrounds) + "/Equip")->GetComponent<platform::Animator>();
   EXPECT_EQ(animator->CurrentStateName(), "notenoughmoney");
