@@ -28,6 +28,8 @@ class PreferenceStore {
   virtual bool DeleteKey(const std::string& key) = 0;
   virtual bool DeleteAll() = 0;
   virtual const std::string& WriteProblem() const = 0;
+  // The folder the values are kept in, for the player to see; empty when they live in memory.
+  virtual std::string Location() const { return {}; }
 
   // Every key with its value, in key order (for the driver's dump and tests).
   using Value = std::variant<int, float, std::string>;

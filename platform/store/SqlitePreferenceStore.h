@@ -48,6 +48,7 @@ class SqlitePreferenceStore : public PreferenceStore {
   // Failed writes and stored rows that make no sense are reported here (none until set).
   void SetLog(Log* log) { log_ = log; }
   const std::filesystem::path& File() const { return file_; }
+  std::string Location() const override { return file_.parent_path().string(); }
   // Whether the file is open for writing now (a failed write may still fail for want of space).
   bool Writable() const { return writable_; }
 

@@ -365,7 +365,12 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   ui::AddText(engine, page, "Text",
               "Sparkbot\n\nGame, art and sound\nthe Sparkbot team\n\nBuilt with SDL2, OpenGL ES,\nOpenAL "
               "Soft, Box2D and SQLite",
-              ui::Centered(0, 90, 780, 480), 44.0f, kLabel);
+              ui::Centered(0, 120, 780, 420), 44.0f, kLabel);
+  // Where progress lives, so a player moving to another machine or backing up knows the folder.
+  const std::string where = engine.prefs().Location();
+  ui::AddText(engine, page, "SavedIn",
+              where.empty() ? "Progress is kept for this session only" : "Progress is saved in\n" + where,
+              ui::Centered(0, -115, 860, 110), 28.0f, ui::kDim);
   platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -250);
   auto* link = site->gameObject->AddComponent<LinkUrl>();
   site->onClick.Subscribe([link] { link->OpenUrl(kWebsite); }, link);
