@@ -21,7 +21,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD) $(call GEN,$(BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPARKBOT_TESTS=OFF -DSPARKBOT_BENCH=OFF
-	cmake --build $(BUILD) -j$(JOBS) --target sparkbot
+	cmake --build $(BUILD) -j$(JOBS) --target sparkbot sparkbot-scores
 
 play: build
 	./$(BUILD)/app/sparkbot $(ARGS)

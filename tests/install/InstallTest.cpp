@@ -44,6 +44,8 @@ TEST(InstallTest, InstalledTreeHoldsWhatADesktopExpectsAndRuns) {
       "share/icons/hicolor/48x48/apps/sparkbot.png",
       "share/icons/hicolor/256x256/apps/sparkbot.png",
       "share/man/man6/sparkbot.6",
+      "bin/sparkbot-scores",
+      "share/man/man6/sparkbot-scores.6",
   };
   for (const auto& f : expected) EXPECT_TRUE(fs::exists(prefix / f)) << f;
 
