@@ -34,6 +34,7 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::GameObject> ResetConfirmation;
   platform::Ref<platform::GameObject> CustomizationScreen;
   platform::Ref<platform::GameObject> creditsScreen;
+  platform::Ref<platform::GameObject> onlineScreen;  // the online highscore table and the name
   platform::Ref<platform::Slider> graphicsSlider;
   platform::Ref<platform::Slider> musicSlider;
   platform::Ref<platform::Slider> sfxSlider;

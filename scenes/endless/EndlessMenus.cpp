@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "online/highscores/Highscores.h"
+#include "online/highscores/UploadNewHighscore.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/render/Animator.h"
 #include "platform/render/RenderSettings.h"
@@ -142,6 +144,9 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
   AddDeathScreenAdvert(engine, {screen, panel, result->gameObject, {60, 70}, {0, -80}});
 
   auto* score = screen->AddComponent<ScoreScript>();
+  // The run's record goes up to the online table as the screen comes up.
+  screen->AddComponent<Highscores>();
+  screen->AddComponent<UploadNewHighscore>();
   score->pauseMenu = menu;
   score->gameGUI = hud;
   platform::Button* restart = WideButton(engine, panel, "Restart", "Restart", -250);

@@ -34,6 +34,7 @@
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 #include "scenes/kit/SettingsWiring.h"
+#include "scenes/mainmenu/OnlinePage.h"
 #include "scenes/mainmenu/ShopPage.h"
 
 namespace sparkbot {
@@ -181,6 +182,7 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   BindShopOpenButton(shop, open);
   On<&MainMenu::Settings>(next("Settings", "Settings"), menu);
   On<&MainMenu::Statistics>(next("Statistics", "Statistics"), menu);
+  next("Online", "Online");
   next("Credits", "Credits");
   On<&MainMenu::QuitYes>(next("Quit", "Quit"), menu);
   SelectFirst(page, play);
@@ -454,6 +456,9 @@ void BuildMainMenuScreen(Engine& engine) {
   ui::LinkPages(settings.controls, settings.page, controls);
   ui::LinkPages(settings.reset, settings.page, reset);
   ui::LinkPages(home->FindChild("Credits")->GetComponent<platform::Button>(), home, credits);
+  const OnlinePage online = BuildOnlinePage(engine, canvas);
+  ui::LinkPages(home->FindChild("Online")->GetComponent<platform::Button>(), home, online.page);
+  On<&MainMenu::backToMainMenu>(online.back, menu);
 
   menu->MainMenuScreen = home;
   menu->Endless = endless;
@@ -465,13 +470,14 @@ void BuildMainMenuScreen(Engine& engine) {
   menu->CustomizationScreen = shop.page;
   menu->StatsScreen = stats;
   menu->creditsScreen = credits;
+  menu->onlineScreen = online.page;
 
   // Last, so it covers every page while the catalogues load.
   GameObject* loading = AddOverlay(engine, canvas, "LoadingScreen", "Loading...");
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
   for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset,
-                           stats, credits, resetOverlay, loading, shop.page}) {
+                           stats, credits, online.page, resetOverlay, loading, shop.page}) {
     page->SetActive(false);
   }
   // The stored mix and graphics settings, and a click on every button built above.

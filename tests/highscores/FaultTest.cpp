@@ -54,6 +54,10 @@ const FaultCase kFaults[] = {
      "Error downloading: Failed to connect to 127.0.0.1 port"},
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class FaultTest : public TableFixture, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultTest, EndsAsOneErrorLineWithinTheTimeouts) {

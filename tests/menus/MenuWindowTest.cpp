@@ -65,6 +65,7 @@ TEST_F(MenuWindowTest, EveryPageLooksItsOwn) {
       {"reset", {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset"}},
       {"statistics", {"Canvas/MainMenuScreen/Statistics"}},
       {"credits", {"Canvas/MainMenuScreen/Credits"}},
+      {"online", {"Canvas/MainMenuScreen/Online"}},
       {"shop", {"Canvas/MainMenuScreen/Shop"}},
   };
   std::map<std::string, Picture> shots;

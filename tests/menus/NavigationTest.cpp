@@ -193,8 +193,9 @@ TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless") << "home again, on its first button";
   // Every button of the home page is reached by the arrows, down and back up.
   const std::vector<std::string> column = {
-      "Canvas/MainMenuScreen/Endless",    "Canvas/MainMenuScreen/Shop",    "Canvas/MainMenuScreen/Settings",
-      "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Credits", "Canvas/MainMenuScreen/Quit"};
+      "Canvas/MainMenuScreen/Endless",    "Canvas/MainMenuScreen/Shop",   "Canvas/MainMenuScreen/Settings",
+      "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Online", "Canvas/MainMenuScreen/Credits",
+      "Canvas/MainMenuScreen/Quit"};
   for (std::size_t i = 1; i < column.size(); ++i) {
     events->Navigate(platform::NavDirection::Down);
     Frame();
@@ -225,6 +226,7 @@ TEST_F(MenuFixture, ArrowsReachEveryControlOfEveryPage) {
       {{"Canvas/MainMenuScreen/Settings", "Canvas/Options/Reset"}, kReset},
       {{"Canvas/MainMenuScreen/Statistics"}, kStats},
       {{"Canvas/MainMenuScreen/Credits"}, kCredits},
+      {{"Canvas/MainMenuScreen/Online"}, kOnline},
   };
   for (const auto& c : cases) {
     Escape();  // the reset confirmation steps back to the settings, the rest home
@@ -243,6 +245,57 @@ TEST_F(MenuFixture, ArrowsReachEveryControlOfEveryPage) {
     }
     EXPECT_EQ(seen, all) << c.page;
   }
+}
+
+// The name on the Online page: typed on the keyboard into the field, or picked key by key on the
+// page's own keys with nothing but a pad's directions and its submit button.
+TEST_F(MenuFixture, TheOnlineNameIsTypedOrPickedWithAPad) {
+  prefs->WriteString(saved::kUsername, "Enter your username");  // as the reset leaves it
+  LoadMenu();
+  Click("Canvas/MainMenuScreen/Online");
+  ASSERT_TRUE(Shown(kOnline));
+  ASSERT_EQ(SelectedPath(), "Canvas/Online/Name");
+  EXPECT_EQ(TextAt("Canvas/Online/Name/Text"), "enter your username");
+
+  // With a pad: down to the keys button, open the keys, walk to a letter and take it.
+  events->Navigate(platform::NavDirection::Down);
+  Frame();
+  ASSERT_EQ(SelectedPath(), "Canvas/Online/OpenKeys");
+  events->Submit();
+  Frame();
+  ASSERT_TRUE(Shown("Canvas/Online/Keys"));
+  ASSERT_EQ(SelectedPath(), "Canvas/Online/Keys/Key1");
+  events->Navigate(platform::NavDirection::Down);  // to the row that starts with q
+  Frame();
+  ASSERT_EQ(SelectedPath(), "Canvas/Online/Keys/Keyq");
+  events->Submit();
+  Frame();
+  events->Navigate(platform::NavDirection::Right);
+  Frame();
+  events->Submit();
+  Frame();
+  EXPECT_EQ(prefs->ReadString(saved::kUsername, "-"), "qw") << "the prompt gives way to the first key";
+  EXPECT_EQ(TextAt("Canvas/Online/Name/Text"), "qw");
+  Click("Canvas/Online/Keys/KeyErase");
+  EXPECT_EQ(prefs->ReadString(saved::kUsername, "-"), "q");
+  Click("Canvas/Online/Keys/Done");
+  EXPECT_FALSE(Shown("Canvas/Online/Keys"));
+  EXPECT_EQ(SelectedPath(), "Canvas/Online/OpenKeys");
+
+  // On the keyboard: up to the field, start editing, type, confirm.
+  events->Navigate(platform::NavDirection::Up);
+  Frame();
+  ASSERT_EQ(SelectedPath(), "Canvas/Online/Name");
+  events->Submit();
+  Frame();
+  events->Backspace();
+  events->TypeText("Bob Smith");
+  Frame();
+  events->Submit();
+  Frame();
+  EXPECT_EQ(prefs->ReadString(saved::kUsername, "-"), "bob smith");
+  Escape();
+  EXPECT_EQ(ShownPages(), std::vector<std::string>{kHome}) << "the back key leaves the Online page";
 }
 
 TEST_F(MenuFixture, ControlMethodPickIsStoredAndDamagedChoiceFallsBackToTilt) {

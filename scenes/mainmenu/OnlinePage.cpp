@@ -1,0 +1,156 @@
+// The main menu's "Online" page: the world-wide top ten, the line that says how the table
+// stands, and the name scores go up under, typed on the keyboard or picked key by key with a
+// pad (or a finger) on the page's own keys.
+#include "scenes/mainmenu/OnlinePage.h"
+
+#include <string>
+
+#include "online/highscores/DisplayHighscores.h"
+#include "online/highscores/HighscoreStatus.h"
+#include "online/highscores/Highscores.h"
+#include "online/highscores/Username.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SettingsWiring.h"
+
+namespace sparkbot {
+
+using platform::Engine;
+using platform::GameObject;
+
+namespace {
+
+// The page's on-screen keys: each adds its character to the name field (a field still showing
+// the prompt starts afresh), the arrow takes one back, and every change is stored at once.
+class NameKeys : public platform::GameScript {
+ public:
+  platform::Ref<platform::InputField> field;
+  platform::Ref<Username> username;
+
+  void Type(const std::string& key) {
+    platform::InputField* f = field.Get();
+    if (f == nullptr) return;
+    std::string text = Highscores::IsNoName(f->Text()) ? std::string() : f->Text();
+    if (key == "\b") {
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+    } else {
+      text += key;
+    }
+    f->SetText(text);
+    if (Username* u = username.Get()) u->SwitchedUsername();
+  }
+  const char* TypeName() const override { return "NameKeys"; }
+};
+
+constexpr int kRows = 10;
+constexpr float kRowHeight = 62.0f;
+
+platform::InputField* AddNameField(Engine& engine, GameObject* page, float y) {
+  platform::Image* box = ui::AddImage(engine, page, "Name", "button_wide", ui::Centered(0, y, 760, 110));
+  box->type = platform::ImageType::Sliced;
+  box->raycastTarget = true;
+  auto* field = box->gameObject->AddComponent<platform::InputField>();
+  field->characterLimit = 24;
+  field->textComponent = ui::AddText(engine, box->gameObject, "Text", "", ui::Centered(0, 0, 700, 90), 50.0f,
+                                     ui::kInk, platform::TextAlignment::MiddleCenter);
+  field->placeholder = ui::AddText(
+      engine, box->gameObject, "Placeholder", Highscores::kNoNamePrompt, ui::Centered(0, 0, 700, 90), 46.0f,
+      platform::Color{0.3f, 0.3f, 0.4f, 0.8f}, platform::TextAlignment::MiddleCenter);
+  auto* username = box->gameObject->AddComponent<Username>();
+  field->onEndEdit.Subscribe([username](const std::string&) { username->SwitchedUsername(); }, username);
+  return field;
+}
+
+// The table: Highscores, DisplayHighscores and the status line's script on one object, ten rows
+// of rank-and-name and score under it, then the status line.
+GameObject* AddTable(Engine& engine, GameObject* page, float top) {
+  GameObject* table = ui::AddRect(
+      engine, page, "Table", ui::Centered(0, top - kRows * kRowHeight / 2, 800, kRows * kRowHeight + 140));
+  auto* highscores = table->AddComponent<Highscores>();
+  auto* display = table->AddComponent<DisplayHighscores>();
+  const float first = kRows * kRowHeight / 2 + 70 - kRowHeight / 2;
+  for (int i = 0; i < kRows; ++i) {
+    GameObject* row =
+        ui::AddRect(engine, table, "Row" + std::to_string(i + 1),
+                    ui::Centered(0, first - static_cast<float>(i) * kRowHeight, 800, kRowHeight));
+    display->highscoreUserText.emplace_back(ui::AddText(engine, row, "Name", "",
+                                                        ui::Centered(-90, 0, 620, kRowHeight), 42.0f,
+                                                        ui::kLabel, platform::TextAlignment::MiddleLeft));
+    display->highscoreText.emplace_back(ui::AddText(engine, row, "Score", "",
+                                                    ui::Centered(310, 0, 180, kRowHeight), 42.0f, ui::kTitle,
+                                                    platform::TextAlignment::MiddleRight, true));
+  }
+  platform::Text* statusText =
+      ui::AddText(engine, table, "Status", "", ui::Centered(0, -(kRows * kRowHeight / 2) - 20, 800, 100),
+                  32.0f, ui::kDim, platform::TextAlignment::MiddleCenter);
+  auto* status = table->AddComponent<HighscoreStatus>();
+  status->highscores = highscores;
+  status->display = display;
+  status->statusText = statusText;
+  return table;
+}
+
+// A panel of keys over the table, opened by the page's "Keys" button and closed by "Done".
+GameObject* AddKeys(Engine& engine, GameObject* page, platform::InputField* field, platform::Button* opener) {
+  GameObject* panel = ui::BlockingPanel(engine, page, "Keys", {860, 640})->gameObject;
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, -40};
+  auto* keys = panel->AddComponent<NameKeys>();
+  keys->field = field;
+  keys->username = field->gameObject->GetComponent<Username>();
+  static const char* const kLayout[] = {"1234567890", "qwertyuiop", "asdfghjkl-", "zxcvbnm_.\b"};
+  platform::Button* firstKey = nullptr;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; kLayout[r][c] != '\0'; ++c) {
+      const std::string key(1, kLayout[r][c]);
+      const bool back = key == "\b";
+      const std::string name = back ? "Erase" : key == "." ? "Dot" : key;
+      platform::Button* b = ui::WideButton(
+          engine, panel, "Key" + name, back ? "<" : key,
+          ui::Centered(-378 + static_cast<float>(c) * 84, 230 - static_cast<float>(r) * 100, 78, 90), 46.0f);
+      b->onClick.Subscribe([keys, key] { keys->Type(key); }, keys);
+      if (firstKey == nullptr) firstKey = b;
+    }
+  }
+  platform::Button* space =
+      ui::WideButton(engine, panel, "KeySpace", "space", ui::Centered(-170, -200, 420, 100), 46.0f);
+  space->onClick.Subscribe([keys] { keys->Type(" "); }, keys);
+  platform::Button* done =
+      ui::WideButton(engine, panel, "Done", "Done", ui::Centered(230, -200, 300, 100), 50.0f);
+  ui::LinkPages(done, panel, nullptr);
+  // Back to the button that opened the keys, so a pad carries on from there.
+  platform::Ref<platform::Button> back(opener);
+  done->onClick.Subscribe(
+      [back] {
+        auto* events = platform::engine().Service<platform::EventSystem>();
+        if (events != nullptr && back) events->SetSelected(back.Get());
+      },
+      done);
+  ui::SelectFirst(panel, firstKey);
+  return panel;
+}
+
+}  // namespace
+
+OnlinePage BuildOnlinePage(Engine& engine, GameObject* canvas) {
+  GameObject* page = ui::BlockingPanel(engine, canvas, "Online", {940, 1320})->gameObject;
+  // Below the logo, whose lower edge is 570 units from the canvas's top.
+  page->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - 660};
+  ui::Title(engine, page, "Online", 590);
+  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 500, 800, 60), 38.0f,
+              ui::kDim);
+  platform::InputField* field = AddNameField(engine, page, 420);
+  platform::Button* keysButton =
+      ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 300, 300, 90), 44.0f);
+  AddTable(engine, page, 240);
+  platform::Button* back =
+      ui::WideButton(engine, page, "Back", "Back", ui::Centered(0, -580, 460, 120), 56.0f);
+  GameObject* keys = AddKeys(engine, page, field, keysButton);
+  ui::LinkPages(keysButton, nullptr, keys);
+  keys->SetActive(false);
+  ui::SelectFirst(page, field);
+  return {page, back};
+}
+
+}  // namespace sparkbot
