@@ -48,7 +48,7 @@ constexpr int kRows = 10;
 constexpr float kRowHeight = 62.0f;
 
 platform::InputField* AddNameField(Engine& engine, GameObject* page, float y) {
-  platform::Image* box = ui::AddImage(engine, page, "Name", "button_wide", ui::Centered(0, y, 760, 110));
+  platform::Image* box = ui::AddImage(engine, page, "Name", "button_wide", ui::Centered(0, y, 760, 100));
   box->type = platform::ImageType::Sliced;
   box->raycastTarget = true;
   auto* field = box->gameObject->AddComponent<platform::InputField>();
@@ -138,12 +138,12 @@ OnlinePage BuildOnlinePage(Engine& engine, GameObject* canvas) {
   // Below the logo, whose lower edge is 570 units from the canvas's top.
   page->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - 660};
   ui::Title(engine, page, "Online", 590);
-  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 500, 800, 60), 38.0f,
+  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 510, 800, 60), 38.0f,
               ui::kDim);
-  platform::InputField* field = AddNameField(engine, page, 420);
+  platform::InputField* field = AddNameField(engine, page, 430);
   platform::Button* keysButton =
-      ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 300, 300, 90), 44.0f);
-  AddTable(engine, page, 240);
+      ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 320, 260, 80), 40.0f);
+  AddTable(engine, page, 180);
   platform::Button* back =
       ui::WideButton(engine, page, "Back", "Back", ui::Centered(0, -580, 460, 120), 56.0f);
   GameObject* keys = AddKeys(engine, page, field, keysButton);
