@@ -35,6 +35,9 @@ class Application {
   virtual void SetTargetFrameRate(int fps) = 0;
   virtual bool FullScreen() const = 0;
   virtual void SetFullScreen(bool fullScreen) = 0;
+  // A computer with a keyboard, where the keys stand in for tilting and touching, rather than a
+  // phone: the game's words for the controls follow it.
+  virtual bool IsDesktop() const { return false; }
 };
 
 class HeadlessScreen : public Screen {
@@ -61,6 +64,7 @@ class HeadlessApplication : public Application {
   std::vector<std::string> openedURLs;
   int targetFrameRate = -1;
   bool fullScreen = false;
+  bool desktop = false;  // headless runs read as a phone unless told otherwise
 
   void Quit() override { quitRequested = true; }
   bool QuitRequested() const override { return quitRequested; }
@@ -69,6 +73,7 @@ class HeadlessApplication : public Application {
   void SetTargetFrameRate(int fps) override { targetFrameRate = fps; }
   bool FullScreen() const override { return fullScreen; }
   void SetFullScreen(bool f) override { fullScreen = f; }
+  bool IsDesktop() const override { return desktop; }
 };
 
 }  // namespace platform

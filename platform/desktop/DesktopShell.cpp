@@ -69,6 +69,7 @@ class DesktopApplication : public Application {
 
   void Quit() override { quit = true; }
   bool QuitRequested() const override { return quit; }
+  bool IsDesktop() const override { return true; }
   void OpenURL(const std::string& url) override {
     // Only web and mail addresses leave the game; anything else could start a local program.
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;

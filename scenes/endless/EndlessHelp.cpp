@@ -5,6 +5,7 @@
 
 #include "menus/FirstTime.h"
 #include "menus/Tutorial.h"
+#include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot {
@@ -36,8 +37,9 @@ platform::Button* PageButton(Engine& engine, GameObject* page, const std::string
 void AddHelpScreen(Engine& engine, GameObject* canvas) {
   GameObject* p1 =
       HelpPage(engine, canvas, "FirstTimeScreen", "Welcome!",
-               "Tilt to steer the robot along the floor.\n\nCatch the green batteries: each is a point, "
-               "and each one that reaches the floor costs a heart.\n\nKeep away from the meteors.");
+               std::string(ui::WordsFor(engine).steer) +
+                   "\n\nCatch the green batteries: each is a point, "
+                   "and each one that reaches the floor costs a heart.\n\nKeep away from the meteors.");
   GameObject* p2 =
       HelpPage(engine, canvas, "FirstTimeScreenP2", "Tricks",
                "The wipe bomb clears everything that is falling.\n\n"
@@ -76,8 +78,8 @@ void AddTutorial(Engine& engine, GameObject* canvas, const RunPlayer& player, co
   GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", ui::Centered(0, 320, 800, 300));
   ui::AddImage(engine, tilt, "Left", "icon_left", ui::Centered(-150, 60, 160, 160));
   ui::AddImage(engine, tilt, "Right", "icon_right", ui::Centered(150, 60, 160, 160));
-  ui::AddText(engine, tilt, "Text", "Tilt your phone to move", ui::FromBottom(0, 0, 800, 90), 56.0f, kHint,
-              platform::TextAlignment::MiddleCenter, true);
+  ui::AddText(engine, tilt, "Text", ui::WordsFor(engine).moveHint, ui::FromBottom(0, 0, 800, 90), 56.0f,
+              kHint, platform::TextAlignment::MiddleCenter, true);
   tilt->SetActive(false);
 
   auto* tutorial = hints->AddComponent<Tutorial>();

@@ -31,6 +31,7 @@
 #include "saved/StartCounter.h"
 #include "saved/Statistics.h"
 #include "saved/debugStuff.h"
+#include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 #include "scenes/kit/SettingsWiring.h"
@@ -200,8 +201,8 @@ GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   auto* starter = play->gameObject->AddComponent<PlayEndless>();
   play->onClick.Subscribe<&PlayEndless::Play>(starter);
   On<&MainMenu::backToMainMenu>(HomeButton(engine, page, "Back", "Back", 0, 420, 460, 140, 60.0f), menu);
-  ui::AddText(engine, page, "Hint", "Arrows or A/D tilt the robot\nClick the round buttons to jump and wipe",
-              ui::FromBottom(0, 220, 1000, 160), 40.0f, Color{0.85f, 0.9f, 1.0f, 0.9f});
+  ui::AddText(engine, page, "Hint", ui::WordsFor(engine).endlessHint, ui::FromBottom(0, 220, 1000, 160),
+              40.0f, Color{0.85f, 0.9f, 1.0f, 0.9f});
   SelectFirst(page, play);
   return page;
 }
@@ -264,7 +265,7 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* calibration = Page(engine, canvas, "TiltCalibration");
   ui::Shade(engine, calibration, kShade);
   GameObject* panel = Panel(engine, calibration, "Panel", {860, 600});
-  ui::AddText(engine, panel, "Hint", "Hold the device as you play", ui::Centered(0, 160, 760, 100), 52.0f,
+  ui::AddText(engine, panel, "Hint", ui::WordsFor(engine).calibrate, ui::Centered(0, 160, 760, 100), 52.0f,
               kLabel);
   platform::Text* timer = ui::AddText(engine, panel, "Timer", "5", ui::Centered(0, -40, 760, 200), 120.0f,
                                       kTitle, platform::TextAlignment::MiddleCenter, true);
