@@ -12,6 +12,7 @@
 #include "app/Driver.h"
 #include "app/FallingObjectsCommand.h"
 #include "app/Folders.h"
+#include "app/GamesCommand.h"
 #include "app/Options.h"
 #include "app/PlatformCommands.h"
 #include "platform/audio/Synthesizer.h"
@@ -61,6 +62,7 @@ DriverCommands MakeCommands() {
   AddCoreCommands(commands);
   AddFallingObjectsCommand(commands);
   AddPlatformCommands(commands);
+  AddGamesCommand(commands);
   auto check = [](const std::string& verb, const std::vector<std::string>& a) {
     return platform::InputSystem::CheckCommand(verb, a);
   };

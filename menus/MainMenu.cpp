@@ -59,8 +59,8 @@ void MainMenu::Statistics() {
 
 void MainMenu::backToMainMenu() {
   Show(MainMenuScreen, true);
-  for (auto* page :
-       {&StatsScreen, &Endless, &Options, &Controls, &CustomizationScreen, &creditsScreen, &onlineScreen}) {
+  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &CustomizationScreen, &creditsScreen,
+                     &onlineScreen, &leaderboardsScreen}) {
     Show(*page, false);
   }
   if (auto* achievements = engine().FindObjectOfType<AchievementManager>())

@@ -42,6 +42,8 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::Slider> opacitySlider;
   platform::Ref<platform::Slider> sizeSlider;
   platform::Ref<platform::AudioSource> menuClick;
+  // The games service's leaderboard page, hidden with the other pages on the way home.
+  platform::Ref<platform::GameObject> leaderboardsScreen;
 
   void OnFirstFrame() override;
 

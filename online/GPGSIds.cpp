@@ -95,6 +95,13 @@ void GPGSIds::EnsureLoaded() {
   ApplyFile(e.resources.Root() / "config" / "game.json", e.log);
 }
 
+const std::string* GPGSIds::ByName(const std::string& name) {
+  for (const Named& n : kIds) {
+    if (name == n.name) return n.value;
+  }
+  return nullptr;
+}
+
 void GPGSIds::Clear() {
   for (const Named& n : kIds) n.value->clear();
   loaded_ = false;

@@ -41,6 +41,9 @@ class GPGSIds {
   // configuration has been applied already.
   static void EnsureLoaded();
   static bool Loaded() { return loaded_; }
+  // The id held under a constant's name ("achievement_tailored"), or null for a name that is
+  // not one of them.
+  static const std::string* ByName(const std::string& name);
   // Empties every id, for tests that check the unconfigured state.
   static void Clear();
 

@@ -6,6 +6,7 @@
 
 #include "cosmetics/CosmeticItem.h"
 #include "online/GPGSIds.h"
+#include "online/GamesCatalogue.h"
 #include "online/highscores/HighscoreSettings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/HeadlessAudioDevice.h"
@@ -22,6 +23,7 @@
 #include "saved/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
 #include "scenes/kit/AdvertScreen.h"
+#include "scenes/services/GamesServiceScreens.h"
 
 namespace sparkbot {
 
@@ -48,10 +50,15 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   }
   // The games service's identifiers are settings of the build, read from its configuration.
   GPGSIds::ApplyFile(engine.resources.Root() / "config" / "game.json", engine.log);
-  platform::InstallLocalGamesService(
+  auto games = platform::InstallLocalGamesService(
       engine, options.preferencesFile.empty()
                   ? std::filesystem::path()
                   : platform::LocalGamesService::BesidePreferences(options.preferencesFile));
+  // Its screens' names and descriptions, for the configured ids; then the screens themselves.
+  GamesCatalogue catalogue =
+      ReadGamesCatalogue(engine.resources.Root() / "services" / "games.json", engine.log);
+  games->Define(std::move(catalogue.achievements), std::move(catalogue.boards));
+  InstallGamesServiceScreens(engine, *games);
   // The ad service's game id and its injected fault, if any, are settings of the build.
   platform::AdSettings ads =
       platform::ReadAdSettingsFile(engine.resources.Root() / "config" / "game.json", engine.log);

@@ -364,6 +364,7 @@ bool LocalGamesService::SignInAs(const std::string& name) {
     return false;
   }
   profile_ = use.Int(0);
+  Report("games service: signed in as \"" + NameOf(*profile_) + "\"");
   return true;
 }
 
@@ -379,6 +380,9 @@ void LocalGamesService::SignInSilently(SignInHandler done) {
   } else if (auto last = LastProfile()) {
     profile_ = *last;
     status = SignInStatus::Success;
+    Report("games service: signed in as \"" + NameOf(*last) + "\"");
+  } else {
+    Report("games service: no profile used before; the silent sign-in is cancelled");
   }
   if (done) Later([done = std::move(done), status] { done(status); });
 }
@@ -404,7 +408,10 @@ void LocalGamesService::SignInInteractively(SignInHandler done) {
   screens_->ShowSignIn(
       Profiles(), [this, answer, done = std::move(done)](std::optional<std::string> typed) mutable {
         dialogOpen_ = false;
-        if (!typed) return answer(std::move(done), SignInStatus::Canceled);
+        if (!typed) {
+          Report("games service: the sign-in was cancelled");
+          return answer(std::move(done), SignInStatus::Canceled);
+        }
         const std::string name = CleanName(*typed);
         if (name.empty()) {
           Report("games service: \"" + *typed + "\" cannot be a profile name");

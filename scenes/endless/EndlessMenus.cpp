@@ -2,9 +2,11 @@
 #include "scenes/endless/EndlessMenus.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "online/PlayGamesLeaderboard.h"
 #include "online/highscores/Highscores.h"
 #include "online/highscores/UploadNewHighscore.h"
 #include "platform/audio/AudioMixer.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Slider.h"
 #include "player/PauseMenu.h"
 #include "run/DeathScoreShower.h"
+#include "run/GameManager.h"
 #include "run/Highscore.h"
 #include "run/NewBestText.h"
 #include "run/PlayerExplosion.h"
@@ -126,6 +129,41 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
   return page;
 }
 
+// The games service's board above the death screen's panel: the top three, the upload of a
+// stored best the board is behind on, and, when it shows while signed in, the report of the
+// run's score and jumps.
+void AddDeathBoard(Engine& engine, GameObject* screen) {
+  constexpr int kRows = 3;
+  GameObject* panel = ui::BlockingPanel(engine, screen, "Leaderboard", {900, 330})->gameObject;
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 40 - 165};
+  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-150, 112, 520, 66), 48.0f, ui::kTitle,
+              platform::TextAlignment::MiddleLeft, true);
+  auto* board = panel->AddComponent<PlayGamesLeaderboard>();
+  float y = 42;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string n = std::to_string(i + 1);
+    board->leaderboardNames.push_back(ui::AddText(engine, panel, "Name" + n, n + ".",
+                                                  ui::Centered(-110, y, 560, 58), 40.0f, ui::kLabel,
+                                                  platform::TextAlignment::MiddleLeft));
+    board->leaderboardScores.push_back(ui::AddText(engine, panel, "Score" + n, "-",
+                                                   ui::Centered(280, y, 200, 58), 40.0f, ui::kTitle,
+                                                   platform::TextAlignment::MiddleRight, true));
+    y -= 60;
+  }
+  platform::Button* upload =
+      ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(250, 112, 300, 80), 38.0f);
+  upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
+  upload->gameObject->SetActive(false);
+  board->uploadHighscoreButton = upload->gameObject;
+  // Only a finished run has values to report.
+  board->currentRun = []() -> std::optional<PlayGamesLeaderboard::RunValues> {
+    GameObject* o = platform::engine().FindWithTag("GameManager");
+    GameManager* gm = o != nullptr ? o->GetComponent<GameManager>() : nullptr;
+    if (gm == nullptr || !gm->GameOver()) return std::nullopt;
+    return PlayGamesLeaderboard::RunValues{gm->Score(), gm->jumps};
+  };
+}
+
 GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, GameObject* hud) {
   GameObject* screen = ui::AddRect(engine, canvas, "DeathScreen", ui::Stretch());
   ui::Shade(engine, screen, ui::kShade);
@@ -160,6 +198,7 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
         e.LoadScene("MainMenuScreen");
       },
       quit);
+  AddDeathBoard(engine, screen);
   ui::SelectFirst(screen, restart);
   return screen;
 }

@@ -13,6 +13,8 @@
 #include "menus/SafeAreaDetection.h"
 #include "menus/SafeAreaPanel.h"
 #include "online/AchievementManager.h"
+#include "online/PlayGamesLeaderboard.h"
+#include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -186,8 +188,57 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   next("Online", "Online");
   next("Credits", "Credits");
   On<&MainMenu::QuitYes>(next("Quit", "Quit"), menu);
+  // The games service's two buttons side by side under the column: sign-in (or achievements)
+  // and, once signed in, the leaderboards.
+  ui::RoundButton(engine, page, "PlayGames", "icon_signin", ui::FromBottom(-80, 95, 130, 130), {84, 84});
+  ui::RoundButton(engine, page, "Leaderboards", "icon_leaderboards", ui::FromBottom(80, 95, 130, 130),
+                  {84, 84})
+      ->gameObject->SetActive(false);
   SelectFirst(page, play);
   return page;
+}
+
+// The games service's highscore board: the top ten with their scores, the upload of a stored
+// best the board is behind on, and the service's own screen of every board.
+GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* menu,
+                                PlayGamesManager* manager) {
+  constexpr int kRows = 10;
+  GameObject* page = LowerPanel(engine, canvas, "LeaderboardsPage", 1220);
+  Title(engine, page, "Leaderboard", 520);
+  auto* board = page->AddComponent<PlayGamesLeaderboard>();
+  float y = 390;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string n = std::to_string(i + 1);
+    board->leaderboardNames.push_back(ui::AddText(engine, page, "Name" + n, n + ".",
+                                                  ui::Centered(-110, y, 560, 62), 44.0f, ui::kLabel,
+                                                  platform::TextAlignment::MiddleLeft));
+    board->leaderboardScores.push_back(ui::AddText(engine, page, "Score" + n, "-",
+                                                   ui::Centered(280, y, 200, 62), 44.0f, ui::kTitle,
+                                                   platform::TextAlignment::MiddleRight, true));
+    y -= 66;
+  }
+  platform::Button* upload = PanelButton(engine, page, "Upload", "Upload my best", 0, -300, 620, 110);
+  upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
+  upload->gameObject->SetActive(false);  // shown when the board is behind the stored best
+  board->uploadHighscoreButton = upload->gameObject;
+  platform::Button* all = PanelButton(engine, page, "AllBoards", "All boards", 0, -420, 620, 110);
+  all->onClick.Subscribe<&PlayGamesManager::ShowLeaderboardUI>(manager);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -540, 620, 110);
+  On<&MainMenu::backToMainMenu>(back, menu);
+  SelectFirst(page, back);
+  return page;
+}
+
+// Signs in before the menu's first frame and sets the home page's two buttons by the result.
+PlayGamesManager* AddPlayGames(Engine& engine, GameObject* canvas, GameObject* home) {
+  auto* manager = engine.CreateObject("PlayGamesManager", canvas)->AddComponent<PlayGamesManager>();
+  platform::Button* button = home->FindChild("PlayGames")->GetComponent<platform::Button>();
+  manager->playGamesButton = button;
+  manager->playGamesButtonPanel = button->gameObject->FindChild("Icon")->GetComponent<platform::Image>();
+  manager->playGamesLogo = "icon_signin";
+  manager->achievementsIcon = "icon_achievements";
+  manager->leaderboardsButton = home->FindChild("Leaderboards");
+  return manager;
 }
 
 GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
@@ -460,6 +511,10 @@ void BuildMainMenuScreen(Engine& engine) {
   const OnlinePage online = BuildOnlinePage(engine, canvas);
   ui::LinkPages(home->FindChild("Online")->GetComponent<platform::Button>(), home, online.page);
   On<&MainMenu::backToMainMenu>(online.back, menu);
+  PlayGamesManager* playGames = AddPlayGames(engine, canvas, home);
+  GameObject* leaderboards = AddLeaderboardsPage(engine, canvas, menu, playGames);
+  playGames->playGamesLeaderboard = leaderboards->GetComponent<PlayGamesLeaderboard>();
+  ui::LinkPages(home->FindChild("Leaderboards")->GetComponent<platform::Button>(), home, leaderboards);
 
   menu->MainMenuScreen = home;
   menu->Endless = endless;
@@ -472,13 +527,14 @@ void BuildMainMenuScreen(Engine& engine) {
   menu->StatsScreen = stats;
   menu->creditsScreen = credits;
   menu->onlineScreen = online.page;
+  menu->leaderboardsScreen = leaderboards;
 
   // Last, so it covers every page while the catalogues load.
   GameObject* loading = AddOverlay(engine, canvas, "LoadingScreen", "Loading...");
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
   for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset,
-                           stats, credits, online.page, resetOverlay, loading, shop.page}) {
+                           stats, credits, online.page, leaderboards, resetOverlay, loading, shop.page}) {
     page->SetActive(false);
   }
   // The stored mix and graphics settings, and a click on every button built above.

@@ -63,11 +63,12 @@ inline constexpr const char* kStats = "Canvas/StatsScreen";
 inline constexpr const char* kCredits = "Canvas/Credits";
 inline constexpr const char* kShop = "Canvas/CustomizationScreen";
 inline constexpr const char* kOnline = "Canvas/Online";
+inline constexpr const char* kLeaderboards = "Canvas/LeaderboardsPage";
 
 inline std::vector<std::string> MenuFixture::ShownPages() const {
   std::vector<std::string> out;
   for (const char* p : {kHome, kEndless, kOptions, kControls, kTiltConfiguration, kTiltCalibration, kReset,
-                        kStats, kCredits, kShop, kOnline}) {
+                        kStats, kCredits, kShop, kOnline, kLeaderboards}) {
     if (Shown(p)) out.push_back(p);
   }
   return out;

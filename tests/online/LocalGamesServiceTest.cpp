@@ -84,6 +84,15 @@ class LocalGamesServiceTest : public ::testing::Test {
     return s;
   }
 
+  // Log lines other than the sign-ins'.
+  std::vector<std::string> Problems() const {
+    std::vector<std::string> out;
+    for (const auto& l : log->Lines()) {
+      if (l.find("signed in as") == std::string::npos) out.push_back(l);
+    }
+    return out;
+  }
+
   FakeScreens screens;
 
   std::vector<int> answers;  // 1 success, 0 failure, in arrival order
@@ -154,7 +163,7 @@ TEST_F(LocalGamesServiceTest, MalformedReportsAreRefusedWithALine) {
   s->DeliverCompletions();
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0}));
   EXPECT_TRUE(s->Achievements().empty());
-  EXPECT_EQ(log->Lines().size(), 3u);
+  EXPECT_EQ(Problems().size(), 3u);
 }
 
 TEST_F(LocalGamesServiceTest, RecordsSurviveReopening) {
@@ -171,7 +180,7 @@ TEST_F(LocalGamesServiceTest, RecordsSurviveReopening) {
   EXPECT_EQ(again->Player(), "Ada");
   EXPECT_EQ(again->Progress("SBA010000000000007"), 100.0);
   EXPECT_EQ(again->Scores("SBL020000000000003"), (std::vector<std::int64_t>{42}));
-  EXPECT_TRUE(log->Lines().empty());
+  EXPECT_TRUE(Problems().empty());
 }
 
 TEST_F(LocalGamesServiceTest, FilesBesideThePreferences) {
@@ -210,8 +219,8 @@ TEST_P(DamagedFile, IsMovedAsideAndAFreshOneWorks) {
   const auto aside = Rescues(folder.Path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(ReadFile(aside[0] / "games.sqlite"), original);
-  ASSERT_EQ(log->Lines().size(), 1u);
-  EXPECT_NE(log->Lines()[0].find("moved it to"), std::string::npos);
+  ASSERT_EQ(Problems().size(), 1u);
+  EXPECT_NE(Problems()[0].find("moved it to"), std::string::npos);
 }
 
 void Garbage(const std::filesystem::path& f) {
@@ -268,8 +277,8 @@ TEST_F(LocalGamesServiceTest, UnusablePlaceKeepsRecordsInMemoryForTheLaunch) {
   WriteFile(folder / "blocker", "a file where a folder should be");
   auto s = LocalGamesService::Open(folder / "blocker" / "games.sqlite", &engineLog);
   EXPECT_TRUE(s->IsInMemory());
-  ASSERT_EQ(log->Lines().size(), 1u);
-  EXPECT_NE(log->Lines()[0].find("kept only until the game closes"), std::string::npos);
+  ASSERT_EQ(Problems().size(), 1u);
+  EXPECT_NE(Problems()[0].find("kept only until the game closes"), std::string::npos);
   ASSERT_EQ(SignIn(*s, "Ada"), SignInStatus::Success);
   s->ReportScore(7, "SBL020000000000001", Record());
   s->DeliverCompletions();
