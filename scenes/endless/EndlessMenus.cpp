@@ -136,7 +136,7 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
   constexpr int kRows = 3;
   GameObject* panel = ui::BlockingPanel(engine, screen, "Leaderboard", {900, 330})->gameObject;
   panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 40 - 165};
-  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-150, 112, 520, 66), 48.0f, ui::kTitle,
+  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-150, 100, 520, 66), 48.0f, ui::kTitle,
               platform::TextAlignment::MiddleLeft, true);
   auto* board = panel->AddComponent<PlayGamesLeaderboard>();
   float y = 42;
@@ -151,7 +151,7 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
     y -= 60;
   }
   platform::Button* upload =
-      ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(250, 112, 300, 80), 38.0f);
+      ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(250, 100, 300, 80), 38.0f);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
   upload->gameObject->SetActive(false);
   board->uploadHighscoreButton = upload->gameObject;

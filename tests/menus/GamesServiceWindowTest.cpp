@@ -16,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include "online/GPGSIds.h"
+#include "online/PlayGamesManager.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/services/LocalGamesService.h"
 #include "platform/ui/UiCommands.h"
+#include "run/GameManager.h"
+#include "saved/Keys.h"
 #include "scenes/Game.h"
 
 namespace sparkbot::test {
@@ -78,20 +81,22 @@ class GamesServiceWindowTest : public ::testing::Test {
     fs::create_directories(dir);
   }
 
-  // The game in a window on the main menu; the steps run one a frame from frame 20, and frame
-  // 80 is saved.
-  fs::path Shoot(const std::string& name, const std::vector<Step>& steps) {
+  // The game in a window on the main menu; the steps run one a frame from frame 20 (or at the
+  // frames given), and the last frame is saved.
+  fs::path Shoot(const std::string& name, const std::vector<Step>& steps, int frames = 80,
+                 std::map<int, Step> at = {}) {
     platform::Engine engine;
     engine.SetPreferenceStore(std::make_shared<platform::MemoryPreferenceStore>());
     platform::DesktopOptions options;
     options.windowed = std::make_pair(540, 960);
     options.screenshot = dir / ("games-" + name + ".png");
-    options.frames = 80;
+    options.frames = frames;
     options.dataDir = dir;
     int frame = 0;
     options.beforeFrame = [&] {
       const int i = frame++ - 20;
       if (i >= 0 && i < static_cast<int>(steps.size())) steps[static_cast<std::size_t>(i)](engine);
+      if (auto it = at.find(frame - 1); it != at.end()) it->second(engine);
     };
     fs::remove(*options.screenshot);
     const int rc = platform::RunDesktop(
@@ -133,6 +138,21 @@ TEST_F(GamesServiceWindowTest, SignInAchievementsAndLeaderboardsScreens) {
     grey[name] = Grey(Shoot(name, steps));
     ASSERT_FALSE(grey[name].empty()) << "no picture of " << name;
   }
+  // A signed-in run's end: the death screen with the board above its panel.
+  const std::map<int, Step> run = {
+      {30,
+       [](platform::Engine& e) {
+         e.prefs().WriteInt(saved::kDeaths, 3);  // not a first run: no help screen
+         e.prefs().WriteInt(saved::kHasPlayedTutorial, 1);
+         PlayGamesManager::playServices = true;
+         e.LoadScene("Endless");
+       }},
+      {150, [](platform::Engine& e) { e.console.Run("addscore", {"42"}); }},
+      {151, [](platform::Engine&) { GameManager::Instance()->HealthSystem().TakeDamage(3); }},
+  };
+  grey["death"] = Grey(Shoot("death", {Player("Robo Ada", 320, 41, 185000)}, 700, run));
+  ASSERT_FALSE(grey["death"].empty());
+  PlayGamesManager::playServices = false;
   for (const auto& [a, pa] : grey) {
     for (const auto& [b, pb] : grey) {
       if (a < b) {
