@@ -4,6 +4,7 @@
 #include "online/AchievementManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
 #include "saved/Keys.h"
 
@@ -69,6 +70,10 @@ void MainMenu::backToMainMenu() {
 
 void MainMenu::PressedBack() {
   if (platform::AudioSource* click = menuClick.Get()) click->Play();
+  // A screen over the menu (the games service's) holds the input and answers the key itself.
+  if (platform::GameObject* home = MainMenuScreen.Get();
+      home != nullptr && !platform::GroupsAllowInteraction(home))
+    return;
   // A calibration in progress is not left half done.
   if (Shown(TiltCalibration)) return;
   if (Shown(TiltConfiguration) || Shown(ResetConfirmation)) {

@@ -146,8 +146,9 @@ TEST_F(GamesServiceScreensTest, LeaderboardPageAndTheServicesScreenOfEveryBoard)
   EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Own"), "You: rank 1  -  1:16");
   Click("GamesService/Leaderboards/Panel/Tab1");
   EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Row0/Name"), "No scores yet");
-  Click("GamesService/Leaderboards/Panel/Back");
+  Escape();
   EXPECT_FALSE(Shown(kBoards));
+  EXPECT_EQ(ShownPages(), (std::vector<std::string>{kLeaderboards})) << "one step back for one press";
   Escape();
   EXPECT_EQ(ShownPages(), (std::vector<std::string>{kHome})) << "the back key hides the page too";
 }
