@@ -23,6 +23,7 @@ using platform::GameObject;
 using ui::Centered;
 
 constexpr const char* kRootName = "GamesService";
+constexpr const char* kNoticeRootName = "GamesServiceNotice";
 constexpr Color kLocked{0.62f, 0.66f, 0.82f, 1.0f};
 constexpr Color kWarn{1.0f, 0.55f, 0.45f, 1.0f};
 
@@ -127,9 +128,12 @@ std::string FormatScore(std::int64_t value, const std::string& format) {
   return h > 0 ? std::to_string(h) + ":" + two(m) + ":" + two(s) : std::to_string(m) + ":" + two(s);
 }
 
-GameObject* GamesServiceScreens::Root() {
-  if (GameObject* root = engine_.Find(kRootName); root != nullptr && root->Parent() == nullptr) return root;
-  GameObject* root = ui::AddCanvas(engine_, kRootName, kSortingOrder);
+GameObject* GamesServiceScreens::Root(bool notices) {
+  const char* name = notices ? kNoticeRootName : kRootName;
+  for (GameObject* root : engine_.Roots()) {
+    if (root->name == name && !root->IsPendingRemoval()) return root;
+  }
+  GameObject* root = ui::AddCanvas(engine_, name, kSortingOrder + (notices ? 1 : 0));
   root->tag = "Untagged";  // the scene's own canvas stays the one tagged "Canvas"
   return root;
 }
@@ -320,7 +324,7 @@ void GamesServiceScreens::ShowLeaderboards(const std::string& player,
 }
 
 void GamesServiceScreens::ShowUnlocked(const platform::AchievementView& achievement) {
-  GameObject* root = Root();
+  GameObject* root = Root(true);
   if (GameObject* existing = root->FindChild("Toast"); existing != nullptr && !existing->IsPendingRemoval()) {
     if (auto* notice = existing->GetComponent<UnlockNotice>()) {
       notice->queue.push_back(achievement.definition.name);

@@ -6,11 +6,12 @@
 // centre. Every screen but the notice takes the whole input while it is up; Back (the back
 // key, Escape, a pad's start or B button) or its Back button closes it.
 //
-// Objects, under the root canvas "GamesService" made in the current scene when first needed:
+// Objects, under the root canvases "GamesService" and "GamesServiceNotice" made in the current
+// scene when first needed:
 //   GamesService/SignIn/Panel/{Hint, Profile0..Profile3, Name, SignIn, Back}
 //   GamesService/Achievements/Panel/{Player, Row0../{Name, Description, State}, Back}
 //   GamesService/Leaderboards/Panel/{Tab0..Tab2, BoardName, Row0..Row9/{Rank, Name, Score}, Own, Back}
-//   GamesService/Toast/{Heading, Name}
+//   GamesServiceNotice/Toast/{Heading, Name}
 #pragma once
 
 #include <cstdint>
@@ -38,8 +39,9 @@ class GamesServiceScreens : public platform::LocalGamesScreens {
   void ShowUnlocked(const platform::AchievementView& achievement) override;
 
  private:
-  // The root canvas of the current scene, made when missing.
-  platform::GameObject* Root();
+  // The root canvas of the current scene, made when missing; the notices have one of their
+  // own, over the screens.
+  platform::GameObject* Root(bool notices = false);
   // A new full-screen page named `name`, replacing any page the service had up.
   platform::GameObject* NewPage(const std::string& name);
 

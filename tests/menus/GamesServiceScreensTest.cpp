@@ -159,16 +159,16 @@ TEST_F(GamesServiceScreensTest, UnlockNoticesTakeTurnsAtTheTopAndGoInRealTime) {
   service->ReportProgress(GPGSIds::achievement_decadent, 100.0, nullptr);
   service->ReportProgress(GPGSIds::achievement_resplendant, 100.0, nullptr);
   Frame();
-  ASSERT_TRUE(Shown("GamesService/Toast"));
-  EXPECT_EQ(TextAt("GamesService/Toast/Name"), "Sweet Tooth");
-  const platform::Rect r = platform::ResolveUiNode(At("GamesService/Toast")).PixelRect();
+  ASSERT_TRUE(Shown("GamesServiceNotice/Toast"));
+  EXPECT_EQ(TextAt("GamesServiceNotice/Toast/Name"), "Sweet Tooth");
+  const platform::Rect r = platform::ResolveUiNode(At("GamesServiceNotice/Toast")).PixelRect();
   const float middle = static_cast<float>(engine.screen().Height()) / 2.0f;
   EXPECT_TRUE(r.y > middle + 300.0f || r.y + r.height < middle - 300.0f)
       << "the notice keeps clear of the centre: " << r.y << " " << r.height;
   engine.Advance(3.1);
-  EXPECT_EQ(TextAt("GamesService/Toast/Name"), "Shining Bright");
+  EXPECT_EQ(TextAt("GamesServiceNotice/Toast/Name"), "Shining Bright");
   engine.Advance(3.1);
-  EXPECT_FALSE(Shown("GamesService/Toast"));
+  EXPECT_FALSE(Shown("GamesServiceNotice/Toast"));
 }
 
 }  // namespace

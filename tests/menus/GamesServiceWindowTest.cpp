@@ -23,6 +23,7 @@
 #include "run/GameManager.h"
 #include "saved/Keys.h"
 #include "scenes/Game.h"
+#include "scenes/services/GamesServiceScreens.h"
 
 namespace sparkbot::test {
 namespace {
@@ -128,7 +129,6 @@ TEST_F(GamesServiceWindowTest, SignInAchievementsAndLeaderboardsScreens) {
   const std::map<std::string, std::vector<Step>> shots = {
       {"home", {}},
       {"signin", {Player("Robo Ada", 320, 41, 185000), Player("Kit", 150, 12, 60000), openDialog}},
-      {"achievements", {Player("Robo Ada", 320, 41, 185000), unlockSome, openAchievements}},
       {"leaderboards",
        {Player("Bo", 410, 22, 93000), Player("Kit", 150, 12, 60000), Player("Zed", 275, 60, 240000),
         Player("Robo Ada", 320, 41, 185000), openBoards}},
@@ -138,6 +138,18 @@ TEST_F(GamesServiceWindowTest, SignInAchievementsAndLeaderboardsScreens) {
     grey[name] = Grey(Shoot(name, steps));
     ASSERT_FALSE(grey[name].empty()) << "no picture of " << name;
   }
+  // The achievements screen on its own: these unlocks are answered with the screens away, so
+  // no notice covers the screen's title.
+  const Step unlockQuietly = [unlockSome](platform::Engine& e) {
+    auto* service = e.Service<platform::LocalGamesService>();
+    service->SetScreens(nullptr);
+    unlockSome(e);
+    service->DeliverCompletions();
+    service->SetScreens(e.Service<GamesServiceScreens>());
+  };
+  grey["achievements"] =
+      Grey(Shoot("achievements", {Player("Robo Ada", 320, 41, 185000), unlockQuietly, openAchievements}));
+  ASSERT_FALSE(grey["achievements"].empty());
   // A signed-in run's end: the death screen with the board above its panel.
   const std::map<int, Step> run = {
       {30,
