@@ -188,14 +188,28 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   next("Online", "Online");
   next("Credits", "Credits");
   On<&MainMenu::QuitYes>(next("Quit", "Quit"), menu);
-  // The games service's two buttons side by side under the column: sign-in (or achievements)
-  // and, once signed in, the leaderboards.
-  ui::RoundButton(engine, page, "PlayGames", "icon_signin", ui::FromBottom(-80, 95, 130, 130), {84, 84});
-  ui::RoundButton(engine, page, "Leaderboards", "icon_leaderboards", ui::FromBottom(80, 95, 130, 130),
-                  {84, 84})
-      ->gameObject->SetActive(false);
   SelectFirst(page, play);
   return page;
+}
+
+// The games service's two buttons side by side under the home page's column: sign-in (or
+// achievements) and, once signed in, the leaderboards; with the script that signs in before
+// the menu's first frame and sets them by the result.
+PlayGamesManager* AddPlayGames(Engine& engine, GameObject* canvas, GameObject* home) {
+  platform::Button* button =
+      ui::AddButton(engine, home, "PlayGames", "button_round", ui::FromBottom(-80, 95, 130, 130));
+  platform::Image* picture =
+      ui::AddImage(engine, button->gameObject, "Icon", "icon_signin", ui::Centered(0, 4, 84, 84));
+  platform::Button* leaderboards = ui::RoundButton(engine, home, "Leaderboards", "icon_leaderboards",
+                                                   ui::FromBottom(80, 95, 130, 130), {84, 84});
+  leaderboards->gameObject->SetActive(false);
+  auto* manager = engine.CreateObject("PlayGamesManager", canvas)->AddComponent<PlayGamesManager>();
+  manager->playGamesButton = button;
+  manager->playGamesButtonPanel = picture;
+  manager->playGamesLogo = "icon_signin";
+  manager->achievementsIcon = "icon_achievements";
+  manager->leaderboardsButton = leaderboards->gameObject;
+  return manager;
 }
 
 // The games service's highscore board: the top ten with their scores, the upload of a stored
@@ -226,19 +240,8 @@ GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* me
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -540, 620, 110);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, back);
+  manager->playGamesLeaderboard = board;
   return page;
-}
-
-// Signs in before the menu's first frame and sets the home page's two buttons by the result.
-PlayGamesManager* AddPlayGames(Engine& engine, GameObject* canvas, GameObject* home) {
-  auto* manager = engine.CreateObject("PlayGamesManager", canvas)->AddComponent<PlayGamesManager>();
-  platform::Button* button = home->FindChild("PlayGames")->GetComponent<platform::Button>();
-  manager->playGamesButton = button;
-  manager->playGamesButtonPanel = button->gameObject->FindChild("Icon")->GetComponent<platform::Image>();
-  manager->playGamesLogo = "icon_signin";
-  manager->achievementsIcon = "icon_achievements";
-  manager->leaderboardsButton = home->FindChild("Leaderboards");
-  return manager;
 }
 
 GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
@@ -513,8 +516,7 @@ void BuildMainMenuScreen(Engine& engine) {
   On<&MainMenu::backToMainMenu>(online.back, menu);
   PlayGamesManager* playGames = AddPlayGames(engine, canvas, home);
   GameObject* leaderboards = AddLeaderboardsPage(engine, canvas, menu, playGames);
-  playGames->playGamesLeaderboard = leaderboards->GetComponent<PlayGamesLeaderboard>();
-  ui::LinkPages(home->FindChild("Leaderboards")->GetComponent<platform::Button>(), home, leaderboards);
+  ui::LinkPages(playGames->leaderboardsButton->GetComponent<platform::Button>(), home, leaderboards);
 
   menu->MainMenuScreen = home;
   menu->Endless = endless;

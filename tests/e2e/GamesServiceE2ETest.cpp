@@ -37,32 +37,34 @@ TEST(GamesServiceEndToEnd, SignInAsANewProfileThenARunAndTheReturnHomeReportEver
       "games\n"                                              // 10
       "tree Canvas/MainMenuScreen/PlayGames\n"               // 11
       "tree Canvas/MainMenuScreen/Leaderboards\n"            // 12
-      "click Canvas/MainMenuScreen/Endless\n"                // 13
-      "click Canvas/EndlessPage/Play\n"                      // 14
-      "frames 3\n"                                           // 15
-      "advance 0.2\n"                                        // 16
-      "console addscore 57\n"                                // 17
-      "console runjumps 5\n"                                 // 18
-      "console damage\n"                                     // 19
-      "advance 3.2\n"                                        // 20
-      "console damage\n"                                     // 21
-      "advance 3.2\n"                                        // 22
-      "mark\n"                                               // 23
-      "console damage\n"                                     // 24
-      "advance 4\n"                                          // 25
-      "log since 0 grep submitted\n"                         // 26
-      "games\n"                                              // 27
-      "tree Canvas/DeathScreen/Leaderboard/Name1\n"          // 28
-      "click Canvas/DeathScreen/Panel/Quit\n"                // 29
-      "frames 3\n"                                           // 30
-      "set HighScore float 250\n"                            // 31
-      "set totalPurchasedSkin int 2\n"                       // 32
-      "mark\n"                                               // 33
-      "click Canvas/MainMenuScreen/Statistics\n"             // 34
-      "click Canvas/StatsScreen/Back\n"                      // 35
-      "frames 2\n"                                           // 36
-      "games\n"                                              // 37
-      "log since 33 grep True\n");                           // 38
+      "set deaths int 1\n"                           // 13: not a first run, so no help screen holds it
+      "set hasPlayedTutorial int 1\n"                // 14
+      "click Canvas/MainMenuScreen/Endless\n"        // 15
+      "click Canvas/EndlessPage/Play\n"              // 16
+      "frames 3\n"                                   // 17
+      "advance 0.2\n"                                // 18
+      "console addscore 57\n"                        // 19
+      "console runjumps 5\n"                         // 20
+      "console damage\n"                             // 21
+      "advance 3.2\n"                                // 22
+      "console damage\n"                             // 23
+      "advance 3.2\n"                                // 24
+      "mark\n"                                       // 25
+      "console damage\n"                             // 26
+      "advance 4\n"                                  // 27
+      "log since 0 grep submitted\n"                 // 28
+      "games\n"                                      // 29
+      "tree Canvas/DeathScreen/Leaderboard/Name1\n"  // 30
+      "click Canvas/DeathScreen/Panel/Quit\n"        // 31
+      "frames 3\n"                                   // 32
+      "set HighScore float 250\n"                    // 33
+      "set totalPurchasedSkin int 2\n"               // 34
+      "mark\n"                                       // 35
+      "click Canvas/MainMenuScreen/Statistics\n"     // 36
+      "click Canvas/StatsScreen/Back\n"              // 37
+      "frames 2\n"                                   // 38
+      "games\n"                                      // 39
+      "log grep True\n");                            // 40
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 3000);
 
   const auto& fresh = r.Line(2)["games"];
@@ -80,22 +82,22 @@ TEST(GamesServiceEndToEnd, SignInAsANewProfileThenARunAndTheReturnHomeReportEver
   EXPECT_EQ(r.Line(12)["tree"]["active"], true) << "the leaderboards button shows once signed in";
 
   // The death screen reported the run to both boards, each answer logged.
-  EXPECT_EQ(r.Line(24)["result"], "health=0");
-  const auto& afterRun = r.Line(27)["games"];
+  EXPECT_EQ(r.Line(26)["result"], "health=0");
+  const auto& afterRun = r.Line(29)["games"];
   EXPECT_EQ(afterRun["scores"]["SBL020000000000003"], nlohmann::json::array({57})) << afterRun.dump();
   EXPECT_EQ(afterRun["scores"]["SBL020000000000001"], nlohmann::json::array({5}));
-  EXPECT_GE(r.Line(26)["lines"].size(), 2u) << "score, jumps (and the play time)";
-  EXPECT_EQ(r.Line(28)["tree"]["components"][1]["text"], "1. Robo Ada");
+  EXPECT_GE(r.Line(28)["lines"].size(), 2u) << "score, jumps (and the play time)";
+  EXPECT_EQ(r.Line(30)["tree"]["components"][1]["text"], "1. Robo Ada");
 
   // The return home: two skins and a best of 250 earn two achievements, queued and reported.
-  const auto& home = r.Line(37)["games"];
+  const auto& home = r.Line(39)["games"];
   const std::string tailored = "SBA010000000000008", decadent = "SBA010000000000012";
   EXPECT_TRUE(Has(home["queued"], tailored)) << home.dump();
   EXPECT_TRUE(Has(home["queued"], decadent));
   EXPECT_TRUE(Has(home["unlocked"], tailored));
   EXPECT_TRUE(Has(home["unlocked"], decadent));
   EXPECT_EQ(home["unlocked"].size(), 2u);
-  EXPECT_EQ(r.Line(38)["lines"].size(), 2u) << "one answer per queued achievement";
+  EXPECT_EQ(r.Line(40)["lines"].size(), 2u) << "one answer per queued achievement, none before";
 }
 
 // A player who never signs in loses nothing: the queue waits, and a later sign-in and return
