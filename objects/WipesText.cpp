@@ -19,7 +19,7 @@ void WipesText::OnFrame() {
   if (manager->GameOver()) {
     t->text.clear();
   } else {
-    t->text = "Wipes: " + std::to_string(manager->wipes);
+    t->text = prefix + std::to_string(manager->wipes);
   }
 }
 

@@ -1,5 +1,8 @@
-// The in-run wipes counter: "Wipes: 3" while the run lasts, empty after it.
+// The in-run wipes counter: "Wipes: 3" while the run lasts, empty after it. A counter that
+// rides over the robot says it shorter, with a prefix of its own.
 #pragma once
+
+#include <string>
 
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
@@ -12,6 +15,8 @@ namespace Scripts::FallingObjects {
 
 class WipesText : public platform::GameScript {
  public:
+  std::string prefix = "Wipes: ";
+
   void OnCreated() override;
   void OnFrame() override;
 

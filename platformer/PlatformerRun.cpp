@@ -97,7 +97,8 @@ void PlatformerRun::EndAttempt() {
   const bool newBest = Timer > best;
   if (newBest) prefs.WriteFloat(saved::kPlatformerBestTime, Timer);
   if (platform::Text* t = resultText.Get()) t->text = "Time: " + Seconds(Timer);
-  if (platform::Text* t = bestText.Get()) t->text = newBest ? "New best!" : "Best: " + Seconds(best);
+  if (platform::Text* t = bestText.Get())
+    t->text = newBest ? "New best: " + Seconds(Timer) : "Best: " + Seconds(best);
   Show(hud, false);
   Show(endPanel, true);
 }

@@ -27,6 +27,7 @@
 #include "scenes/endless/DeathScreenAdvert.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SettingsWiring.h"
+#include "scenes/kit/TiltPages.h"
 
 namespace sparkbot {
 
@@ -50,6 +51,17 @@ class FillOtherSliders : public platform::Component {
     if (auto* s = opacity.Get()) s->SetValue(prefs.ReadFloat(saved::kUIOpacity, 0.5f));
   }
   const char* TypeName() const override { return "FillOtherSliders"; }
+};
+
+// The tilt settings are offered only while tilt steers, as in the main menu's settings.
+class ShowWhileTilting : public platform::Component {
+ public:
+  platform::Ref<GameObject> button;
+
+  void OnActivated() override {
+    if (GameObject* b = button.Get()) b->SetActive(engine().prefs().ReadInt(saved::kControlMethod, 0) == 0);
+  }
+  const char* TypeName() const override { return "ShowWhileTilting"; }
 };
 
 GameObject* Panel(Engine& engine, GameObject* parent, const std::string& name, platform::Vec2 size) {
@@ -122,7 +134,19 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
   fill->size = s.size;
   fill->opacity = s.opacity;
 
-  platform::Button* back = WideButton(engine, page, "Back", "Back", -580);
+  // The same tilt pages as the main menu's; their back button is the pause key's step back.
+  const ui::TiltPages tilt = ui::AddTiltPages(engine, canvas);
+  tilt.back->onClick.Subscribe<&PauseMenu::PauseGame>(menu);
+  platform::Button* configure =
+      ui::WideButton(engine, page, "Tilt", "Tilt settings", ui::Centered(0, -465, 560, 120), 56.0f);
+  ui::LinkPages(configure, page, tilt.configuration);
+  page->AddComponent<ShowWhileTilting>()->button = configure->gameObject;
+  menu->TiltConfiguration = tilt.configuration;
+  menu->TiltCalibration = tilt.calibration;
+  tilt.configuration->SetActive(false);
+  tilt.calibration->SetActive(false);
+
+  platform::Button* back = WideButton(engine, page, "Back", "Back", -610);
   back->onClick.Subscribe<&PauseMenu::SaveSettings>(menu);
   ui::LinkPages(back, page, pausePanel);
   ui::SelectFirst(page, s.music);

@@ -8,30 +8,25 @@
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticManager.h"
 #include "cosmetics/CosmeticSwitcher.h"
-#include "cosmetics/PlayBGMusic.h"
-#include "cosmetics/PlayBRoll.h"
-#include "cosmetics/PlayEnvironmentEffect.h"
-#include "cosmetics/SwitchToExtraSprite1.h"
-#include "cosmetics/SwitchToExtraSprite2.h"
-#include "cosmetics/SwitchToExtraSprite3.h"
-#include "platform/audio/AudioSource.h"
+#include "objects/WipesText.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/render/Video.h"
 #include "platform/ui/OnScreenJoystick.h"
 #include "platform/ui/TouchStandIn.h"
 #include "player/ApplyControlsSizeAndOpacity.h"
 #include "player/ClearOfRobot.h"
+#include "player/ControlsHandler.h"
 #include "player/ControlsManager.h"
 #include "player/DpadInput.h"
 #include "player/GetPlayer.h"
 #include "player/JoystickInput.h"
 #include "player/MovementScript.h"
 #include "player/TiltInput.h"
+#include "player/UIFollowPlayer.h"
 #include "player/WipeButtonDim.h"
 #include "run/HealthCounter.h"
 #include "run/HeartDisplay.h"
@@ -50,10 +45,7 @@ using platform::GameObject;
 using platform::Vec2;
 using ui::Place;
 
-// Draw order of the backdrop layers, behind the arena (whose floor and walls sit at 0 and up).
-constexpr int kBackdropOrder = -100;
-constexpr int kSceneryOrder = -90;  // scenery 1, 2, 3 at -90, -89, -88
-constexpr int kGlowOrder = 25;      // over the robot's own picture
+constexpr int kGlowOrder = 25;  // over the robot's own picture
 
 // Horizontal speed at input 1 and speed factor 1: crossing the arena takes about 1.6 s at the
 // start of a run and a third of a second at full speed.
@@ -100,46 +92,6 @@ void DressRobot(Engine& engine, GameObject* robot, CosmeticManager* skins) {
   robot->AddComponent<InvincibilityFrame>()->invincibilityEffect = glow;
 }
 
-struct Backdrop {
-  platform::SpriteRenderer* picture;
-  GameObject* music;
-};
-
-Backdrop AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
-  GameObject* backdrop = engine.CreateObject("Backdrop");
-  auto* renderer = backdrop->AddComponent<platform::SpriteRenderer>();
-  renderer->SetSprite("bg_backdrop");
-  renderer->sortingOrder = kBackdropOrder;
-  auto* video = backdrop->AddComponent<platform::VideoPlayer>();
-  video->isLooping = true;
-  video->SetClip(engine.resources.Load<platform::VideoClip>("bg_video"));
-  backdrop->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
-
-  using namespace Assets::Scripts::Cosmetics;
-  for (int i = 1; i <= 3; ++i) {
-    GameObject* scenery = engine.CreateObject("Scenery" + std::to_string(i));
-    scenery->AddComponent<platform::SpriteRenderer>()->sortingOrder = kSceneryOrder + i - 1;
-    if (i == 1) scenery->AddComponent<SwitchToExtraSprite1>()->SetCatalogue(backgrounds, "Background");
-    if (i == 2) scenery->AddComponent<SwitchToExtraSprite2>()->SetCatalogue(backgrounds, "Background");
-    if (i == 3) scenery->AddComponent<SwitchToExtraSprite3>()->SetCatalogue(backgrounds, "Background");
-  }
-
-  auto sound = [&](const char* name, platform::AudioGroup group) {
-    GameObject* o = engine.CreateObject(name);
-    auto* source = o->AddComponent<platform::AudioSource>();
-    source->loop = true;
-    source->playOnAwake = false;
-    source->outputAudioMixerGroup = group;
-    return o;
-  };
-  GameObject* music = sound("BackgroundMusic", platform::AudioGroup::Music);
-  music->AddComponent<PlayBGMusic>()->SetCatalogue(backgrounds);
-  sound("AmbientSound", platform::AudioGroup::SFX)
-      ->AddComponent<PlayEnvironmentEffect>()
-      ->SetCatalogue(backgrounds);
-  return {renderer, music};
-}
-
 // A transparent heart for the fourth and fifth slots while they are not filled.
 void RegisterInvisibleHeart(Engine& engine) {
   if (engine.resources.HasNamed(kInvisibleHeart)) return;
@@ -183,6 +135,41 @@ platform::Image* IconOn(Engine& engine, GameObject* button, const std::string& i
   return image;
 }
 
+// One on-screen layout of the jump and wipe buttons: made by the controls handler when the
+// buttons show, it puts them in their places.
+class ButtonLayout : public platform::Component {
+ public:
+  platform::Ref<platform::RectTransform> jump;
+  platform::Ref<platform::RectTransform> wipe;
+  Vec2 jumpAt{};
+  Vec2 wipeAt{};
+
+  void OnActivated() override {
+    if (auto* r = jump.Get()) r->anchoredPosition = jumpAt;
+    if (auto* r = wipe.Get()) r->anchoredPosition = wipeAt;
+  }
+  const char* TypeName() const override { return "ButtonLayout"; }
+};
+
+// Layout 1 stacks the wipe button over the jump button; layout 2 sets them side by side along
+// the bottom, the jump button outermost.
+std::vector<platform::Template> ButtonLayouts(platform::Button* jump, platform::Button* wipe) {
+  platform::Ref<platform::RectTransform> j(jump->GetComponent<platform::RectTransform>());
+  platform::Ref<platform::RectTransform> w(wipe->GetComponent<platform::RectTransform>());
+  auto layout = [j, w](const char* name, Vec2 jumpAt, Vec2 wipeAt) {
+    return platform::Template(name, [=](Engine& e) {
+      GameObject* o = e.CreateObject(name);
+      auto* l = o->AddComponent<ButtonLayout>();
+      l->jump = j;
+      l->wipe = w;
+      l->jumpAt = jumpAt;
+      l->wipeAt = wipeAt;
+      return o;
+    });
+  };
+  return {layout("StackedButtons", {0, 110}, {0, 340}), layout("SideBySideButtons", {0, 110}, {-240, 110})};
+}
+
 void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
   c.right = ui::AddRect(engine, controls, "RightButtons", ui::Pinned({1, 0}, {-40, 60}, {220, 460}));
   auto* get = c.right->AddComponent<GetPlayer>();
@@ -203,6 +190,8 @@ void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
   c.wipe = wipe;
   c.images.emplace_back(wipe->GetComponent<platform::Image>());
   IconOn(engine, wipe->gameObject, "icon_wipe", c);
+  // The stored "controls" choice of the settings picks the layout each time the buttons show.
+  c.right->AddComponent<ControlsHandler>()->controls = ButtonLayouts(jump, wipe);
 }
 
 std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls, OnScreenControls& c) {
@@ -245,6 +234,20 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
   return {tilt, joystickObject, dpadObject};
 }
 
+// The wipes left, riding over the robot's head; it stays where it was once the robot is gone.
+void AddWipeBadge(Engine& engine, GameObject* hud, GameObject* robot) {
+  GameObject* pivot = engine.CreateObject("BadgePivot", robot);
+  pivot->transform.localPosition = {0.0f, 0.9f};
+  GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 170, 64));
+  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-42, 0, 56, 56));
+  platform::Text* count = ui::AddText(engine, badge, "Count", "", ui::Centered(34, 0, 100, 64), 44.0f,
+                                      platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
+  count->gameObject->AddComponent<Scripts::FallingObjects::WipesText>()->prefix = "x";
+  auto* follow = badge->AddComponent<UIFollowPlayer>();
+  follow->playerPivot = pivot;
+  follow->offset = {0.0f, 24.0f};
+}
+
 RunPlayer AddRunInterface(Engine& engine, GameObject* hud) {
   // Under the controls, so a flash never hides a button.
   GameObject* flash = ui::AddRect(engine, hud, "DamageVignette", ui::Stretch());
@@ -277,6 +280,7 @@ RunPlayer BuildEndlessPlayer(Engine& engine, const Robot& robot, const RunCanvas
   DressRobot(engine, robot.body, catalogues.skins);
   const Backdrop backdrop = AddBackdrop(engine, catalogues.backgrounds);
   RunPlayer parts = AddRunInterface(engine, canvas.hud);
+  AddWipeBadge(engine, canvas.hud, robot.body);
   parts.backdrop = backdrop.picture;
   parts.music = backdrop.music;
   return parts;

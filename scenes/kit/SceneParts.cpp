@@ -1,8 +1,17 @@
 // The volume, the mix and the clicks.
 #include "scenes/kit/SceneParts.h"
 
+#include <string>
+
+#include "cosmetics/PlayBGMusic.h"
+#include "cosmetics/PlayBRoll.h"
+#include "cosmetics/PlayEnvironmentEffect.h"
+#include "cosmetics/SwitchToExtraSprite1.h"
+#include "cosmetics/SwitchToExtraSprite2.h"
+#include "cosmetics/SwitchToExtraSprite3.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/PostProcess.h"
+#include "platform/render/Video.h"
 #include "platform/ui/Selectable.h"
 #include "saved/ClickedButtonSound.h"
 #include "saved/SoundManager.h"
@@ -64,6 +73,44 @@ void AddButtonClicks(Engine& engine, const GameObject* quiet) {
 }
 
 }  // namespace
+
+Backdrop AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
+  // Behind the arena, whose floor and walls sit at 0 and up; scenery 1, 2, 3 at -90, -89, -88.
+  constexpr int kBackdropOrder = -100;
+  constexpr int kSceneryOrder = -90;
+  GameObject* backdrop = engine.CreateObject("Backdrop");
+  auto* renderer = backdrop->AddComponent<platform::SpriteRenderer>();
+  renderer->SetSprite("bg_backdrop");
+  renderer->sortingOrder = kBackdropOrder;
+  auto* video = backdrop->AddComponent<platform::VideoPlayer>();
+  video->isLooping = true;
+  video->SetClip(engine.resources.Load<platform::VideoClip>("bg_video"));
+  backdrop->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
+
+  using namespace Assets::Scripts::Cosmetics;
+  for (int i = 1; i <= 3; ++i) {
+    GameObject* scenery = engine.CreateObject("Scenery" + std::to_string(i));
+    scenery->AddComponent<platform::SpriteRenderer>()->sortingOrder = kSceneryOrder + i - 1;
+    if (i == 1) scenery->AddComponent<SwitchToExtraSprite1>()->SetCatalogue(backgrounds, "Background");
+    if (i == 2) scenery->AddComponent<SwitchToExtraSprite2>()->SetCatalogue(backgrounds, "Background");
+    if (i == 3) scenery->AddComponent<SwitchToExtraSprite3>()->SetCatalogue(backgrounds, "Background");
+  }
+
+  auto sound = [&](const char* name, platform::AudioGroup group) {
+    GameObject* o = engine.CreateObject(name);
+    auto* source = o->AddComponent<platform::AudioSource>();
+    source->loop = true;
+    source->playOnAwake = false;
+    source->outputAudioMixerGroup = group;
+    return o;
+  };
+  GameObject* music = sound("BackgroundMusic", platform::AudioGroup::Music);
+  music->AddComponent<PlayBGMusic>()->SetCatalogue(backgrounds);
+  sound("AmbientSound", platform::AudioGroup::SFX)
+      ->AddComponent<PlayEnvironmentEffect>()
+      ->SetCatalogue(backgrounds);
+  return {renderer, music};
+}
 
 CosmeticManager* AddCatalogue(Engine& engine, GameObject* parent, const std::string& type,
                               const std::string& tag) {

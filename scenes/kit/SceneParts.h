@@ -7,6 +7,7 @@
 
 #include "cosmetics/CosmeticManager.h"
 #include "platform/core/Engine.h"
+#include "platform/render/SpriteRenderer.h"
 #include "saved/ApplySettings.h"
 
 namespace sparkbot {
@@ -22,6 +23,14 @@ Script* AddTagged(platform::Engine& engine, const std::string& nameAndTag) {
 // The catalogue of one cosmetic type, on an object named and tagged `tag`.
 CosmeticManager* AddCatalogue(platform::Engine& engine, platform::GameObject* parent, const std::string& type,
                               const std::string& tag);
+
+// The equipped background behind a scene's world: its picture with the video player, its three
+// scenery pictures, its music and its ambient sound, drawn behind everything at order -100 to -88.
+struct Backdrop {
+  platform::SpriteRenderer* picture;  // "Backdrop": the arena's shape, for a camera's fit
+  platform::GameObject* music;        // "BackgroundMusic": the scene's music source
+};
+Backdrop AddBackdrop(platform::Engine& engine, CosmeticManager* backgrounds);
 
 struct SceneSettings {
   ApplySettings* graphics;      // on "Global Volume"

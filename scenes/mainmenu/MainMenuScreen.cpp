@@ -21,9 +21,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Slider.h"
+#include "platformer/PlayPlatformer.h"
 #include "player/ControlsSelector.h"
-#include "player/TiltCalibration.h"
-#include "player/TiltConfiguration.h"
+#include "player/SetControlsMethod.h"
 #include "run/Highscore.h"
 #include "run/Money.h"
 #include "saved/ApplySettings.h"
@@ -37,6 +37,7 @@
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 #include "scenes/kit/SettingsWiring.h"
+#include "scenes/kit/TiltPages.h"
 #include "scenes/mainmenu/OnlinePage.h"
 #include "scenes/mainmenu/ShopPage.h"
 
@@ -99,21 +100,6 @@ class ControlMethodGuard : public platform::Component {
   const char* TypeName() const override { return "ControlMethodGuard"; }
 };
 
-// While the calibration panel is up, the tilt settings page under it takes no input, so
-// keyboard navigation cannot leave the calibration half done either.
-class LockWhileShown : public platform::Component {
- public:
-  platform::Ref<platform::CanvasGroup> group;
-  void OnActivated() override { Set(false); }
-  void OnDeactivated() override { Set(true); }
-  const char* TypeName() const override { return "LockWhileShown"; }
-
- private:
-  void Set(bool interactable) {
-    if (platform::CanvasGroup* g = group.Get()) g->interactable = interactable;
-  }
-};
-
 using ui::SelectFirst;
 
 // A panel that keeps clicks from falling through to the page under it.
@@ -174,12 +160,16 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   highscore->InGame = false;
   // One column: navigation goes to the nearest control in line, so a button set off to the
   // side of a wide one would be skipped by the arrow keys.
-  float y = 740;
+  // Seven buttons under Play fit above the bottom edge at this spacing.
+  float y = 750;
   auto next = [&](const char* name, const char* label) {
-    platform::Button* b = HomeButton(engine, page, name, label, 0, y, 560, 110, 56.0f);
-    y -= 128;
+    platform::Button* b = HomeButton(engine, page, name, label, 0, y, 560, 100, 52.0f);
+    y -= 112;
     return b;
   };
+  platform::Button* platformer = next("Platformer", "Platformer");
+  auto* hop = platformer->gameObject->AddComponent<PlayPlatformer>();
+  platformer->onClick.Subscribe<&PlayPlatformer::Play>(hop);
   platform::Button* open = next("Shop", "Shop");
   On<&MainMenu::OpenSkins>(open, menu);
   BindShopOpenButton(shop, open);
@@ -297,52 +287,39 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   return {page, controls, reset};
 }
 
-struct TiltPages {
-  GameObject* configuration;
-  GameObject* calibration;
-};
+using ui::TiltPages;
 
 TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  GameObject* config = Panel(engine, canvas, "TiltConfiguration", {900, 1200});
-  auto* group = config->AddComponent<platform::CanvasGroup>();
-  Title(engine, config, "Tilt", 470);
-  platform::Slider* sensitivity = ui::SliderRow(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
-  platform::Slider* deadzone = ui::SliderRow(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
-  platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", 0, -40);
-  platform::Button* forget =
-      PanelButton(engine, config, "ResetCalibration", "Forget calibration", 0, -210, 620);
-  forget->gameObject->SetActive(false);  // shown once a calibration is stored
-  platform::Button* back = PanelButton(engine, config, "Back", "Back", 0, -420);
-  On<&MainMenu::PressedBack>(back, menu);
-  SelectFirst(config, sensitivity);
+  TiltPages pages = ui::AddTiltPages(engine, canvas);
+  On<&MainMenu::PressedBack>(pages.back, menu);
+  return pages;
+}
 
-  GameObject* calibration = Page(engine, canvas, "TiltCalibration");
-  ui::Shade(engine, calibration, kShade);
-  GameObject* panel = Panel(engine, calibration, "Panel", {860, 600});
-  ui::AddText(engine, panel, "Hint", ui::WordsFor(engine).calibrate, ui::Centered(0, 160, 760, 100), 52.0f,
+// The two layouts of the run's jump and wipe buttons, each choice with a highlight behind it, one
+// under the other so the arrows reach both.
+void AddLayoutChoice(Engine& engine, GameObject* page, float y) {
+  ui::AddText(engine, page, "LayoutLabel", "Jump and wipe buttons", ui::Centered(0, y + 100, 700, 60), 44.0f,
               kLabel);
-  platform::Text* timer = ui::AddText(engine, panel, "Timer", "5", ui::Centered(0, -40, 760, 200), 120.0f,
-                                      kTitle, platform::TextAlignment::MiddleCenter, true);
-  calibration->AddComponent<LockWhileShown>()->group = group;
-  ui::LinkPages(calibrate, nullptr, calibration);
-  auto* configuration = config->AddComponent<::TiltConfiguration>();
-  configuration->sensitivity = sensitivity;
-  configuration->deadzone = deadzone;
-  configuration->resetCalibration = forget->gameObject;
-  sensitivity->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); },
-                                        configuration);
-  deadzone->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); }, configuration);
-  forget->onClick.Subscribe([configuration] { configuration->ResetCalibration(); }, configuration);
-  calibration->AddComponent<::TiltCalibration>()->timerText = timer;
-  return {config, calibration};
+  auto* choice = page->AddComponent<SetControlsMethod>();
+  auto option = [&](int controls, const char* name, const char* label, float at) {
+    platform::Image* highlight = ui::AddImage(engine, page, std::string(name) + "Chosen", "button_wide",
+                                              ui::Centered(0, at, 600, 148), Color{0.49f, 0.94f, 1.0f, 1.0f});
+    highlight->type = platform::ImageType::Sliced;
+    highlight->border = {64, 0, 64, 0};
+    platform::Button* b = PanelButton(engine, page, name, label, 0, at, 560, 120);
+    b->onClick.Subscribe([choice, controls] { choice->ChangeControls(controls); }, choice);
+    return highlight->gameObject;
+  };
+  choice->buttonBg1 = option(1, "Stacked", "Stacked", y);
+  choice->buttonBg2 = option(2, "SideBySide", "Side by side", y - 150);
 }
 
 GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* settings, const TiltPages& tilt) {
-  GameObject* page = Panel(engine, canvas, "Controls", {900, 900});
-  Title(engine, page, "Controls", 320);
-  ui::AddText(engine, page, "MethodLabel", "Steer with", ui::Centered(0, 190, 700, 60), 44.0f, kLabel);
+  GameObject* page = Panel(engine, canvas, "Controls", {900, 1240});
+  Title(engine, page, "Controls", 490);
+  ui::AddText(engine, page, "MethodLabel", "Steer with", ui::Centered(0, 360, 700, 60), 44.0f, kLabel);
   GameObject* box =
-      ui::AddImage(engine, page, "Method", "button_wide", ui::Centered(0, 100, 620, 120))->gameObject;
+      ui::AddImage(engine, page, "Method", "button_wide", ui::Centered(0, 270, 620, 120))->gameObject;
   if (auto* img = box->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
     img->border = {64, 0, 64, 0};
@@ -356,9 +333,10 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 
-  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, -80);
+  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 150);
   ui::LinkPages(configure, page, tilt.configuration);
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -280);
+  AddLayoutChoice(engine, page, -70);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -420);
   ui::LinkPages(back, page, settings);
 
   page->AddComponent<ControlMethodGuard>();

@@ -13,6 +13,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Video.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SelectOnOpen.h"
 #include "saved/Keys.h"
@@ -114,6 +115,8 @@ class ShopPageScript : public platform::Component {
     }
   }
   void OnActivated() override {
+    // The window opens on the equipped background's video.
+    if (auto* video = engine().FindObjectOfType<PlayBRoll>()) video->GoBackFromCosmetics();
     if (CosmeticsUI* ui = skins.ui.Get()) ui->UpdateUI();
     if (CosmeticsUI* ui = backgrounds.ui.Get()) ui->UpdateUI();
     RefreshCoins();
@@ -124,6 +127,42 @@ class ShopPageScript : public platform::Component {
   }
   const char* TypeName() const override { return "ShopPage"; }
 };
+
+// Shows a video player's current frame on an interface picture: the shop's window onto the
+// background video, which the background browser previews.
+class VideoImage : public platform::GameScript {
+ public:
+  platform::Ref<platform::VideoPlayer> player;
+  platform::Ref<platform::Image> image;
+
+  void OnFrame() override {
+    platform::VideoPlayer* p = player.Get();
+    platform::Image* i = image.Get();
+    if (p == nullptr || i == nullptr) return;
+    const std::string& frame = p->CurrentFrameName();
+    if (!frame.empty() && i->sprite != frame) i->sprite = frame;
+  }
+  // After the video player has stepped its clip.
+  int ExecutionOrder() const override { return 30001; }
+  const char* TypeName() const override { return "VideoImage"; }
+};
+
+// The background video, played by a player on an object that stays active while the shop is
+// hidden (so leaving the shop finds it and puts the equipped background back), and its window on
+// the background browser.
+void AddBackgroundVideo(Engine& engine, GameObject* canvas, GameObject* section,
+                        CosmeticManager* backgrounds) {
+  GameObject* host = engine.CreateObject("BackgroundVideo", canvas);
+  auto* video = host->AddComponent<platform::VideoPlayer>();
+  video->isLooping = true;
+  video->SetClip(engine.resources.Load<platform::VideoClip>("bg_video"));
+  host->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
+  platform::Image* window = ui::AddImage(engine, section, "Video", "", At(-330, 100, 191, 340));
+  window->preserveAspect = true;
+  auto* show = window->gameObject->AddComponent<VideoImage>();
+  show->player = video;
+  show->image = window;
+}
 
 platform::Button* ArrowButton(Engine& engine, GameObject* parent, const std::string& name,
                               const std::string& icon, float x, float y) {
@@ -285,6 +324,7 @@ ShopPage BuildShopPage(Engine& engine, GameObject* canvas) {
   script->skins = BuildSection(engine, canvas, content, {"Skins", "Skin", "Skins", 290}, skins, script);
   script->backgrounds = BuildSection(engine, canvas, content,
                                      {"Backgrounds", "Background", "Backgrounds", -490}, backgrounds, script);
+  AddBackgroundVideo(engine, canvas, content->FindChild("Backgrounds"), backgrounds);
 
   GameObject* dialogObject = ui::AddRect(engine, page, "ConfirmDialog", ui::Stretch());
   auto* dialog = dialogObject->AddComponent<PurchaseDialog>();

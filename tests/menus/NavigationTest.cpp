@@ -175,7 +175,7 @@ TEST_F(MenuFixture, MenuRestoresNormalTime) {
 TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   LoadMenu();
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless");
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     events->Navigate(platform::NavDirection::Down);
     Frame();
   }
@@ -193,15 +193,15 @@ TEST_F(MenuFixture, MenuWorksWithoutAMouse) {
   ASSERT_EQ(SelectedPath(), "Canvas/MainMenuScreen/Endless") << "home again, on its first button";
   // Every button of the home page is reached by the arrows, down and back up.
   const std::vector<std::string> column = {
-      "Canvas/MainMenuScreen/Endless",    "Canvas/MainMenuScreen/Shop",   "Canvas/MainMenuScreen/Settings",
-      "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Online", "Canvas/MainMenuScreen/Credits",
-      "Canvas/MainMenuScreen/Quit"};
+      "Canvas/MainMenuScreen/Endless",  "Canvas/MainMenuScreen/Platformer", "Canvas/MainMenuScreen/Shop",
+      "Canvas/MainMenuScreen/Settings", "Canvas/MainMenuScreen/Statistics", "Canvas/MainMenuScreen/Online",
+      "Canvas/MainMenuScreen/Credits",  "Canvas/MainMenuScreen/Quit"};
   for (std::size_t i = 1; i < column.size(); ++i) {
     events->Navigate(platform::NavDirection::Down);
     Frame();
     EXPECT_EQ(SelectedPath(), column[i]);
   }
-  for (std::size_t i = column.size() - 1; i-- > 3;) {
+  for (std::size_t i = column.size() - 1; i-- > 4;) {
     events->Navigate(platform::NavDirection::Up);
     Frame();
     EXPECT_EQ(SelectedPath(), column[i]);

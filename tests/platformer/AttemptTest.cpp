@@ -80,7 +80,7 @@ TEST_P(Fall, BelowTheScreenEndsTheAttemptAndKeepsTheBestTime) {
   EXPECT_EQ(run->resultText->text.rfind("Time: ", 0), 0u) << run->resultText->text;
   if (c.newBest) {
     EXPECT_EQ(prefs->ReadFloat(saved::kPlatformerBestTime, -1.0f), survived);
-    EXPECT_EQ(run->bestText->text, "New best!");
+    EXPECT_EQ(run->bestText->text, "New best: " + run->resultText->text.substr(6));
   } else {
     EXPECT_EQ(prefs->ReadFloat(saved::kPlatformerBestTime, -1.0f), c.storedBest);
     EXPECT_EQ(run->bestText->text, "Best: 100.0 s");

@@ -1,8 +1,12 @@
 // The platformer character: the narrowed ground check, what may jump it, and the direct
 // horizontal motion of exactly speed x the physics step.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/render/Animator.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platformer/PlatformerLook.h"
 #include "tests/platformer/PlatformerFixture.h"
 
 namespace sparkbot::test {
@@ -146,6 +150,44 @@ TEST_F(PlatformerTest, MovesLeftWhenDisabledNoMore) {
   movement->SetEnabled(true);
   Frames(30);
   EXPECT_LT(character->transform.Position().x, x - 0.1f) << "the held key counts again at once";
+}
+
+// The look follows what the character does: run frames while moving, turned its way (and kept
+// turned once it stops), jump frames off the ground, idle frames standing.
+TEST_F(PlatformerTest, LookRunsJumpsAndFacesTheWayItLastMoved) {
+  MakeGround();
+  MakeCharacter();
+  auto* renderer = character->AddComponent<platform::SpriteRenderer>();
+  auto controller = std::make_shared<platform::AnimatorController>();
+  for (const char* name : {PlatformerLook::kIdle, PlatformerLook::kRun, PlatformerLook::kJump}) {
+    platform::AnimatorState state;
+    state.name = name;
+    controller->states.push_back(state);
+  }
+  auto* animator = character->AddComponent<platform::Animator>();
+  animator->controller = controller;
+  character->AddComponent<PlatformerLook>();
+  Seconds(0.2);
+  EXPECT_EQ(animator->CurrentStateName(), PlatformerLook::kIdle);
+  EXPECT_FALSE(renderer->flipX);
+
+  Drive("press", {"<Keyboard>/a"});
+  Frames(10);
+  EXPECT_EQ(animator->CurrentStateName(), PlatformerLook::kRun);
+  EXPECT_TRUE(renderer->flipX);
+  Drive("release", {"<Keyboard>/a"});
+  Frames(10);
+  EXPECT_EQ(animator->CurrentStateName(), PlatformerLook::kIdle);
+  EXPECT_TRUE(renderer->flipX) << "still facing left";
+
+  Drive("press", {"<Keyboard>/space"});
+  Frames(10);
+  EXPECT_EQ(animator->CurrentStateName(), PlatformerLook::kJump);
+  Drive("release", {"<Keyboard>/space"});
+  Drive("press", {"<Keyboard>/d"});
+  Frames(10);
+  EXPECT_FALSE(renderer->flipX);
+  EXPECT_EQ(animator->CurrentStateName(), PlatformerLook::kJump) << "in the air, running or not";
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+// The tilt pages.
+#include "scenes/kit/TiltPages.h"
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Slider.h"
+#include "player/TiltCalibration.h"
+#include "player/TiltConfiguration.h"
+#include "scenes/kit/DeviceWords.h"
+#include "scenes/kit/Kit.h"
+#include "scenes/kit/SettingsWiring.h"
+
+namespace sparkbot::ui {
+
+namespace {
+
+using platform::Engine;
+using platform::GameObject;
+
+// While the calibration panel is up, the tilt settings page under it takes no input, so
+// keyboard navigation cannot leave the calibration half done either.
+class LockWhileShown : public platform::Component {
+ public:
+  platform::Ref<platform::CanvasGroup> group;
+  void OnActivated() override { Set(false); }
+  void OnDeactivated() override { Set(true); }
+  const char* TypeName() const override { return "LockWhileShown"; }
+
+ private:
+  void Set(bool interactable) {
+    if (platform::CanvasGroup* g = group.Get()) g->interactable = interactable;
+  }
+};
+
+platform::Button* PanelButton(Engine& engine, GameObject* parent, const char* name, const char* label,
+                              float y, float width = 620.0f) {
+  return WideButton(engine, parent, name, label, Centered(0, y, width, 150));
+}
+
+}  // namespace
+
+TiltPages AddTiltPages(Engine& engine, GameObject* canvas) {
+  GameObject* config = BlockingPanel(engine, canvas, "TiltConfiguration", {900, 1200})->gameObject;
+  auto* group = config->AddComponent<platform::CanvasGroup>();
+  Title(engine, config, "Tilt", 470);
+  platform::Slider* sensitivity = SliderRow(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
+  platform::Slider* deadzone = SliderRow(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
+  platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", -40);
+  platform::Button* forget = PanelButton(engine, config, "ResetCalibration", "Forget calibration", -210);
+  forget->gameObject->SetActive(false);  // shown once a calibration is stored
+  platform::Button* back = PanelButton(engine, config, "Back", "Back", -420);
+  SelectFirst(config, sensitivity);
+
+  GameObject* calibration = AddRect(engine, canvas, "TiltCalibration", Stretch());
+  Shade(engine, calibration, kShade);
+  GameObject* panel = BlockingPanel(engine, calibration, "Panel", {860, 600})->gameObject;
+  AddText(engine, panel, "Hint", WordsFor(engine).calibrate, Centered(0, 160, 760, 100), 52.0f, kLabel);
+  platform::Text* timer = AddText(engine, panel, "Timer", "5", Centered(0, -40, 760, 200), 120.0f, kTitle,
+                                  platform::TextAlignment::MiddleCenter, true);
+  calibration->AddComponent<LockWhileShown>()->group = group;
+  LinkPages(calibrate, nullptr, calibration);
+
+  auto* configuration = config->AddComponent<::TiltConfiguration>();
+  configuration->sensitivity = sensitivity;
+  configuration->deadzone = deadzone;
+  configuration->resetCalibration = forget->gameObject;
+  sensitivity->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); },
+                                        configuration);
+  deadzone->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); }, configuration);
+  forget->onClick.Subscribe([configuration] { configuration->ResetCalibration(); }, configuration);
+  calibration->AddComponent<::TiltCalibration>()->timerText = timer;
+  return {config, calibration, back};
+}
+
+}  // namespace sparkbot::ui
