@@ -182,16 +182,16 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   return page;
 }
 
-// The games service's two buttons side by side above the home page's Play button: sign-in (or
+// The games service's two buttons on either side of the home page's robot: sign-in (or
 // achievements) and, once signed in, the leaderboards; with the script that signs in before
 // the menu's first frame and sets them by the result.
 PlayGamesManager* AddPlayGames(Engine& engine, GameObject* canvas, GameObject* home) {
   platform::Button* button =
-      ui::AddButton(engine, home, "PlayGames", "button_round", ui::FromBottom(-80, 1065, 130, 130));
+      ui::AddButton(engine, home, "PlayGames", "button_round", ui::FromBottom(-290, 1180, 130, 130));
   platform::Image* picture =
       ui::AddImage(engine, button->gameObject, "Icon", "icon_signin", ui::Centered(0, 4, 84, 84));
   platform::Button* leaderboards = ui::RoundButton(engine, home, "Leaderboards", "icon_leaderboards",
-                                                   ui::FromBottom(80, 1065, 130, 130), {84, 84});
+                                                   ui::FromBottom(290, 1180, 130, 130), {84, 84});
   leaderboards->gameObject->SetActive(false);
   auto* manager = engine.CreateObject("PlayGamesManager", canvas)->AddComponent<PlayGamesManager>();
   manager->playGamesButton = button;
