@@ -160,11 +160,11 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   highscore->InGame = false;
   // One column: navigation goes to the nearest control in line, so a button set off to the
   // side of a wide one would be skipped by the arrow keys.
-  // Seven buttons under Play fit above the bottom edge at this spacing.
-  float y = 750;
+  // Seven buttons under Play, spaced to stay clear of the coin and best-score line at the bottom.
+  float y = 748;
   auto next = [&](const char* name, const char* label) {
-    platform::Button* b = HomeButton(engine, page, name, label, 0, y, 560, 100, 52.0f);
-    y -= 112;
+    platform::Button* b = HomeButton(engine, page, name, label, 0, y, 560, 86, 48.0f);
+    y -= 94;
     return b;
   };
   platform::Button* platformer = next("Platformer", "Platformer");
