@@ -147,13 +147,13 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   GameObject* page = Page(engine, canvas, "MainMenuScreen");
   platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 900, 640, 160, 80.0f);
   On<&MainMenu::ClickEndless>(play, menu);
-  // What the player has to show for the runs so far: the coins and the best score, under the
-  // buttons, clear of the robot under the logo.
-  ui::AddImage(engine, page, "CoinIcon", "coin", ui::FromBottom(-330, 90, 64, 64));
-  platform::Text* coins = ui::AddText(engine, page, "Coins", "0", ui::FromBottom(-150, 90, 280, 80), 56.0f,
+  // What the player has to show for the runs so far: the coins and the best score, along the
+  // top edge above the logo, where the grown button column cannot reach them.
+  ui::AddImage(engine, page, "CoinIcon", "coin", ui::FromTop(-430, -90, 64, 64));
+  platform::Text* coins = ui::AddText(engine, page, "Coins", "0", ui::FromTop(-250, -90, 280, 80), 56.0f,
                                       ui::kTitle, platform::TextAlignment::MiddleLeft, true);
   coins->gameObject->AddComponent<Money>();
-  platform::Text* best = ui::AddText(engine, page, "Highscore", "", ui::FromBottom(200, 90, 420, 80), 52.0f,
+  platform::Text* best = ui::AddText(engine, page, "Highscore", "", ui::FromTop(260, -90, 440, 80), 52.0f,
                                      ui::kTitle, platform::TextAlignment::MiddleRight, true);
   auto* highscore = best->gameObject->AddComponent<Highscore>();
   highscore->text = best;
