@@ -28,6 +28,7 @@ play: build
 
 test: deps
 	bash scripts/check-format.sh
+	bash scripts/check-includes.sh
 	cmake -S . -B $(TEST_BUILD) $(call GEN,$(TEST_BUILD)) -DCMAKE_BUILD_TYPE=Debug -DSPARKBOT_SANITIZE=ON -DSPARKBOT_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j$(JOBS)
 	bash scripts/run-tests.sh $(TEST_BUILD) $(JOBS)

@@ -101,7 +101,7 @@ void MainMenu::SettingsSave() {
   auto writeVolume = [&prefs](const char* key, const platform::Ref<platform::Slider>& slider) {
     platform::Slider* s = slider.Get();
     if (s == nullptr) return;
-    prefs.WriteFloat(key, s->Value() == kSliderSilence ? kStoredSilence : s->Value());
+    prefs.WriteFloat(key, saved::StoredVolume(s->Value()));
   };
   write(saved::kPostProcessing, graphicsSlider);
   write(saved::kUISize, sizeSlider);

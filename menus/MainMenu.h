@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "controls/Controls.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
-#include "player/Controls.h"
 
 namespace platform {
 class AudioSource;
@@ -18,8 +18,6 @@ class Slider;
 class MainMenu : public platform::GameScript {
  public:
   // A volume slider's lowest position, stored as the mix's silence.
-  static constexpr float kSliderSilence = -40.0f;
-  static constexpr float kStoredSilence = -80.0f;
 
   MainMenu();
   ~MainMenu() override;

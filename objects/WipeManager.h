@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "controls/Controls.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Template.h"
-#include "player/Controls.h"
 
 namespace Scripts::FallingObjects {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/Controls.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
-#include "player/Controls.h"
 
 namespace platform {
 class Collider;

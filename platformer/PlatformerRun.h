@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "controls/Controls.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
-#include "player/Controls.h"
 
 class PlatformerMovement;
 namespace platform {

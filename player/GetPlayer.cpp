@@ -4,10 +4,7 @@
 #include "platform/core/Engine.h"
 #include "player/MovementScript.h"
 
-#if defined(HAVE_SPARKBOT_OBJECTS) && __has_include("objects/WipeManager.h")
 #include "objects/WipeManager.h"
-#define SPARKBOT_PLAYER_HAS_WIPE 1
-#endif
 
 void GetPlayer::OnFirstFrame() {
   player = engine().FindWithTag("Player");
@@ -20,13 +17,9 @@ void GetPlayer::Jump() {
 }
 
 void GetPlayer::Wipe() {
-#ifdef SPARKBOT_PLAYER_HAS_WIPE
   if (platform::GameObject* p = player.Get()) {
     if (auto* w = p->GetComponent<Scripts::FallingObjects::WipeManager>()) w->UserWipe();
   }
-#else
-  engine().log.Write("wipe button: this build has no wipe bomb");
-#endif
 }
 
 void GetPlayer::OnFrame() {

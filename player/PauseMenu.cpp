@@ -22,10 +22,6 @@ void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
   if (platform::GameObject* o = page.Get()) o->SetActive(shown);
 }
 
-void SetPhysicsStep(platform::Time& t) {
-  t.fixedDeltaTime = t.timeScale * GameManager::kPhysicsStepAtScale1;
-}
-
 }  // namespace
 
 PauseMenu::PauseMenu() = default;
@@ -107,7 +103,7 @@ void PauseMenu::SlowDown() {
   if (manager != nullptr && manager->GameOver()) return;
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale - kPauseStep;
-  SetPhysicsStep(t);
+  GameManager::SetPhysicsStep(t);
   // Widened to double on purpose: from 1 the ninth step lands just below 0.1 and ends the ramp.
   if (t.timeScale >= kPauseFloor) {
     Schedule(&PauseMenu::SlowDown, kPauseStepDelay);
@@ -116,6 +112,14 @@ void PauseMenu::SlowDown() {
     t.timeScale = 0.0f;
     changingSpeed = false;
   }
+}
+
+void PauseMenu::ResumeWithoutSpeedChange() {
+  for (auto* page : {&UISettings, &pauseBackground, &quitConfirm, &pauseMenuUI, &restartConfirm}) {
+    if (platform::GameObject* o = page->Get()) o->SetActive(false);
+  }
+  GameIsPaused = false;
+  if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);
 }
 
 void PauseMenu::Resume() {
@@ -128,14 +132,14 @@ void PauseMenu::Resume() {
   // the way up would end its descent at once, far below where it stood.
   if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(true);
   IncreaseSpeed();
-  SetPhysicsStep(engine().time);
+  GameManager::SetPhysicsStep(engine().time);
 }
 
 void PauseMenu::IncreaseSpeed() {
   if (GameManager* manager = GameManager::Instance()) manager->InvokeSpeedChanging();
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale + kResumeStep;
-  SetPhysicsStep(t);
+  GameManager::SetPhysicsStep(t);
   // The hundredth step from 0 gives 0.9999993, above the bound, and the ramp ends at exactly 1.
   if (t.timeScale <= kResumeCeiling) {
     Schedule(&PauseMenu::IncreaseSpeed, kResumeStepDelay);
@@ -180,7 +184,7 @@ platform::TimedSequence PauseMenu::Save() {
   // Real time, so the writes happen on a later frame even while the game stands at 0.
   co_await platform::WaitRealSeconds(0.0);
   auto& prefs = engine().prefs();
-  auto volume = [](float v) { return v == kSliderSilence ? kStoredSilence : v; };
+  auto volume = [](float v) { return saved::StoredVolume(v); };
   if (platform::Slider* s = graphicsSlider.Get()) prefs.WriteFloat(saved::kPostProcessing, s->Value());
   if (platform::Slider* s = renderScaleSlider.Get()) prefs.WriteFloat(saved::kRenderScale, s->Value());
   if (platform::Slider* s = musicSlider.Get()) prefs.WriteFloat(saved::kMusicVolume, volume(s->Value()));

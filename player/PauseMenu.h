@@ -7,11 +7,10 @@
 
 #include <memory>
 
+#include "controls/Controls.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Sequence.h"
-#include "player/Controls.h"
-#include "run/GameManager.h"
 
 namespace platform {
 class Slider;
@@ -54,15 +53,8 @@ class PauseMenu : public platform::GameScript {
   void Pause();
   void Resume();
   // Closes every pause page and ends the pause, leaving time alone; the run's own ramps go on
-  // from where the pause held them. Inline so that the death screen, in the run's library, can
-  // call it without linking the player's.
-  void ResumeWithoutSpeedChange() {
-    for (auto* page : {&UISettings, &pauseBackground, &quitConfirm, &pauseMenuUI, &restartConfirm}) {
-      if (platform::GameObject* o = page->Get()) o->SetActive(false);
-    }
-    GameIsPaused = false;
-    if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);
-  }
+  // from where the pause held them (the death screen's way out of a pause).
+  void ResumeWithoutSpeedChange();
   // One step of the pause ramp and of the resume ramp.
   void SlowDown();
   void IncreaseSpeed();
@@ -81,9 +73,6 @@ class PauseMenu : public platform::GameScript {
   static constexpr float kResumeStep = 0.01f;
   static constexpr double kResumeCeiling = 0.99;
   static constexpr float kResumeStepDelay = 0.005f;
-  // A volume slider's lowest position, stored as the mix's silence.
-  static constexpr float kSliderSilence = -40.0f;
-  static constexpr float kStoredSilence = -80.0f;
 
   const char* TypeName() const override { return "PauseMenu"; }
   void Describe(nlohmann::json& out) const override;

@@ -79,8 +79,7 @@ void GameManager::SetHighscore() {
   }
 }
 
-void GameManager::SetPhysicsStep() {
-  platform::Time& t = engine().time;
+void GameManager::SetPhysicsStep(platform::Time& t) {
   t.fixedDeltaTime = t.timeScale * kPhysicsStepAtScale1;
 }
 
@@ -93,7 +92,7 @@ void GameManager::SlowDown() {
   SpeedChanging.Raise();
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale - kRampStep;
-  SetPhysicsStep();
+  SetPhysicsStep(engine().time);
   // float against double on purpose: the number of steps (351 from 1) depends on it.
   if (t.timeScale > kSlowest) {
     Schedule(&GameManager::SlowDown, kStepDelay);
@@ -113,7 +112,7 @@ void GameManager::BackToNormalSpeed() {
   if (rampOwner_ == RampOwner::SlowDown) return;
   platform::Time& t = engine().time;
   t.timeScale = t.timeScale + kRampStep;
-  SetPhysicsStep();
+  SetPhysicsStep(engine().time);
   if (t.timeScale < 1) {
     Schedule(&GameManager::BackToNormalSpeed, kStepDelay);
   } else {
@@ -125,7 +124,7 @@ void GameManager::HitSlowMO() {
   QueueAchievement(GPGSIds::achievement_time_dilated);
   rampOwner_ = RampOwner::SlowDown;
   Schedule(&GameManager::SlowDown, 0.1f);
-  SetPhysicsStep();
+  SetPhysicsStep(engine().time);
   climbWaits_.push_back(heldTime_);
   Schedule(&GameManager::StartClimb, kSlowMotionLength);
 }

@@ -12,6 +12,10 @@
 #include "platform/core/Ref.h"
 #include "run/HealthSystem.h"
 
+namespace platform {
+struct Time;
+}
+
 class GameManager : public platform::GameScript {
  public:
   GameManager() = default;
@@ -24,7 +28,8 @@ class GameManager : public platform::GameScript {
  private:
   static inline platform::Ref<GameManager> _gameManager;
   int score_ = 0;
-  ::HealthSystem healthSystem_{3};
+  // Ignores damage while the invincibility frame below is held.
+  ::HealthSystem healthSystem_{3, &invicibilityFrame};
 
  public:
   int Score() const { return score_; }
@@ -102,6 +107,9 @@ class GameManager : public platform::GameScript {
   static constexpr float kStepDelay = 0.01f;
   static constexpr float kSlowMotionLength = 5.0f;  // from the catch to the climb back
   static constexpr float kPhysicsStepAtScale1 = 0.02f;
+  // The physics step follows the time scale, so a slowed run keeps as many steps per scaled
+  // second.
+  static void SetPhysicsStep(platform::Time& t);
 
  private:
   void HealthDepletedFunction();
@@ -115,5 +123,4 @@ class GameManager : public platform::GameScript {
   // Grants a skin earned by a feat; `achievement` may be null.
   void GrantSkin(const char* ownershipKey, const char* noticeKey, const std::string* achievement);
   void QueueAchievement(const std::string& id);
-  void SetPhysicsStep();
 };

@@ -1,11 +1,8 @@
 // Damage and healing.
 #include "run/HealthSystem.h"
 
-#include "run/GameManager.h"
-
 void HealthSystem::TakeDamage(int amount) {
-  GameManager* manager = GameManager::Instance();
-  if (health == 0 || (manager != nullptr && manager->invicibilityFrame)) return;
+  if (health == 0 || (invincible_ != nullptr && *invincible_)) return;
   health -= amount;
   TookDamage.Raise();
   // Read again: a subscriber may have healed.

@@ -6,18 +6,21 @@
 
 class HealthSystem {
  public:
-  explicit HealthSystem(int startingHP) : health(startingHP) {}
+  // `invincible`, when given, is the owner's invincibility frame, read at each hit.
+  explicit HealthSystem(int startingHP, const bool* invincible = nullptr)
+      : health(startingHP), invincible_(invincible) {}
   HealthSystem(const HealthSystem&) = delete;
   HealthSystem& operator=(const HealthSystem&) = delete;
 
   int GetHP() const { return health; }
-  // Ignored at 0 health and while the run's manager holds the invincibility frame.
+  // Ignored at 0 health and during the invincibility frame.
   void TakeDamage(int amount);
   // No upper bound here: the spawner makes no heal object at 5.
   void AddHP(int amount);
 
  private:
   int health;
+  const bool* invincible_;
 
  public:
   // Once, when damage brings the health to 0.

@@ -46,6 +46,12 @@ inline constexpr const char* kShowedTiredRobotUnlockScreen = "ShowedTiredRobotUn
 // Settings
 inline constexpr const char* kMusicVolume = "MusicVolume";  // float, decibels
 inline constexpr const char* kSFXVolume = "SFXVolume";      // float, decibels
+// A volume slider's lowest position is silence: it is stored, and sent to the mix, as -80 dB.
+inline constexpr float kSliderSilence = -40.0f;
+inline constexpr float kStoredSilence = -80.0f;
+inline constexpr float StoredVolume(float sliderValue) {
+  return sliderValue == kSliderSilence ? kStoredSilence : sliderValue;
+}
 inline constexpr const char* kPostProcessing = "PostProcessing";
 inline constexpr const char* kRenderScale = "RenderScale";
 inline constexpr const char* kUISize = "UISize";

@@ -5,14 +5,6 @@
 #include "platform/core/Engine.h"
 #include "saved/Keys.h"
 
-namespace {
-
-float MixLevel(float sliderVolume) {
-  return sliderVolume == SoundManager::kSliderSilence ? SoundManager::kMixSilence : sliderVolume;
-}
-
-}  // namespace
-
 void SoundManager::OnCreated() {
   if (audioMixer == nullptr) audioMixer = engine().Service<platform::AudioMixer>();
 }
@@ -27,11 +19,11 @@ void SoundManager::OnFirstFrame() {
 }
 
 void SoundManager::SetMusicVolume(float volume) {
-  Set("musicvolume", MixLevel(volume));
+  Set("musicvolume", saved::StoredVolume(volume));
 }
 
 void SoundManager::SetSFXVolume(float volume) {
-  Set("sfxvolume", MixLevel(volume));
+  Set("sfxvolume", saved::StoredVolume(volume));
 }
 
 void SoundManager::ChangePitch(float pitch) {

@@ -14,9 +14,6 @@ class SoundManager : public platform::GameScript {
   // The mix the game sets by name; the engine's own when left empty.
   platform::AudioMixer* audioMixer = nullptr;
 
-  // A volume slider's lowest position stands for silence, which the mix knows as -80 dB.
-  static constexpr float kSliderSilence = -40.0f;
-  static constexpr float kMixSilence = -80.0f;
   static constexpr float kReverbRoom = -1050.0f;  // millibels
 
   void SetMusicVolume(float volume);

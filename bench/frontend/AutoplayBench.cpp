@@ -19,14 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplayer.h"
 #include "bench/common/GoalMain.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "run/GameManager.h"
 #include "scenes/Game.h"
-#ifdef HAVE_SPARKBOT_AUTOPLAYER
-#include "app/Autoplayer.h"
-#endif
 
 // A fresh game on the engine: the program's headless wiring and its saved data in SQLite.
 
@@ -65,16 +63,8 @@ void BM_Autoplay(benchmark::State& state) {
 
     const std::uint64_t firstFrame = engine.time.frameCount;
     const auto start = Clock::now();
-#ifdef HAVE_SPARKBOT_AUTOPLAYER
     sparkbot::AutoplaySummary summary;
     const bool ok = sparkbot::PlayAutoplayRun(engine, kSeconds, kFps, summary);
-#else
-    const bool ok = engine.LoadSceneNow("Endless");
-    for (long i = 0; ok && i < static_cast<long>(kSeconds * kFps); ++i) {
-      if (GameManager* m = GameManager::Instance()) m->invicibilityFrame = true;
-      engine.Frame(1.0 / kFps);
-    }
-#endif
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     if (!ok) {
       state.SkipWithError("no Endless scene");
@@ -84,23 +74,17 @@ void BM_Autoplay(benchmark::State& state) {
     const double simulated = static_cast<double>(engine.time.frameCount - firstFrame) / kFps;
     gameSeconds += simulated;
     speeds.push_back(wall > 0 ? simulated / wall : 0.0);
-#ifdef HAVE_SPARKBOT_AUTOPLAYER
     state.counters["score"] = summary.score;
     state.counters["survived_s"] = summary.timeSurvived;
-#endif
   }
   std::filesystem::remove_all(dir);
   if (speeds.empty()) return;
   std::sort(speeds.begin(), speeds.end());
   state.counters["speed"] = speeds[speeds.size() / 2];
   state.counters["game_s_per_run"] = gameSeconds / static_cast<double>(speeds.size());
-#ifndef HAVE_SPARKBOT_AUTOPLAYER
-  state.SetLabel("no autoplayer in this build: Endless with its spawner, nobody playing");
-#endif
 }
 BENCHMARK(BM_Autoplay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-#ifdef HAVE_SPARKBOT_AUTOPLAYER
 // The bot's loop as PlayAutoplayRun runs it, with the clock started after the first second:
 // what a frame of play costs once the scene's start is behind it.
 void BM_AutoplaySteady(benchmark::State& state) {
@@ -142,7 +126,6 @@ void BM_AutoplaySteady(benchmark::State& state) {
   state.counters["first_second_ms"] = startMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AutoplaySteady)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-#endif
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 
 #include "bench/common/AllocationCounter.h"
 #include "bench/common/GoalMain.h"
+#include "controls/Controls.h"
 #include "platform/input/InputSystem.h"
-#include "player/Controls.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Slider.h"
 #include "player/PauseMenu.h"
+#include "player/ScoreScript.h"
 #include "run/DeathScoreShower.h"
 #include "run/GameManager.h"
 #include "run/Highscore.h"
 #include "run/NewBestText.h"
 #include "run/PlayerExplosion.h"
-#include "run/ScoreScript.h"
 #include "run/ScoreText.h"
 #include "saved/Keys.h"
 #include "scenes/endless/DeathScreenAdvert.h"
@@ -121,8 +121,7 @@ GameObject* AddConfirm(Engine& engine, GameObject* canvas, const std::string& na
 GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* pausePanel, PauseMenu* menu) {
   GameObject* page = Panel(engine, canvas, "Settings", {900, 1560});
   ui::Title(engine, page, "Settings", 640);
-  const ui::SettingsSliders s =
-      ui::AddSettingsSliders(engine, page, 460, PauseMenu::kSliderSilence, PauseMenu::kStoredSilence);
+  const ui::SettingsSliders s = ui::AddSettingsSliders(engine, page, 460);
   menu->musicSlider = s.music;
   menu->sfxSlider = s.sfx;
   menu->graphicsSlider = s.graphics;

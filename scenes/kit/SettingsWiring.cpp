@@ -7,6 +7,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderSettings.h"
+#include "saved/Keys.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot::ui {
@@ -21,12 +22,12 @@ void LinkPages(platform::Button* button, platform::GameObject* from, platform::G
       button);
 }
 
-void FollowVolume(platform::Slider* slider, const char* parameter, float sliderSilence, float storedSilence) {
+void FollowVolume(platform::Slider* slider, const char* parameter) {
   std::string name = parameter;
   slider->onValueChanged.Subscribe(
-      [name, sliderSilence, storedSilence](float v) {
+      [name](float v) {
         auto* mixer = platform::engine().Service<platform::AudioMixer>();
-        if (mixer != nullptr) mixer->SetFloat(name, v == sliderSilence ? storedSilence : v);
+        if (mixer != nullptr) mixer->SetFloat(name, saved::StoredVolume(v));
       },
       slider);
 }
@@ -40,8 +41,7 @@ void FollowRenderScale(platform::Slider* slider) {
       slider);
 }
 
-SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
-                                   float sliderSilence, float storedSilence) {
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top) {
   struct Row {
     const char* name;
     const char* label;
@@ -58,8 +58,8 @@ SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObjec
     made[i] = SliderRow(engine, page, kRows[i].name, kRows[i].label, y, kRows[i].minValue, kRows[i].maxValue);
   }
   SettingsSliders s{made[0], made[1], made[2], made[3], made[4], made[5]};
-  FollowVolume(s.music, "musicvolume", sliderSilence, storedSilence);
-  FollowVolume(s.sfx, "sfxvolume", sliderSilence, storedSilence);
+  FollowVolume(s.music, "musicvolume");
+  FollowVolume(s.sfx, "sfxvolume");
   FollowRenderScale(s.renderScale);
   return s;
 }

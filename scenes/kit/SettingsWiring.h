@@ -12,9 +12,8 @@ namespace sparkbot::ui {
 // The button hides `from` and shows `to` (either may be null).
 void LinkPages(platform::Button* button, platform::GameObject* from, platform::GameObject* to);
 
-// A volume slider moves the mix parameter at once; its lowest position, sliderSilence, is
-// applied as storedSilence (the mix's silent level).
-void FollowVolume(platform::Slider* slider, const char* parameter, float sliderSilence, float storedSilence);
+// A volume slider moves the mix parameter at once; its lowest position is the mix's silence.
+void FollowVolume(platform::Slider* slider, const char* parameter);
 
 // A render-scale slider sets the render scale at once.
 void FollowRenderScale(platform::Slider* slider);
@@ -29,7 +28,6 @@ struct SettingsSliders {
   platform::Slider* size;
   platform::Slider* opacity;
 };
-SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
-                                   float sliderSilence, float storedSilence);
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top);
 
 }  // namespace sparkbot::ui

@@ -73,7 +73,7 @@ class FillSettingsSliders : public platform::Component {
       if (s == nullptr) continue;
       const float v = prefs.ReadFloat(e.key, e.fallback);
       if (!(v >= s->MinValue() && v <= s->MaxValue()) &&
-          !(v == MainMenu::kStoredSilence && s->MinValue() == MainMenu::kSliderSilence)) {
+          !(v == saved::kStoredSilence && s->MinValue() == saved::kSliderSilence)) {
         engine().log.Write(std::string("stored \"") + e.key + "\" of " + std::to_string(v) +
                            " is outside its slider; shown at the nearest end");
       }
@@ -260,8 +260,7 @@ struct SettingsPage {
 SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = Panel(engine, canvas, "Options", {900, 1640});
   Title(engine, page, "Settings", 690);
-  const auto [music, sfx, graphics, renderScale, size, opacity] =
-      ui::AddSettingsSliders(engine, page, 510, MainMenu::kSliderSilence, MainMenu::kStoredSilence);
+  const auto [music, sfx, graphics, renderScale, size, opacity] = ui::AddSettingsSliders(engine, page, 510);
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
   menu->graphicsSlider = graphics;

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "controls/Controls.h"
 #include "platform/core/Engine.h"
-#include "player/Controls.h"
 #include "tests/input/InputFixture.h"
 
 namespace sparkbot::test {

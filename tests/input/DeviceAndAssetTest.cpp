@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "controls/Controls.h"
 #include "platform/input/InputPath.h"
-#include "player/Controls.h"
 #include "tests/input/InputFixture.h"
 
 namespace sparkbot::test {

@@ -17,9 +17,7 @@
 #include "player/TiltInput.h"
 #include "tests/player/PlayerFixture.h"
 
-#if __has_include("objects/WipeManager.h")
 #include "objects/WipeManager.h"
-#endif
 
 namespace sparkbot::test {
 namespace {
@@ -271,7 +269,6 @@ TEST_F(PlayerTest, JumpButtonJumpsAndHoldHandlersMoveNothing) {
   EXPECT_EQ(get->MovementDir(), 0.0f);
 }
 
-#if __has_include("objects/WipeManager.h")
 TEST_F(PlayerTest, WipeButtonSpendsAWipe) {
   MakeRobot();
   robot->AddComponent<Scripts::FallingObjects::WipeManager>();
@@ -280,7 +277,6 @@ TEST_F(PlayerTest, WipeButtonSpendsAWipe) {
   get->Wipe();
   EXPECT_EQ(manager->wipes, 2);
 }
-#endif
 
 }  // namespace
 }  // namespace sparkbot::test

@@ -1,5 +1,5 @@
 // The death screen's slow-down, highscore and restart.
-#include "run/ScoreScript.h"
+#include "player/ScoreScript.h"
 
 #include "platform/core/Engine.h"
 #include "player/PauseMenu.h"

@@ -1,9 +1,9 @@
 // The game's input-action wrapper over its own parse of the built-in "Controls" asset.
-#include "player/Controls.h"
+#include "controls/Controls.h"
 
+#include "controls/ControlsAsset.h"
 #include "platform/core/Object.h"
 #include "platform/input/InputSystem.h"
-#include "player/ControlsAsset.h"
 
 using platform::CallbackContext;
 using platform::Event;
