@@ -7,10 +7,11 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-# Every top-level folder with a CMakeLists.txt but the engine, the tests and the benchmarks.
+# Every top-level folder with a CMakeLists.txt but the engine, the tests, the benchmarks and the
+# fuzz targets.
 mapfile -t GAME_DIRS < <(for d in */; do
   d="${d%/}"
-  case "$d" in platform | tests | bench | build | cmake) continue ;; esac
+  case "$d" in platform | tests | bench | fuzz | build | cmake) continue ;; esac
   [ -f "$d/CMakeLists.txt" ] && echo "$d"
 done)
 
@@ -94,6 +95,7 @@ while IFS=: read -r f inc; do
   edges+="$from $to"$'\n'
   tf="$(target_of "$from")"
   tt="$(target_of "$to")"
+  [ -n "$tf" ] && [ -n "$tt" ] || continue
   if [ "$tf" != "$tt" ] && ! reaches "$tf" "$tt"; then
     echo "check-includes: $f includes $inc, but $tf does not link $tt"
     status=1
