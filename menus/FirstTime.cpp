@@ -6,26 +6,13 @@
 #include "run/GameManager.h"
 #include "saved/Keys.h"
 
-bool FirstTime::CanShow() {
-  return showWithoutWindow ||
-         dynamic_cast<platform::HeadlessScreen*>(&platform::engine().screen()) == nullptr;
-}
-
 void FirstTime::OnFirstFrame() {
-  platform::Engine& e = engine();
-  auto& prefs = e.prefs();
-  // Someone who has finished a run before knows the game.
-  if (prefs.ReadInt(saved::kDeaths, 0) != 0) return;
-  // The manager has already marked the tutorial as played for this run, so the run's own flag
-  // says whether this is the player's first; a stored 0 covers a first run with other controls.
-  GameManager* manager = GameManager::Instance();
-  const bool firstRun =
-      (manager != nullptr && manager->tutorial) || prefs.ReadInt(saved::kHasPlayedTutorial, 0) == 0;
-  if (!firstRun) return;
-  if (!CanShow()) return;
-
-  e.time.timeScale = 0.0f;
-  e.time.fixedDeltaTime = 0.0f;
+  // Someone who has finished a run before knows the game; until then every run opens with the
+  // help, with or without a window.
+  if (engine().prefs().ReadInt(saved::kDeaths, 0) != 0) return;
+  platform::Time& t = engine().time;
+  t.timeScale = 0.0f;
+  GameManager::SetPhysicsStep(t);
   if (platform::GameObject* page = FirstTimeScreen.Get()) page->SetActive(true);
 }
 
@@ -50,11 +37,11 @@ void FirstTime::BackToNormalSpeed() {
   platform::Time& t = engine().time;
   // Summed in float, the ninth step lands just above 1 and is clamped to exactly 1.
   t.timeScale += kRampStep;
-  t.fixedDeltaTime = t.timeScale * GameManager::kPhysicsStepAtScale1;
+  GameManager::SetPhysicsStep(t);
   if (t.timeScale < 1.0f) {
     Schedule(&FirstTime::BackToNormalSpeed, kRampDelay);
   } else {
     t.timeScale = 1.0f;
-    t.fixedDeltaTime = GameManager::kPhysicsStepAtScale1;
+    GameManager::SetPhysicsStep(t);
   }
 }

@@ -10,12 +10,6 @@ class FirstTime : public platform::GameScript {
   platform::Ref<platform::GameObject> FirstTimeScreen;
   platform::Ref<platform::GameObject> FirstTimeScreenP2;
 
-  // A run with no window has nobody to close the screen, so it would stay frozen for good, and
-  // nobody to read the tutorial either: such runs skip both unless this is set (their own tests
-  // set it).
-  static inline bool showWithoutWindow = false;
-  static bool CanShow();
-
   void OnFirstFrame() override;
   void Close();
   void RemoveAnimation();

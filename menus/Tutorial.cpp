@@ -1,7 +1,6 @@
 // The first run's timed instructions.
 #include "menus/Tutorial.h"
 
-#include "menus/FirstTime.h"
 #include "run/GameManager.h"
 
 namespace {
@@ -14,7 +13,7 @@ void Show(platform::Ref<platform::GameObject>& item, bool shown) {
 
 void Tutorial::OnActivated() {
   GameManager* manager = GameManager::Instance();
-  if (manager == nullptr || !manager->tutorial || !FirstTime::CanShow()) return;
+  if (manager == nullptr || !manager->tutorial) return;
   Schedule(&Tutorial::TiltInstructions, 1.0f);
   Show(wipeButton, false);
   Show(jumpButton, false);

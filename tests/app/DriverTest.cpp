@@ -300,14 +300,15 @@ TEST_F(ProgramTest, ReadOutsShowTheMixTheApplicationAndTheScreen) {
           "frames 1\n"                              // 13
           "tree Canvas/MainMenuScreen\n"            // 14
           "app\n"                                   // 15
-          "load Endless\n"                          // 16
-          "console slowmo\n"                        // 17
-          "advance 0.5\n"                           // 18
-          "mixer\n"                                 // 19
-          "app\n"                                   // 20
-          "screen safearea 0 0 1080 2000\n");       // 21
+          "set deaths int 1\n"                      // 16: no first-run help
+          "load Endless\n"                          // 17
+          "console slowmo\n"                        // 18
+          "advance 0.5\n"                           // 19
+          "mixer\n"                                 // 20
+          "app\n"                                   // 21
+          "screen safearea 0 0 1080 2000\n");       // 22
   ASSERT_EQ(r.exitCode, 1) << r.raw;
-  ASSERT_EQ(r.lines.size(), 21u) << r.raw;
+  ASSERT_EQ(r.lines.size(), 22u) << r.raw;
   const json& start = r.lines[1];
   EXPECT_EQ(start["openedURLs"], json::array());
   EXPECT_EQ(start["quitRequested"], false);
@@ -333,9 +334,9 @@ TEST_F(ProgramTest, ReadOutsShowTheMixTheApplicationAndTheScreen) {
   EXPECT_EQ(after["openedURLs"][0].get<std::string>().rfind("https://", 0), 0u);
   EXPECT_EQ(after["quitRequested"], true);
 
-  EXPECT_LT(r.lines[18]["pitch"].get<double>(), 1.0) << "slow motion lowers the pitch";
-  EXPECT_EQ(r.lines[19]["sleepTimeout"], "NeverSleep") << "a run keeps the screen awake";
-  EXPECT_EQ(r.lines[20]["error"], "the safe area reaches outside the 1080 x 1920 screen");
+  EXPECT_LT(r.lines[19]["pitch"].get<double>(), 1.0) << "slow motion lowers the pitch";
+  EXPECT_EQ(r.lines[20]["sleepTimeout"], "NeverSleep") << "a run keeps the screen awake";
+  EXPECT_EQ(r.lines[21]["error"], "the safe area reaches outside the 1080 x 1920 screen");
 }
 
 }  // namespace

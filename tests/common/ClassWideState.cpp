@@ -20,7 +20,6 @@ void ResetClassWideState() {
   GPGSIds::Clear();
   AchievementManager::ResetLaunch();
   AdsManager::adsGameId.clear();
-  FirstTime::showWithoutWindow = false;
   CosmeticManager::OnLoadedCosmetics.Clear();
   CosmeticManager::OnCountedCosmetics.Clear();
   SafeAreaDetection::OnSafeAreaChanged.Clear();

@@ -51,6 +51,7 @@ GameWorld::GameWorld(WorldOptions o)
   world = engine.Service<platform::PhysicsWorld>();
   events = engine.Service<platform::EventSystem>();
   if (options.tutorialPlayed) prefs->WriteInt(saved::kHasPlayedTutorial, 1);
+  if (options.diedBefore) prefs->WriteInt(saved::kDeaths, 1);
 }
 
 GameWorld::~GameWorld() {

@@ -34,6 +34,8 @@ struct WorldOptions {
   bool recordedReports = false;
   // Stored before anything is built: the player has been through the tutorial.
   bool tutorialPlayed = false;
+  // Stored before anything is built: "deaths" is 1, so no first-run help freezes the start.
+  bool diedBefore = false;
   std::uint64_t seed = 0;  // the engine's random seed; 0 keeps the engine's own
   double frame = 1.0 / 120;
   std::shared_ptr<platform::MemoryPreferenceStore> store;  // null: a new one

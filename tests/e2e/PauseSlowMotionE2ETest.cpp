@@ -16,30 +16,31 @@ TEST(PauseEndToEnd, PauseDuringSlowMotionsClimbStaysAtZero) {
     auto r = runner.Run(
         "frames 1\n"                     // 1
         "set hasPlayedTutorial int 1\n"  // 2
-        "load Endless\n"                 // 3
-        "console heal 50\n"              // 4
-        "frames 2\n"                     // 5
-        "console slowmo\n"               // 6
-        "advance 6.5\n"                  // 7
+        "set deaths int 1\n"             // 3: no first-run help
+        "load Endless\n"                 // 4
+        "console heal 50\n"              // 5
+        "frames 2\n"                     // 6
+        "console slowmo\n"               // 7
+        "advance 6.5\n"                  // 8
         "frames " +
         std::to_string(extraFrames) +
-        "\n"                                // 8
-        "press <Keyboard>/escape\n"         // 9
-        "frames 1\n"                        // 10
-        "release <Keyboard>/escape\n"       // 11
-        "advance 1\n"                       // 12
-        "timescale\n"                       // 13
-        "advance 60\n"                      // 14
-        "timescale\n"                       // 15
-        "tree Canvas/PausePanel\n"          // 16
-        "click Canvas/PausePanel/Resume\n"  // 17
-        "advance 4\n"                       // 18
-        "timescale\n");                     // 19
+        "\n"                                // 9
+        "press <Keyboard>/escape\n"         // 10
+        "frames 1\n"                        // 11
+        "release <Keyboard>/escape\n"       // 12
+        "advance 1\n"                       // 13
+        "timescale\n"                       // 14
+        "advance 60\n"                      // 15
+        "timescale\n"                       // 16
+        "tree Canvas/PausePanel\n"          // 17
+        "click Canvas/PausePanel/Resume\n"  // 18
+        "advance 4\n"                       // 19
+        "timescale\n");                     // 20
     ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-    EXPECT_EQ(r.Line(13)["timeScale"], 0.0) << extraFrames;
-    EXPECT_EQ(r.Line(15)["timeScale"], 0.0) << extraFrames;
-    EXPECT_EQ(r.Line(16)["tree"]["active"], true);
-    EXPECT_EQ(r.Line(19)["timeScale"], 1.0) << extraFrames;
+    EXPECT_EQ(r.Line(14)["timeScale"], 0.0) << extraFrames;
+    EXPECT_EQ(r.Line(16)["timeScale"], 0.0) << extraFrames;
+    EXPECT_EQ(r.Line(17)["tree"]["active"], true);
+    EXPECT_EQ(r.Line(20)["timeScale"], 1.0) << extraFrames;
   }
 }
 

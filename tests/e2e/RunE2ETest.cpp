@@ -12,36 +12,37 @@ TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
   // enough that nothing the spawner drops has reached the floor in between (the run is
   // deterministic: fixed frame step, seed 1).
   auto r = runner.Run(
-      "load Endless\n"        // 1
-      "advance 0.2\n"         // 2
-      "console runjumps 4\n"  // 3
-      "console damage\n"      // 4
-      "advance 3.2\n"         // 5
-      "console damage\n"      // 6
-      "advance 3.2\n"         // 7
-      "mark\n"                // 8
-      "console damage\n"      // 9
-      "advance 0.5\n"         // 10
-      "console run\n"         // 11
-      "get deaths\n"          // 12
-      "get totalJumps\n"      // 13
-      "get playtime\n"        // 14
-      "get plays\n"           // 15
-      "log since 0\n");       // 16
+      "set deaths int 1\n"    // 1: a player who has died before, so no first-run help
+      "load Endless\n"        // 2
+      "advance 0.2\n"         // 3
+      "console runjumps 4\n"  // 4
+      "console damage\n"      // 5
+      "advance 3.2\n"         // 6
+      "console damage\n"      // 7
+      "advance 3.2\n"         // 8
+      "mark\n"                // 9
+      "console damage\n"      // 10
+      "advance 0.5\n"         // 11
+      "console run\n"         // 12
+      "get deaths\n"          // 13
+      "get totalJumps\n"      // 14
+      "get playtime\n"        // 15
+      "get plays\n"           // 16
+      "log since 0\n");       // 17
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-  EXPECT_EQ(r.Line(4)["result"], "health=2");
-  EXPECT_EQ(r.Line(6)["result"], "health=1");
-  EXPECT_EQ(r.Line(9)["result"], "health=0");
-  std::string run = r.Line(11)["result"];
+  EXPECT_EQ(r.Line(5)["result"], "health=2");
+  EXPECT_EQ(r.Line(7)["result"], "health=1");
+  EXPECT_EQ(r.Line(10)["result"], "health=0");
+  std::string run = r.Line(12)["result"];
   EXPECT_NE(run.find("gameOver=1"), std::string::npos) << run;
-  EXPECT_EQ(r.Line(12)["value"], 1);
-  EXPECT_EQ(r.Line(13)["value"], 4);
+  EXPECT_EQ(r.Line(13)["value"], 2) << "one more death";
+  EXPECT_EQ(r.Line(14)["value"], 4);
   // The run's timer when it ended: 6.6 s of frames at time scale 1.
-  EXPECT_NEAR(r.Line(14)["value"].get<double>(), 6.6, 0.01);
-  EXPECT_EQ(r.Line(15)["value"], 1) << "counted 3 s into the run";
+  EXPECT_NEAR(r.Line(15)["value"].get<double>(), 6.6, 0.01);
+  EXPECT_EQ(r.Line(16)["value"], 1) << "counted 3 s into the run";
 
   // The manager logs its timer every frame, as a plain number that only grows.
-  const auto& lines = r.Line(16)["lines"];
+  const auto& lines = r.Line(17)["lines"];
   ASSERT_TRUE(lines.is_array());
   double last = -1.0;
   int numbers = 0;
@@ -55,7 +56,7 @@ TEST(RunEndToEnd, ThreeSpacedHitsEndTheRunAndSaveItsStatistics) {
       ++numbers;
     }
   }
-  EXPECT_EQ(numbers, r.Line(10)["frame"].get<int>()) << "one timer line per frame";
+  EXPECT_EQ(numbers, r.Line(11)["frame"].get<int>()) << "one timer line per frame";
 }
 
 TEST(RunEndToEnd, ASceneLeftWithinThreeSecondsCountsNoPlay) {

@@ -39,7 +39,7 @@ class FxFixture : public GameFixture {
  protected:
   static constexpr double kFrame = 1.0 / 128;
 
-  FxFixture() : GameFixture({.tutorialPlayed = true, .frame = kFrame}) {}
+  FxFixture() : GameFixture({.tutorialPlayed = true, .diedBefore = true, .frame = kFrame}) {}
 
   // Loads the run with the spawner stopped, so nothing falls behind a test's back, and lets
   // the first frame's hooks run.

@@ -42,18 +42,21 @@ class FxWindowTest : public WindowShotTest {
   // Runs "Endless" in a window with nothing falling for `frames` frames, calling `act` before
   // each frame with its number, and reads the last one back.
   Picture ShootRun(const std::string& name, int frames, std::function<void(platform::Engine&, int)> act) {
-    return ShootPicture(
-        {.name = name,
-         .frames = frames,
-         .prepare = [](platform::PreferenceStore& p) { p.WriteInt(saved::kHasPlayedTutorial, 1); },
-         .act =
-             [act](platform::Engine& e, int f) {
-               if (f == 0) {
-                 if (auto* spawner = e.FindObjectOfType<fo::FoodSpawner>())
-                   spawner->gameObject->SetActive(false);
-               }
-               act(e, f);
-             }});
+    return ShootPicture({.name = name,
+                         .frames = frames,
+                         .prepare =
+                             [](platform::PreferenceStore& p) {
+                               p.WriteInt(saved::kHasPlayedTutorial, 1);
+                               p.WriteInt(saved::kDeaths, 1);  // no first-run help over the pictures
+                             },
+                         .act =
+                             [act](platform::Engine& e, int f) {
+                               if (f == 0) {
+                                 if (auto* spawner = e.FindObjectOfType<fo::FoodSpawner>())
+                                   spawner->gameObject->SetActive(false);
+                               }
+                               act(e, f);
+                             }});
   }
 };
 

@@ -1,5 +1,6 @@
 // The built program from its first scene: the home page's start button opens the endless-mode
-// page, whose Play starts a run; the launch was counted on the way.
+// page, whose Play starts a run, held by the first-run help until its button is pressed; the
+// launch was counted on the way.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,15 +17,16 @@ TEST(MenuEndToEnd, HomePageStartsARun) {
       "click Canvas/EndlessPage/Play\n"        // 3
       "frames 2\n"                             // 4
       "tree GameManager\n"                     // 5
-      "advance 3.5\n"                          // 6
-      "get plays\n"                            // 7
-      "get starts\n"                           // 8
-      "get MusicVolume\n");                    // 9
+      "click Canvas/FirstTimeScreen/Close\n"   // 6
+      "advance 3.5\n"                          // 7
+      "get plays\n"                            // 8
+      "get starts\n"                           // 9
+      "get MusicVolume\n");                    // 10
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
   EXPECT_EQ(r.Line(5)["tree"]["name"], "GameManager");
-  EXPECT_EQ(r.Line(7)["value"], 1) << "the run is running: its play was counted 3 s in";
-  EXPECT_EQ(r.Line(8)["value"], 1);
-  EXPECT_EQ(r.Line(9)["value"], -15.0);
+  EXPECT_EQ(r.Line(8)["value"], 1) << "the run is running: its play was counted 3 s in";
+  EXPECT_EQ(r.Line(9)["value"], 1);
+  EXPECT_EQ(r.Line(10)["value"], -15.0);
 }
 
 // The endless page's Play is hidden until the home page's start button opens the page.

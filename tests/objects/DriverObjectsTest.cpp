@@ -82,10 +82,11 @@ Program RunProgram(const std::string& script, const std::string& extra) {
 
 // Nobody moves: the robot stands at x 0 and catches only what falls onto it; the rest reaches
 // the floor until the third heart goes. The time slows after the end, so the end is read from
-// the first second at which "deaths" has become 1.
+// the first second at which "deaths" has grown by one. The player has died once before, so no
+// first-run help holds the start.
 TEST(ProgramRun, StandingStillEndsByFloorHits) {
   constexpr int kSeconds = 110;
-  std::string script = "load Endless\nadvance 2\nobjects\n";
+  std::string script = "set deaths int 1\nload Endless\nadvance 2\nobjects\n";
   for (int i = 0; i < kSeconds; ++i) script += "advance 1\nget deaths int\n";
   script += "log grep spawning\n";
 
@@ -93,9 +94,9 @@ TEST(ProgramRun, StandingStillEndsByFloorHits) {
     SCOPED_TRACE(std::string("seed ") + seed);
     Program r = RunProgram(script, std::string("--seed ") + seed);
     ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-    ASSERT_EQ(r.lines.size(), 3u + 2u * kSeconds + 1u);
+    ASSERT_EQ(r.lines.size(), 4u + 2u * kSeconds + 1u);
 
-    const json& objects = r.lines[2];
+    const json& objects = r.lines[3];
     ASSERT_GE(objects["count"].get<int>(), 1) << "the Endless scene has no spawner: " << objects.dump();
     for (const json& o : objects["objects"]) {
       EXPECT_EQ(o["kind"], "SurDodSkalle") << "only SurDodSkalle come in the first two seconds";
@@ -104,11 +105,11 @@ TEST(ProgramRun, StandingStillEndsByFloorHits) {
 
     double endedBy = -1;
     for (int i = 0; i < kSeconds; ++i) {
-      if (r.lines[4 + 2 * i]["value"] == 1) {
-        endedBy = r.lines[3 + 2 * i]["time"].get<double>();
+      if (r.lines[5 + 2 * i]["value"] == 2) {
+        endedBy = r.lines[4 + 2 * i]["time"].get<double>();
         break;
       }
-      ASSERT_EQ(r.lines[4 + 2 * i]["value"], 0);
+      ASSERT_EQ(r.lines[5 + 2 * i]["value"], 1);
     }
     ASSERT_GT(endedBy, 0.0) << "the run never ended";
     // The earliest a heart can go: the first SurDodSkalle, made just after 1.5 s at height 5,
@@ -118,12 +119,12 @@ TEST(ProgramRun, StandingStillEndsByFloorHits) {
     EXPECT_GE(endedBy, firstHit + 2 * 3.0);
     // Standing still misses most of what falls, one SurDodSkalle every 1.7 s or sooner.
     EXPECT_LE(endedBy, 40.0);
-    const double lastTime = r.lines[3 + 2 * (kSeconds - 1)]["time"].get<double>();
+    const double lastTime = r.lines[4 + 2 * (kSeconds - 1)]["time"].get<double>();
     ASSERT_GT(lastTime, 60.0) << "the script must outlast the 60 s draw for the log check to mean anything";
     EXPECT_EQ(r.lines.back()["lines"].empty(), endedBy < 60.0)
         << "\"spawning?\" comes only to a run that reached 60 s; the run ended by " << endedBy;
     // Within a second of the end, deaths counted once and only once.
-    EXPECT_EQ(r.lines[4 + 2 * (kSeconds - 1)]["value"], 1);
+    EXPECT_EQ(r.lines[5 + 2 * (kSeconds - 1)]["value"], 2);
   }
 }
 

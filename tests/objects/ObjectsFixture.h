@@ -39,7 +39,8 @@ class ObjectsFixture : public GameFixture {
                      .input = true,
                      .physics = true,
                      .renderLoaders = true,
-                     .recordedReports = true}) {}
+                     .recordedReports = true,
+                     .diedBefore = true}) {}
 
   // Loads "Endless" now; the scene's manager, spawner and player are at hand afterwards.
   void LoadEndless() {

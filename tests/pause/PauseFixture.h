@@ -36,7 +36,7 @@ inline void BuildWholeEndless(platform::Engine& e) {
 
 class PauseFixture : public GameFixture {
  protected:
-  PauseFixture() : GameFixture({.tutorialPlayed = true}) {}
+  PauseFixture() : GameFixture({.tutorialPlayed = true, .diedBefore = true}) {}
 
   void LoadEndless(bool spawn = false) {
     ASSERT_TRUE(Load("Endless"));

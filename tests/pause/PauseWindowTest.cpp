@@ -28,6 +28,7 @@ class PauseWindowTest : public WindowShotTest {
                   .prepare =
                       [](platform::PreferenceStore& p) {
                         p.WriteInt(saved::kHasPlayedTutorial, 1);
+                        p.WriteInt(saved::kDeaths, 1);  // no first-run help over the pictures
                         p.WriteFloat(saved::kHighScore, 42.0f);
                       },
                   .act = std::move(act)});

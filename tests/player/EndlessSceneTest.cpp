@@ -33,7 +33,7 @@ namespace {
 
 class EndlessSceneTest : public GameFixture {
  protected:
-  EndlessSceneTest() : GameFixture({.seed = 1}) {}
+  EndlessSceneTest() : GameFixture({.tutorialPlayed = true, .diedBefore = true, .seed = 1}) {}
 
   void Load() {
     ASSERT_TRUE(GameWorld::Load("Endless"));

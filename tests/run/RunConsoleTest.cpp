@@ -58,7 +58,7 @@ TEST_F(RunConsoleTest, ThreeHitsThroughTheConsoleEndTheRunLikePlay) {
     engine.Advance(3.5);
   }
   EXPECT_TRUE(m->GameOver());
-  EXPECT_EQ(prefs->ReadInt(saved::kDeaths, 0), 1);
+  EXPECT_EQ(prefs->ReadInt(saved::kDeaths, 0), 2) << "the fixture's player had died once before";
   EXPECT_EQ(prefs->ReadInt(saved::kTotalJumps, 0), 4);
   EXPECT_NEAR(prefs->ReadFloat(saved::kPlaytime, 0.0f), 7.0f, 0.05f);
 }

@@ -22,7 +22,7 @@ namespace sparkbot::test {
 
 class RunFixture : public GameFixture {
  protected:
-  RunFixture() : GameFixture({.wholeGame = false, .recordedReports = true}) {
+  RunFixture() : GameFixture({.wholeGame = false, .recordedReports = true, .diedBefore = true}) {
     engine.RegisterScene("Empty", [](platform::Engine&) {});
   }
 

@@ -24,9 +24,6 @@ const std::vector<std::string> kHints{kTilt, kText1, kText2, kText3, kHaveFun};
 
 class TutorialTest : public PauseFixture {
  protected:
-  // Headless, the help shows only when asked; the fixture puts the switch back after the test.
-  TutorialTest() { FirstTime::showWithoutWindow = true; }
-
   // A player who has never started a run; `deaths` > 0 keeps the help screen away so that the
   // hints run on unfrozen time.
   void NewPlayer(int deaths = 0, int controlMethod = 0) {
@@ -112,7 +109,7 @@ struct WhoSeesHelpCase {
 
 class WhoSeesHelp : public TutorialTest, public ::testing::WithParamInterface<WhoSeesHelpCase> {};
 
-TEST_P(WhoSeesHelp, OnlyAFirstRunBeforeAnyDeath) {
+TEST_P(WhoSeesHelp, EveryRunBeforeTheFirstDeath) {
   const WhoSeesHelpCase& c = GetParam();
   NewPlayer(c.deaths, c.controlMethod);
   if (c.playedTutorial) prefs->WriteInt(saved::kHasPlayedTutorial, 1);
@@ -127,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Players, WhoSeesHelp,
                                            WhoSeesHelpCase{"NewWithOtherControls", 0, false, 2, true},
                                            WhoSeesHelpCase{"DiedOnce", 1, false, 0, false},
                                            WhoSeesHelpCase{"DiedOften", 7, true, 2, false},
-                                           WhoSeesHelpCase{"SecondRunBeforeAnyDeath", 0, true, 0, false}),
+                                           WhoSeesHelpCase{"SecondRunBeforeAnyDeath", 0, true, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TutorialTest, HelpIsGoneAfterTheFirstDeathAndTheRestart) {
@@ -148,13 +145,21 @@ TEST_F(TutorialTest, HelpIsGoneAfterTheFirstDeathAndTheRestart) {
   EXPECT_NE(Scale(), 0.0f);
 }
 
-TEST_F(TutorialTest, AWindowlessRunNeverFreezes) {
-  FirstTime::showWithoutWindow = false;
+// A run without a window is the same run: the help freezes it until its button is pressed, and
+// the tutorial's hints then come on their timetable.
+TEST_F(TutorialTest, AWindowlessRunWaitsForTheHelpsButtonThenRunsTheTutorial) {
   NewPlayer();
   Load();
   Frames(2);
+  ASSERT_TRUE(Shown(kHelp1));
+  Seconds(3);
+  EXPECT_EQ(Scale(), 0.0f) << "nobody pressed the button";
+  EXPECT_TRUE(ShownHints().empty());
+  Click(std::string(kHelp1) + "/Close");
+  Frames(1);
   EXPECT_FALSE(Shown(kHelp1));
-  EXPECT_EQ(Scale(), 1.0f);
+  UntilScaled(1.05);
+  EXPECT_EQ(ShownHints(), std::vector<std::string>{kTilt});
 }
 
 // ---- tutorial hints ----
