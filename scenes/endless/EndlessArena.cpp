@@ -70,18 +70,11 @@ Template EffectTemplate(Engine& engine, const std::string& name, const std::stri
   });
 }
 
-// The explosion plays its four frames (flash, fireball, burst, smoke) once, then goes.
+// The explosion plays its frames once, then goes.
 Template ExplosionTemplate(Engine& engine) {
-  auto controller = std::make_shared<platform::AnimatorController>();
-  controller->name = "Explosion";
-  platform::AnimatorState state;
-  state.name = "explode";
-  state.frames = {"explosion_0", "explosion_1", "explosion_2", "explosion_3"};
-  state.fps = 10.0f;
-  state.loop = false;
-  controller->states.push_back(state);
+  auto controller = ExplosionController("Explosion", 10.0f);
   auto first = LoadSprite(engine, "explosion_0");
-  const float life = state.Length();
+  const float life = controller->states.front().Length();
   return Template("Explosion", [controller, first, life](Engine& e) {
     GameObject* o = e.CreateObject("Explosion");
     AddSprite(o, first, kEffectOrder);
@@ -190,6 +183,18 @@ void AddWipesText(Engine& engine, GameObject* hud) {
   text->alignment = platform::TextAlignment::UpperRight;
   text->bold = true;
   o->AddComponent<fo::WipesText>();
+}
+
+std::shared_ptr<platform::AnimatorController> ExplosionController(const std::string& name, float fps) {
+  auto controller = std::make_shared<platform::AnimatorController>();
+  controller->name = name;
+  platform::AnimatorState state;
+  state.name = "explode";
+  state.frames = {"explosion_0", "explosion_1", "explosion_2", "explosion_3"};
+  state.fps = fps;
+  state.loop = false;
+  controller->states.push_back(state);
+  return controller;
 }
 
 FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {

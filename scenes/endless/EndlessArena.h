@@ -3,8 +3,12 @@
 // wipes text.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Template.h"
+#include "platform/render/Animator.h"
 #include "scenes/endless/EndlessParts.h"
 
 namespace sparkbot {
@@ -33,6 +37,10 @@ struct FallingObjectTemplates {
   platform::Template strangeBattery;
 };
 FallingObjectTemplates MakeFallingObjectTemplates(platform::Engine& engine);
+
+// The explosion's four frames (flash, fireball, burst, smoke), played once at `fps`, as the one
+// state "explode" of a controller named `name`.
+std::shared_ptr<platform::AnimatorController> ExplosionController(const std::string& name, float fps);
 
 // Adds the arena to the scene being built and gives the robot's body. Registers "Wipe" (and
 // "Coin", for the rainbow's coin rain) as templates in engine.resources.

@@ -25,6 +25,7 @@
 #include "run/ScoreText.h"
 #include "saved/Keys.h"
 #include "scenes/endless/DeathScreenAdvert.h"
+#include "scenes/endless/EndlessArena.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SettingsWiring.h"
 #include "scenes/kit/TiltPages.h"
@@ -228,16 +229,9 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
 
 // The robot's last moment: the explosion frames, twice the size of a falling object's.
 platform::Template PlayerExplosionTemplate(Engine& engine) {
-  auto controller = std::make_shared<platform::AnimatorController>();
-  controller->name = "PlayerExplosion";
-  platform::AnimatorState state;
-  state.name = "explode";
-  state.frames = {"explosion_0", "explosion_1", "explosion_2", "explosion_3"};
-  state.fps = 8.0f;
-  state.loop = false;
-  controller->states.push_back(state);
+  auto controller = ExplosionController("PlayerExplosion", 8.0f);
   auto first = engine.resources.Load<platform::Sprite>("explosion_0");
-  const float life = state.Length();
+  const float life = controller->states.front().Length();
   return platform::Template("PlayerExplosion", [controller, first, life](Engine& e) {
     GameObject* o = e.CreateObject("PlayerExplosion");
     o->transform.localScale = {2.0f, 2.0f};
