@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "controls/Controls.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
-#include "player/Controls.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot {
