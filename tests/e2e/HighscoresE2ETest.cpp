@@ -66,32 +66,33 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   // Three hits 3.2 s apart end the run (each after the invincibility the one before gave).
   auto r = runner.Run(
       "set username string \"bob smith\"\n"   // 1
-      "load Endless\n"                        // 2
-      "advance 0.2\n"                         // 3
-      "console addscore 42\n"                 // 4
-      "console damage\n"                      // 5
-      "advance 3.2\n"                         // 6
-      "console damage\n"                      // 7
-      "advance 3.2\n"                         // 8
-      "console damage\n"                      // 9
-      "advance 3\n"                           // 10: the death screen is up, its upload sent
-      "net wait 10\n"                         // 11
-      "advance 0.1\n"                         // 12
-      "load MainMenuScreen\n"                 // 13
-      "advance 0.5\n"                         // 14
-      "click Canvas/MainMenuScreen/Online\n"  // 15
-      "net wait 10\n"                         // 16
-      "advance 0.1\n"                         // 17
-      "tree Canvas/Online/Table\n"            // 18
-      "advance 1.5\n"                         // 19: the quick second download
-      "net wait 10\n"                         // 20
-      "advance 0.1\n"                         // 21
-      "click Canvas/Online/Back\n"            // 22
-      "click Canvas/MainMenuScreen/Online\n"  // 23: a new activation downloads at once: 503
-      "net wait 10\n"                         // 24
-      "advance 0.1\n"                         // 25
-      "tree Canvas/Online/Table\n"            // 26
-      "log since 0\n");                       // 27
+      "set deaths int 1\n"                    // 2: no first-run help
+      "load Endless\n"                        // 3
+      "advance 0.2\n"                         // 4
+      "console addscore 42\n"                 // 5
+      "console damage\n"                      // 6
+      "advance 3.2\n"                         // 7
+      "console damage\n"                      // 8
+      "advance 3.2\n"                         // 9
+      "console damage\n"                      // 10
+      "advance 3\n"                           // 11: the death screen is up, its upload sent
+      "net wait 10\n"                         // 12
+      "advance 0.1\n"                         // 13
+      "load MainMenuScreen\n"                 // 14
+      "advance 0.5\n"                         // 15
+      "click Canvas/MainMenuScreen/Online\n"  // 16
+      "net wait 10\n"                         // 17
+      "advance 0.1\n"                         // 18
+      "tree Canvas/Online/Table\n"            // 19
+      "advance 1.5\n"                         // 20: the quick second download
+      "net wait 10\n"                         // 21
+      "advance 0.1\n"                         // 22
+      "click Canvas/Online/Back\n"            // 23
+      "click Canvas/MainMenuScreen/Online\n"  // 24: a new activation downloads at once: 503
+      "net wait 10\n"                         // 25
+      "advance 0.1\n"                         // 26
+      "tree Canvas/Online/Table\n"            // 27
+      "log since 0\n");                       // 28
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 3000);
 
   const std::string add = std::string("/lb/") + kPrivate + "/add/bob+smith/42";
@@ -100,7 +101,7 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   EXPECT_EQ(targets[0], add);
   EXPECT_EQ(std::count(targets.begin(), targets.end(), add), 1);
 
-  const auto& table = r.Line(18)["tree"];
+  const auto& table = r.Line(19)["tree"];
   const std::vector<std::string> names = Rows(table, "Name");
   ASSERT_EQ(names.size(), 10u) << table.dump();
   EXPECT_EQ(names[0], "1. ada");
@@ -112,7 +113,7 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
 
   // After the failure the rows start afresh (a new activation) and stay as they are; the status
   // line says why.
-  const auto& failed = r.Line(26)["tree"];
+  const auto& failed = r.Line(27)["tree"];
   EXPECT_EQ(Rows(failed, "Name")[0], "1");
   std::string status;
   for (const auto& child : failed["children"]) {
@@ -120,7 +121,7 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   }
   EXPECT_EQ(status.rfind("Can't reach the score table \u2014 trying again in 30 s", 0), 0u) << status;
 
-  const auto& lines = r.Line(27)["lines"];
+  const auto& lines = r.Line(28)["lines"];
   int uploads = 0, failures = 0;
   for (const auto& l : lines) {
     const std::string line = l;
