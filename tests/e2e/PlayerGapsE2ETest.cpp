@@ -37,79 +37,81 @@ TEST(PlayerGapsEndToEnd, WipeBadgeRidesOverTheRobotAndStaysWhenItIsGone) {
   sparkbot::test::ProgramRunner runner("wipe-badge");
   auto r = runner.Run(
       "set hasPlayedTutorial int 1\n"           // 1
-      "load Endless\n"                          // 2
-      "frames 3\n"                              // 3
-      "tilt 0.4\n"                              // 4: steer right
-      "advance 0.8\n"                           // 5
-      "tilt 0\n"                                // 6
-      "frames 2\n"                              // 7
-      "tree Player\n"                           // 8
-      "tree Canvas/RunInterface/WipeBadge\n"    // 9
-      "console damage 3\n"                      // 10: the run ends, the robot goes
-      "advance 1\n"                             // 11
-      "tree Canvas/RunInterface/WipeBadge\n"    // 12
-      "advance 1\n"                             // 13
-      "tree Canvas/RunInterface/WipeBadge\n");  // 14
+      "set deaths int 1\n"                      // 2: no first-run help
+      "load Endless\n"                          // 3
+      "frames 3\n"                              // 4
+      "tilt 0.4\n"                              // 5: steer right
+      "advance 0.8\n"                           // 6
+      "tilt 0\n"                                // 7
+      "frames 2\n"                              // 8
+      "tree Player\n"                           // 9
+      "tree Canvas/RunInterface/WipeBadge\n"    // 10
+      "console damage 3\n"                      // 11: the run ends, the robot goes
+      "advance 1\n"                             // 12
+      "tree Canvas/RunInterface/WipeBadge\n"    // 13
+      "advance 1\n"                             // 14
+      "tree Canvas/RunInterface/WipeBadge\n");  // 15
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-  const float robotX = r.Line(8)["tree"]["position"][0].get<float>();
+  const float robotX = r.Line(9)["tree"]["position"][0].get<float>();
   ASSERT_GT(robotX, 1.0f);
-  // 96 pixels a world unit, the arena's middle at pixel 540.
-  const json& badge = r.Line(9)["tree"];
+  // 97 pixels a world unit, the arena's middle at pixel 540.
+  const json& badge = r.Line(10)["tree"];
   EXPECT_NEAR(CentreX(badge), 540.0f + 96.0f * robotX, 8.0f);
   EXPECT_EQ((*Component(*Child(badge, "Count"), "Text"))["text"], "x3");
   // The robot exploded at the end of the run: the badge keeps its place.
-  const float leftAt = CentreX(r.Line(12)["tree"]);
+  const float leftAt = CentreX(r.Line(13)["tree"]);
   EXPECT_NEAR(leftAt, CentreX(badge), 8.0f);
-  EXPECT_EQ(CentreX(r.Line(14)["tree"]), leftAt);
+  EXPECT_EQ(CentreX(r.Line(15)["tree"]), leftAt);
 }
 
 TEST(PlayerGapsEndToEnd, TiltPagesFromThePauseMenu) {
   sparkbot::test::ProgramRunner runner("pause-tilt");
   auto r = runner.Run(
       "set hasPlayedTutorial int 1\n"                   // 1
-      "load Endless\n"                                  // 2
-      "frames 3\n"                                      // 3
-      "press <Keyboard>/escape\n"                       // 4
-      "frames 1\n"                                      // 5
-      "release <Keyboard>/escape\n"                     // 6
-      "advance 1\n"                                     // 7
-      "click Canvas/PausePanel/Settings\n"              // 8
-      "click Canvas/Settings/Tilt\n"                    // 9
-      "tree Canvas/TiltConfiguration\n"                 // 10
-      "value Canvas/TiltConfiguration/Sensitivity 6\n"  // 11
-      "get tiltSensitivity\n"                           // 12
-      "click Canvas/TiltConfiguration/Calibrate\n"      // 13
-      "tilt 0.2\n"                                      // 14
-      "advance 2\n"                                     // 15
-      "press <Keyboard>/escape\n"                       // 16: ignored while calibrating
-      "frames 1\n"                                      // 17
-      "release <Keyboard>/escape\n"                     // 18
-      "frames 1\n"                                      // 19
-      "tree Canvas/TiltCalibration\n"                   // 20
-      "advance 6\n"                                     // 21: counted in real time, paused
-      "get CalibratedTilt\n"                            // 22
-      "tree Canvas/TiltCalibration\n"                   // 23
-      "press <Keyboard>/escape\n"                       // 24: back to the settings page
-      "frames 1\n"                                      // 25
-      "release <Keyboard>/escape\n"                     // 26
-      "frames 1\n"                                      // 27
-      "tree Canvas/TiltConfiguration\n"                 // 28
-      "tree Canvas/Settings\n"                          // 29
-      "timescale\n"                                     // 30
-      "set controlMethod int 1\n"                       // 31
-      "click Canvas/Settings/Back\n"                    // 32
-      "click Canvas/PausePanel/Settings\n"              // 33
-      "tree Canvas/Settings/Tilt\n");                   // 34
+      "set deaths int 1\n"                              // 2: no first-run help
+      "load Endless\n"                                  // 3
+      "frames 3\n"                                      // 4
+      "press <Keyboard>/escape\n"                       // 5
+      "frames 1\n"                                      // 6
+      "release <Keyboard>/escape\n"                     // 7
+      "advance 1\n"                                     // 8
+      "click Canvas/PausePanel/Settings\n"              // 9
+      "click Canvas/Settings/Tilt\n"                    // 10
+      "tree Canvas/TiltConfiguration\n"                 // 11
+      "value Canvas/TiltConfiguration/Sensitivity 6\n"  // 12
+      "get tiltSensitivity\n"                           // 13
+      "click Canvas/TiltConfiguration/Calibrate\n"      // 14
+      "tilt 0.2\n"                                      // 15
+      "advance 2\n"                                     // 16
+      "press <Keyboard>/escape\n"                       // 17: ignored while calibrating
+      "frames 1\n"                                      // 18
+      "release <Keyboard>/escape\n"                     // 19
+      "frames 1\n"                                      // 20
+      "tree Canvas/TiltCalibration\n"                   // 21
+      "advance 6\n"                                     // 22: counted in real time, paused
+      "get CalibratedTilt\n"                            // 23
+      "tree Canvas/TiltCalibration\n"                   // 24
+      "press <Keyboard>/escape\n"                       // 25: back to the settings page
+      "frames 1\n"                                      // 26
+      "release <Keyboard>/escape\n"                     // 27
+      "frames 1\n"                                      // 28
+      "tree Canvas/TiltConfiguration\n"                 // 29
+      "tree Canvas/Settings\n"                          // 30
+      "timescale\n"                                     // 31
+      "set controlMethod int 1\n"                       // 32
+      "click Canvas/Settings/Back\n"                    // 33
+      "click Canvas/PausePanel/Settings\n"              // 34
+      "tree Canvas/Settings/Tilt\n");                   // 35
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-  EXPECT_EQ(r.Line(10)["tree"]["active"], true);
-  EXPECT_EQ(r.Line(12)["value"], 6.0);
-  EXPECT_EQ(r.Line(20)["tree"]["active"], true) << "the pause key leaves the calibration alone";
-  EXPECT_NEAR(r.Line(22)["value"].get<double>(), 0.2, 1e-6);
-  EXPECT_EQ(r.Line(23)["tree"]["active"], false) << "the panel closed itself";
-  EXPECT_EQ(r.Line(28)["tree"]["active"], false);
-  EXPECT_EQ(r.Line(29)["tree"]["active"], true);
-  EXPECT_EQ(r.Line(30)["timeScale"], 0.0) << "still paused";
-  EXPECT_EQ(r.Line(34)["tree"]["active"], false) << "offered only while tilt steers";
+  EXPECT_EQ(r.Line(11)["tree"]["active"], true);
+  EXPECT_EQ(r.Line(13)["value"], 6.0);
+  EXPECT_EQ(r.Line(21)["tree"]["active"], true) << "the pause key leaves the calibration alone";
+  EXPECT_NEAR(r.Line(23)["value"].get<double>(), 0.2, 1e-6);
+  EXPECT_EQ(r.Line(24)["tree"]["active"], false) << "the panel closed itself";
+  EXPECT_EQ(r.Line(29)["tree"]["active"], false);
+  EXPECT_EQ(r.Line(30)["tree"]["active"], true);
+  EXPECT_EQ(r.Line(31)["timeScale"], 0.0) << "still paused";
+  EXPECT_EQ(r.Line(35)["tree"]["active"], false) << "offered only while tilt steers";
 }
 
 TEST(PlayerGapsEndToEnd, ButtonLayoutChosenInTheMenuShowsInTheRun) {
@@ -117,40 +119,41 @@ TEST(PlayerGapsEndToEnd, ButtonLayoutChosenInTheMenuShowsInTheRun) {
   const std::string buttons = "Canvas/RunInterface/Controls/RightButtons";
   auto r = runner.Run(
       "set hasPlayedTutorial int 1\n"            // 1
-      "advance 0.5\n"                            // 2
-      "click Canvas/MainMenuScreen/Settings\n"   // 3
-      "click Canvas/Options/Controls\n"          // 4
-      "tree Canvas/Controls/StackedChosen\n"     // 5
-      "click Canvas/Controls/SideBySide\n"       // 6
-      "get controls\n"                           // 7
-      "tree Canvas/Controls/StackedChosen\n"     // 8
-      "tree Canvas/Controls/SideBySideChosen\n"  // 9
-      "load Endless\n"                           // 10
-      "frames 3\n"                               // 11
+      "set deaths int 1\n"                       // 2: no first-run help
+      "advance 0.5\n"                            // 3
+      "click Canvas/MainMenuScreen/Settings\n"   // 4
+      "click Canvas/Options/Controls\n"          // 5
+      "tree Canvas/Controls/StackedChosen\n"     // 6
+      "click Canvas/Controls/SideBySide\n"       // 7
+      "get controls\n"                           // 8
+      "tree Canvas/Controls/StackedChosen\n"     // 9
+      "tree Canvas/Controls/SideBySideChosen\n"  // 10
+      "load Endless\n"                           // 11
+      "frames 3\n"                               // 12
       "tree " +
       buttons +
-      "\n"                                // 12
-      "set controls int 1\n"              // 13
-      "press <Keyboard>/escape\n"         // 14: the buttons hide and show again
-      "frames 1\n"                        // 15
-      "release <Keyboard>/escape\n"       // 16
-      "advance 1\n"                       // 17
-      "click Canvas/PausePanel/Resume\n"  // 18
-      "frames 2\n"                        // 19
+      "\n"                                // 13
+      "set controls int 1\n"              // 14
+      "press <Keyboard>/escape\n"         // 15: the buttons hide and show again
+      "frames 1\n"                        // 16
+      "release <Keyboard>/escape\n"       // 17
+      "advance 1\n"                       // 18
+      "click Canvas/PausePanel/Resume\n"  // 19
+      "frames 2\n"                        // 20
       "tree " +
-      buttons + "\n");  // 20
+      buttons + "\n");  // 21
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
-  EXPECT_EQ(r.Line(5)["tree"]["active"], true) << "layout 1 after a launch";
-  EXPECT_EQ(r.Line(7)["value"], 2);
-  EXPECT_EQ(r.Line(8)["tree"]["active"], false);
-  EXPECT_EQ(r.Line(9)["tree"]["active"], true);
+  EXPECT_EQ(r.Line(6)["tree"]["active"], true) << "layout 1 after a launch";
+  EXPECT_EQ(r.Line(8)["value"], 2);
+  EXPECT_EQ(r.Line(9)["tree"]["active"], false);
+  EXPECT_EQ(r.Line(10)["tree"]["active"], true);
 
-  const json& side = r.Line(12)["tree"];
+  const json& side = r.Line(13)["tree"];
   ASSERT_NE(Child(side, "SideBySideButtons"), nullptr);
   const float jumpX = CentreX(*Child(side, "JumpButton"));
   EXPECT_NEAR(CentreX(*Child(side, "WipeButton")), jumpX - 240.0f, 0.5f) << "side by side";
 
-  const json& stacked = r.Line(20)["tree"];
+  const json& stacked = r.Line(21)["tree"];
   ASSERT_NE(Child(stacked, "StackedButtons"), nullptr);
   EXPECT_EQ(Child(stacked, "SideBySideButtons"), nullptr) << "the old layout went with the hiding";
   EXPECT_NEAR(CentreX(*Child(stacked, "WipeButton")), jumpX, 0.5f) << "one over the other";
