@@ -470,7 +470,9 @@ bool Shell::Open() {
     return false;
   }
   // Rasterised art is kept in the cache folder: a later start draws its first frame from it.
-  backend->SetRasterCache(options_.cacheDir / "sprites");
+  // No cache folder (a test's shell): nothing is kept, rather than a "sprites" folder wherever
+  // the program was started.
+  if (!options_.cacheDir.empty()) backend->SetRasterCache(options_.cacheDir / "sprites");
   backend_ = backend.get();
   RenderSystem::Install(engine_, std::move(backend));
 
