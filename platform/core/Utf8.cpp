@@ -45,8 +45,9 @@ char32_t LowerCodePoint(char32_t c) {
   return c;
 }
 
-// Decodes one well-formed UTF-8 sequence at `s[i]`; its length, or 0 when it is not one.
-std::size_t Decode(std::string_view s, std::size_t i, char32_t& out) {
+}  // namespace
+
+std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& out) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   std::size_t n = 0;
   char32_t c = 0;
@@ -74,6 +75,8 @@ std::size_t Decode(std::string_view s, std::size_t i, char32_t& out) {
   return n;
 }
 
+namespace {
+
 void Encode(char32_t c, std::string& out) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -99,7 +102,7 @@ std::string ToLowerUtf8(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t c = 0;
-    const std::size_t n = Decode(text, i, c);
+    const std::size_t n = DecodeUtf8(text, i, c);
     if (n == 0) {
       out += text[i];  // not UTF-8: kept as it is
       ++i;

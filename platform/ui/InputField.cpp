@@ -6,51 +6,19 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
 namespace platform {
-
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not valid (stray
-// continuation bytes, overlong forms, surrogates, beyond U+10FFFF, cut short).
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return 1;
-  std::size_t n = 0;
-  char32_t cp = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    n = 2;
-    cp = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 3;
-    cp = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 4;
-    cp = b0 & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
-}  // namespace
 
 std::size_t SanitiseSingleLine(std::string_view in, std::size_t limit, std::string& out) {
   out.clear();
   std::size_t invalid = 0;
   std::size_t chars = 0;
   for (std::size_t i = 0; i < in.size();) {
-    const std::size_t n = SequenceLength(in, i);
+    char32_t ignored = 0;
+    const std::size_t n = DecodeUtf8(in, i, ignored);
     if (n == 0) {
       ++invalid;
       ++i;
