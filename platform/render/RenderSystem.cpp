@@ -23,6 +23,21 @@ void RenderSettings::SetRenderScale(float scale) {
   renderScale_ = std::clamp(scale, kMinRenderScale, kMaxRenderScale);
 }
 
+TargetSize WorldTargetSize(int width, int height, float renderScale) {
+  const int w = std::max(1, width), h = std::max(1, height);
+  const float scale = std::isnan(renderScale) ? RenderSettings::kMaxRenderScale
+                                              : std::clamp(renderScale, RenderSettings::kMinRenderScale,
+                                                           RenderSettings::kMaxRenderScale);
+  const bool portrait = h >= w;
+  const float shortSide = static_cast<float>(portrait ? w : h),
+              longSide = static_cast<float>(portrait ? h : w);
+  const float fit = std::min({1.0f, static_cast<float>(kReferenceWidth) * scale / shortSide,
+                              static_cast<float>(kReferenceHeight) * scale / longSide});
+  if (fit >= 1.0f) return {w, h};
+  return {std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * fit))),
+          std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * fit)))};
+}
+
 void RegisterRenderLoaders(ResourceStore& store) {
   store.RegisterLoader<Sprite>(
       ".svg", [](const std::filesystem::path& f, std::string& err) { return LoadSpriteFile(f, err); });

@@ -208,7 +208,8 @@ TEST_F(GlWindowTest, PostPassFollowsTheVolumeAndSkipsWhenItIsOff) {
 }
 
 TEST_F(GlWindowTest, WorldDrawnAtRenderScaleStillFillsTheWindow) {
-  engine->Service<RenderSettings>()->SetRenderScale(0.25f);
+  // 0.1 of the reference is 108 x 192, well below this window: the world is stretched up.
+  engine->Service<RenderSettings>()->SetRenderScale(0.1f);
   Place("blue_square", {0, 0}, 0, 2.0f);
   Shoot("scale");
   EXPECT_EQ(shot->w, drawableW);

@@ -1,6 +1,7 @@
 // The render state as scripts and tests see it, with no window: sprites, camera projection,
 // animators, post-processing volumes, video players, render settings and the drawing order.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -503,6 +504,39 @@ TEST_F(RenderTest, RenderScaleIsClampedAndNonNumbersRefused) {
   EXPECT_TRUE(log->Contains("render scale: not a number"));
   engine.Frame(0.01);
   EXPECT_FLOAT_EQ(null->lastFrame.renderScale, 0.3f);
+}
+
+// The world target counts from the 1080 x 1920 reference, not from the window: a window at or
+// below the reference times the scale is drawn natively, a bigger screen is held to it.
+TEST(WorldTargetSizeTest, ReferenceTimesScaleCapsTheViewportKeepingItsShape) {
+  struct Case {
+    int w, h;
+    float scale;
+    TargetSize expect;
+  };
+  const Case cases[] = {
+      {540, 960, 0.5f, {540, 960}},      // the default window at the default scale: native
+      {1080, 1920, 0.5f, {540, 960}},    // a phone still does half the work
+      {1080, 1920, 1.0f, {1080, 1920}},  // full scale on the reference itself
+      {2160, 3840, 1.0f, {1080, 1920}},  // bigger than the reference: held to it
+      {360, 640, 0.5f, {360, 640}},      // a small window is never drawn larger than itself
+      {540, 960, 0.25f, {270, 480}},
+      {1080, 1920, 0.3f, {324, 576}},  // the scale a reset stores
+      {1920, 1080, 0.5f, {960, 540}},  // landscape is measured against 1920 x 1080
+      {1000, 1000, 0.5f, {540, 540}},  // a square: the short side of the reference bounds it
+      {540, 1200, 0.5f, {432, 960}},   // taller than 9:16: the long side bounds it
+      {540, 960, 0.05f, {108, 192}},   // below the slider's floor: clamped to 0.1
+      {540, 960, 7.0f, {540, 960}},
+      {540, 960, std::nanf(""), {540, 960}},
+      {540, 960, -std::numeric_limits<float>::infinity(), {108, 192}},
+      {0, 0, 0.5f, {1, 1}},
+      {3, 3000, 0.1f, {1, 192}},  // a sliver keeps at least one pixel across
+  };
+  for (const Case& c : cases) {
+    const TargetSize got = WorldTargetSize(c.w, c.h, c.scale);
+    EXPECT_EQ(got, c.expect) << c.w << "x" << c.h << " at " << c.scale << " gave " << got.width << "x"
+                             << got.height;
+  }
 }
 
 // --- the frame handed to the backend ---

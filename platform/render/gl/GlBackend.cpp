@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/RasterCache.h"
 #include "platform/store/ResourceStore.h"
@@ -364,9 +365,8 @@ class GlBackendImpl final : public GlRenderBackend {
     if (resetAtlas_) ResetAtlas();
     const int vw = static_cast<int>(viewport_.width);
     const int vh = static_cast<int>(viewport_.height);
-    float scale = std::clamp(std::isfinite(frame.renderScale) ? frame.renderScale : 1.0f, 0.1f, 1.0f);
-    int sw = std::max(1, static_cast<int>(std::lround(vw * scale)));
-    int sh = std::max(1, static_cast<int>(std::lround(vh * scale)));
+    const TargetSize target = WorldTargetSize(vw, vh, frame.renderScale);
+    const int sw = target.width, sh = target.height;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
