@@ -14,7 +14,7 @@ PREFIX ?= /usr/local
 # generator it was made with.
 GEN = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
-.PHONY: deps build play test bench fuzz soak clean format install package
+.PHONY: deps build play test bench fuzz soak clean format install package shots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,6 +37,12 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(call GEN,$(BENCH_BUILD)) -DCMAKE_BUILD_TYPE=Release -DSPARKBOT_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j$(JOBS)
 	bash scripts/run-bench.sh $(BENCH_BUILD)
+
+# The README's pictures, each taken in a 540 x 960 window under a virtual display, into docs/.
+SHOTS = menu run slowmo best shop
+shots: build
+	cmake --build $(BUILD) -j$(JOBS) --target sparkbot-shots
+	for s in $(SHOTS); do xvfb-run -a -s '-screen 0 1080x1920x24' ./$(BUILD)/docs/shots/sparkbot-shots $$s docs/$$s.png || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)"

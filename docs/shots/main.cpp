@@ -1,0 +1,134 @@
+// Takes the pictures the README shows: one launch per picture in a 540 x 960 window, with a
+// saved state made for it, the bot playing where a run is shown, and the frame written as a PNG.
+//
+//   sparkbot-shots NAME FILE.png     (NAME: menu, run, slowmo, best, shop; `list` names them)
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Autoplayer.h"
+#include "platform/core/Engine.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/input/InputSystem.h"
+#include "platform/store/PreferenceStore.h"
+#include "platform/ui/UiCommands.h"
+#include "saved/Keys.h"
+#include "scenes/Game.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+  const char* about;
+  std::string scene;
+  int frames;
+  bool autoplay;
+  std::function<void(platform::PreferenceStore&)> prepare;
+  std::function<void(platform::Engine&, int)> act;
+};
+
+// A player who has played a while: past the first-run help and the tutorial, some coins, a best.
+void Seasoned(platform::PreferenceStore& p) {
+  p.WriteInt(saved::kDeaths, 12);
+  p.WriteInt(saved::kHasPlayedTutorial, 1);
+  p.WriteInt(saved::kMoney, 340);
+  p.WriteInt(saved::kTotalMoney, 900);
+  p.WriteFloat(saved::kHighScore, 121.0f);
+  p.WriteInt(saved::kTotalJumps, 321);
+}
+
+void Console(platform::Engine& e, const std::string& command, std::vector<std::string> args = {}) {
+  const auto result = e.console.Run(command, args);
+  if (!result.ok)
+    std::fprintf(stderr, "sparkbot-shots: console %s: %s\n", command.c_str(), result.text.c_str());
+}
+
+const std::map<std::string, Shot>& Shots() {
+  static const std::map<std::string, Shot> shots = {
+      {"menu", {"the home page", "MainMenuScreen", 90, false, Seasoned, nullptr}},
+      {"run", {"a run at normal speed, 30 s in", "Endless", 3600, true, Seasoned, nullptr}},
+      {"slowmo",
+       {"slow motion, 20 s into a run", "Endless", 2520, true, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 2400) Console(e, "slowmo");
+        }}},
+      {"best",
+       {"the death screen after a new best", "Endless", 1560, false,
+        [](platform::PreferenceStore& p) {
+          Seasoned(p);
+          p.WriteFloat(saved::kHighScore, 57.0f);
+        },
+        [](platform::Engine& e, int f) {
+          if (f == 120) Console(e, "addscore", {"121"});
+          // A hit leaves the robot untouchable for a moment: one heart at a time.
+          if (f >= 130 && f <= 1330 && (f - 130) % 240 == 0) Console(e, "damage");
+        }}},
+      {"shop",
+       {"the shop with a locked item", "MainMenuScreen", 150, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          // The fourth skin is locked behind a score, the second background costs more than
+          // the player has.
+          const std::string skins = "Canvas/CustomizationScreen/Content/Skins/Next";
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Shop");
+          if (f == 60 || f == 65 || f == 70 || f == 75) platform::ClickByPath(e, skins);
+          if (f == 80) platform::ClickByPath(e, "Canvas/CustomizationScreen/Content/Backgrounds/Next");
+        }}},
+  };
+  return shots;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "list") {
+    for (const auto& [name, shot] : Shots()) std::printf("%s\t%s\n", name.c_str(), shot.about);
+    return 0;
+  }
+  if (argc != 3 || Shots().count(argv[1]) == 0) {
+    std::fprintf(stderr, "usage: sparkbot-shots NAME FILE.png   (sparkbot-shots list names them)\n");
+    return 2;
+  }
+  const Shot& shot = Shots().at(argv[1]);
+  const fs::path data = fs::temp_directory_path() / ("sparkbot-shots-" + std::string(argv[1]));
+  fs::remove_all(data);
+  fs::create_directories(data);
+
+  platform::Engine engine;
+  engine.random.Seed(1);
+  auto prefs = std::make_shared<platform::MemoryPreferenceStore>();
+  shot.prepare(*prefs);
+  engine.SetPreferenceStore(prefs);
+
+  platform::DesktopOptions options;
+  options.windowed = std::make_pair(540, 960);
+  options.screenshot = fs::path(argv[2]);
+  options.frames = shot.frames;
+  options.dataDir = data;
+  options.cacheDir = data / "cache";
+  options.stateDir = data;
+  std::unique_ptr<sparkbot::Autoplayer> bot;
+  int frame = 0;
+  options.beforeFrame = [&] {
+    if (shot.autoplay) {
+      if (!bot) {
+        bot = std::make_unique<sparkbot::Autoplayer>(engine, 1);
+        // The bot tilts the accelerometer itself; the keys must not pull it back to level.
+        if (auto* input = engine.Service<platform::InputSystem>()) input->emulateAccelerometer = false;
+      }
+      bot->Step();
+    }
+    if (shot.act) shot.act(engine, frame);
+    ++frame;
+  };
+  const int rc = platform::RunDesktop(
+      engine, options,
+      [](platform::Engine& e) { sparkbot::InstallGame(e, sparkbot::GameOptions{.headless = false}); },
+      [&](platform::Engine& e) { return e.LoadSceneNow(shot.scene); });
+  fs::remove_all(data);
+  return rc;
+}
