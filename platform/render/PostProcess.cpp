@@ -21,6 +21,12 @@ float FloatParameter::Resolved() const {
   return std::clamp(value, min, max);
 }
 
+float ChromaticFringe(float intensity) {
+  if (std::isnan(intensity)) return 0.0f;
+  const float t = std::clamp((intensity - 0.1f) / 0.6f, 0.0f, 1.0f);
+  return kMaxChromaticFringe * t * t * (3.0f - 2.0f * t);
+}
+
 namespace {
 
 float Blend(const FloatParameter& p, bool active, float weight) {

@@ -129,6 +129,15 @@ struct PostProcessSettings {
   Color vignetteColor = Color::Black();
 };
 
+// How far the red and the blue of the picture are pulled apart by a chromatic-aberration
+// intensity (0..1), as a share of the picture's shorter side, at the middle of a side: more
+// toward the corners, none over the middle of the picture, where the play is. The response
+// is an S-curve, nothing up to 0.1 and full from 0.7, so the 0.2 that normal speed gives at the
+// default strength stays under a pixel, while the 0.55 of the slow-motion floor shows plainly.
+// A non-number is no fringe.
+inline constexpr float kMaxChromaticFringe = 0.01f;
+float ChromaticFringe(float intensity);
+
 class PostProcessVolume : public Component {
  public:
   PostProcessVolume() : profile(std::make_shared<VolumeProfile>()) {}

@@ -207,6 +207,39 @@ TEST_F(GlWindowTest, PostPassFollowsTheVolumeAndSkipsWhenItIsOff) {
   EXPECT_GT(c.b, 100);
 }
 
+// White squares in the middle and at the left edge, on black: the colour fringe splits red
+// from blue only toward the edge, by under a pixel at normal speed and by several at the
+// slow-motion floor, and never over the middle of the picture.
+TEST_F(GlWindowTest, ColourFringeStaysOutOfTheMiddleAndGrowsInSlowMotion) {
+  Place("white_square", {0, 0});
+  Place("white_square", {-2.2f, 0});  // its left side 5 pixels in from the window's
+  GameObject* vo = engine->CreateObject("Global Volume");
+  ChromaticAberration* ca = vo->AddComponent<PostProcessVolume>()->profile->Add<ChromaticAberration>();
+  // Columns of the middle row whose red and blue differ plainly, left of x and from x on.
+  auto split = [&](int from, int to) {
+    int n = 0;
+    for (int x = from; x < to; ++x) {
+      Rgb p = Pixel(x, drawableH / 2);
+      n += std::abs(p.r - p.b) > 40 ? 1 : 0;
+    }
+    return n;
+  };
+  const int middle = drawableW / 2;
+  struct Case {
+    float intensity;
+    int minEdge, maxEdge;
+  };
+  const Case cases[] = {{0.2f, 0, 2}, {0.55f, 3, 8}, {1.0f, 4, 12}};
+  for (const Case& c : cases) {
+    ca->intensity.Override(c.intensity);
+    Shoot("fringe");
+    EXPECT_TRUE(gl->LastFrameStats().postPass);
+    EXPECT_EQ(split(middle - 40, middle + 40), 0) << c.intensity;
+    EXPECT_GE(split(0, 70), c.minEdge) << c.intensity;
+    EXPECT_LE(split(0, 70), c.maxEdge) << c.intensity;
+  }
+}
+
 TEST_F(GlWindowTest, WorldDrawnAtRenderScaleStillFillsTheWindow) {
   // 0.1 of the reference is 108 x 192, well below this window: the world is stretched up.
   engine->Service<RenderSettings>()->SetRenderScale(0.1f);

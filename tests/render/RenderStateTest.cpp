@@ -434,6 +434,28 @@ TEST(VolumeParameterTest, ResolvedValuesAreClampedWrappedAndNeedTheOverride) {
   }
 }
 
+// The fringe in pixels at the middle of a side of a 540-pixel-wide window (and twice that on a
+// 1080-wide phone): under a pixel at normal speed with the default strength, plain at the
+// slow-motion floor, never growing past the top of the curve.
+TEST(ChromaticFringeTest, FaintAtNormalSpeedPlainInSlowMotionAndBounded) {
+  struct Case {
+    float intensity;
+    float minPixels, maxPixels;
+  };
+  const Case cases[] = {
+      {0.0f, 0.0f, 0.0f},   {0.1f, 0.0f, 0.0f},  // a faint setting leaves the picture clean
+      {0.2f, 0.1f, 0.6f},                        // normal speed, strength 1
+      {0.55f, 4.0f, 5.0f},                       // the slow-motion floor, strength 1
+      {0.7f, 5.4f, 5.4f},   {1.0f, 5.4f, 5.4f},  // the top of the curve
+      {-0.25f, 0.0f, 0.0f}, {std::nanf(""), 0.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    const float pixels = ChromaticFringe(c.intensity) * 540.0f;
+    EXPECT_GE(pixels, c.minPixels - 1e-4f) << c.intensity;
+    EXPECT_LE(pixels, c.maxPixels + 1e-4f) << c.intensity;
+  }
+}
+
 TEST_F(RenderTest, VolumeDrawsOnlyWhenOnAndWeightBlendsTowardNeutral) {
   GameObject* o = engine.CreateObject("Global Volume");
   auto* volume = o->AddComponent<PostProcessVolume>();

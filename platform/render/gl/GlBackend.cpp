@@ -883,7 +883,9 @@ class GlBackendImpl final : public GlRenderBackend {
     glUniform1f(post_.Uniform("uHue"), post.hueShift * std::numbers::pi_v<float> / 180.0f);
     glUniform1f(post_.Uniform("uSaturation"), 1.0f + post.saturation / 100.0f);
     glUniform1f(post_.Uniform("uExposure"), std::exp2(post.postExposure));
-    glUniform1f(post_.Uniform("uAberration"), post.chromaticAberration);
+    const float fringe =
+        ChromaticFringe(post.chromaticAberration) * std::min(viewport_.width, viewport_.height);
+    glUniform2f(post_.Uniform("uFringe"), fringe / viewport_.width, fringe / viewport_.height);
     glUniform1f(post_.Uniform("uDistortion"), post.lensDistortion);
     glUniform1f(post_.Uniform("uVignette"), post.vignetteIntensity);
     glUniform1f(post_.Uniform("uVignetteSmooth"), post.vignetteSmoothness);

@@ -105,7 +105,7 @@ uniform float uBloomIntensity;
 uniform float uHue;         // radians
 uniform float uSaturation;  // 1 = unchanged
 uniform float uExposure;    // multiplier
-uniform float uAberration;  // 0..1
+uniform vec2 uFringe;       // the red and blue pull at the middle of a side, per texture axis
 uniform float uDistortion;  // -1..1
 uniform float uVignette;    // 0..1
 uniform float uVignetteSmooth;
@@ -130,7 +130,11 @@ vec3 RotateHue(vec3 col, float a) {
 
 void main() {
   vec2 uv = Distort(vUv);
-  vec2 shift = (uv - 0.5) * uAberration * 0.04;
+  // The fringe grows from nothing over the middle of the picture toward the corners, as a
+  // lens's does: none within 0.4 of the way to a corner, uFringe at the middle of a side, 2.7
+  // times that in a corner.
+  vec2 c = (uv - 0.5) * 2.0;
+  vec2 shift = c * (smoothstep(0.4, 1.0, length(c) * 0.70710678) * 1.9314) * uFringe;
   vec3 col;
   col.r = texture(uScene, uv - shift).r;
   col.g = texture(uScene, uv).g;
