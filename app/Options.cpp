@@ -37,6 +37,8 @@ std::string UsageText() {
   --scene NAME           start in NAME instead of the main menu
   --autoplay             let the bot play a run of the endless mode
   --seconds N            stop after N seconds of game time (headless)
+  --record-audio FILE    record the sound mix of a headless run to FILE (WAVE, game time),
+                         and the run's events to FILE.events.tsv
   --screenshot FILE      write a PNG of frame --frames N (default 120) and exit
   --frames N             frames before the screenshot
   --fullscreen           start in desktop full screen
@@ -98,6 +100,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!value(v)) return false;
       if (!ParseDouble(v, o.seconds))
         return error = "--seconds wants a number of seconds, not \"" + v + "\"", false;
+    } else if (a == "--record-audio") {
+      if (!value(v)) return false;
+      o.recordAudio = v;
     } else if (a == "--screenshot") {
       if (!value(v)) return false;
       o.screenshot = v;
@@ -123,6 +128,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       error = "unknown option \"" + a + "\" (see --help)";
       return false;
     }
+  }
+  if (o.recordAudio && !o.headless) {
+    error = "--record-audio records a run in game time and needs --headless";
+    return false;
   }
   if (o.fullscreen && o.windowed) {
     error = "--fullscreen and --windowed contradict each other; choose one";

@@ -26,7 +26,8 @@ struct Options {
   bool fullscreen = false;
   std::optional<std::pair<int, int>> windowed;
   bool runInBackground = false;
-  std::string scene;  // first scene, when not the main menu
+  std::string scene;                       // first scene, when not the main menu
+  std::optional<std::string> recordAudio;  // a headless run's mix, as a WAVE file
 };
 
 // Parses argv; on a bad argument returns false with a message naming it.

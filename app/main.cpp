@@ -15,6 +15,8 @@
 #include "app/GamesCommand.h"
 #include "app/Options.h"
 #include "app/PlatformCommands.h"
+#include "app/RunRecording.h"
+#include "platform/audio/OpenALAudioDevice.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "scenes/Game.h"
@@ -177,21 +179,42 @@ int RunHeadless(const Options& o, const Folders& folders) {
   if (!store) return 1;
   engine.SetPreferenceStore(store);
 
-  InstallGame(engine, GameOptions{.headless = true, .preferencesFile = store->File()});
+  std::shared_ptr<platform::OpenALAudioDevice> recordingDevice;
+  std::string recordError;
+  if (o.recordAudio && !(recordingDevice = platform::MakeRecordingDevice(engine, recordError))) {
+    std::fprintf(stderr, "sparkbot: %s\n", recordError.c_str());
+    return 1;
+  }
+  InstallGame(
+      engine,
+      GameOptions{.headless = true, .preferencesFile = store->File(), .audioDevice = recordingDevice});
   ShowStoreNotice(engine, notice);
+  std::unique_ptr<RunRecording> recording;
+  if (o.recordAudio &&
+      !(recording = RunRecording::Start(engine, recordingDevice, *o.recordAudio, recordError))) {
+    std::fprintf(stderr, "sparkbot: %s\n", recordError.c_str());
+    return 1;
+  }
   std::string first = o.scene.empty() ? kFirstScene : o.scene;
   if (!engine.LoadSceneNow(first)) {
     std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
     return 2;
   }
 
+  int rc = 0;
   if (o.script) {
     DriverContext context{engine, o.fps, memory};
-    return RunScript(context, commands, lines, std::cout);
+    rc = RunScript(context, commands, lines, std::cout);
+  } else if (o.autoplay) {
+    rc = RunAutoplay(engine, o.seconds > 0 ? o.seconds : 120.0, o.fps, std::cout);
+  } else if (o.seconds > 0) {
+    engine.Advance(o.seconds, o.fps);
   }
-  if (o.autoplay) return RunAutoplay(engine, o.seconds > 0 ? o.seconds : 120.0, o.fps, std::cout);
-  if (o.seconds > 0) engine.Advance(o.seconds, o.fps);
-  return 0;
+  if (recording && !recording->Finish(recordError)) {
+    std::fprintf(stderr, "sparkbot: %s\n", recordError.c_str());
+    return rc == 0 ? 1 : rc;
+  }
+  return rc;
 }
 
 int RunWindow(const Options& o, const Folders& folders) {

@@ -1,6 +1,8 @@
 // Which clip answers which event of a run.
 #include "objects/SoundEffects.h"
 
+#include <utility>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -24,6 +26,27 @@ SoundEffects::Cue SoundEffects::CueFor(const std::string& kind, CandyBehaviour::
   if (kind == "StrangeBattery") return {"powerup_rgb", 1.0f};
   if (kind == "SlowMotion") return {"powerup_slowmo", 1.0f};
   return {};
+}
+
+std::vector<SoundEffects::EventCue> SoundEffects::EveryCue() {
+  using End = CandyBehaviour::End;
+  std::vector<EventCue> out;
+  const std::pair<End, const char*> ends[] = {
+      {End::Caught, "caught"}, {End::Floor, "floor"}, {End::Wiped, "wiped"}};
+  for (const char* kind :
+       {"SurDodSkalle", "Lakrits", "HealBattery", "Coin", "StrangeBattery", "SlowMotion"}) {
+    for (const auto& [end, word] : ends) {
+      const Cue cue = CueFor(kind, end);
+      if (cue.clip != nullptr) out.push_back({std::string(kind) + " " + word, cue});
+    }
+  }
+  out.push_back({"damage", kHit});
+  out.push_back({"jump", kJump});
+  out.push_back({"wipe", kWipe});
+  out.push_back({"run end", kGameOver});
+  out.push_back({"new best", kNewBest});
+  out.push_back({"slow motion out", kSlowMotionOut});
+  return out;
 }
 
 void SoundEffects::OnCreated() {
@@ -53,8 +76,8 @@ void SoundEffects::OnFrame() {
   GameManager* m = manager_.Get();
   if (m == nullptr) return;
   // Several jumps in one frame are heard as one.
-  if (m->jumps > seenJumps_) Play("jump", kJumpVolume);
-  if (m->wipes < seenWipes_) Play("wipe", kWipeVolume);
+  if (m->jumps > seenJumps_) Play(kJump.clip, kJump.volume);
+  if (m->wipes < seenWipes_) Play(kWipe.clip, kWipe.volume);
   seenJumps_ = m->jumps;
   seenWipes_ = m->wipes;
 }
@@ -82,19 +105,19 @@ void SoundEffects::Ended(const CandyBehaviour& object, CandyBehaviour::End end) 
 }
 
 void SoundEffects::TookDamage() {
-  Play("hit", kHitVolume);
+  Play(kHit.clip, kHit.volume);
 }
 
 void SoundEffects::GameEnded() {
-  Play("gameover", kGameOverVolume);
+  Play(kGameOver.clip, kGameOver.volume);
 }
 
 void SoundEffects::NewBest() {
-  Play("reward", kNewBestVolume);
+  Play(kNewBest.clip, kNewBest.volume);
 }
 
 void SoundEffects::SlowMotionOut() {
   platform::AudioSource* low = lowSource_.Get();
   if (low == nullptr) return;
-  if (auto c = Clip("powerup_slowmo")) low->PlayOneShot(c, kSlowMotionOutVolume);
+  if (auto c = Clip(kSlowMotionOut.clip)) low->PlayOneShot(c, kSlowMotionOut.volume);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "objects/CandyBehaviour.h"
 #include "platform/core/GameScript.h"
@@ -29,6 +30,14 @@ class SoundEffects : public platform::GameScript {
   };
   static Cue CueFor(const std::string& kind, Scripts::FallingObjects::CandyBehaviour::End end);
 
+  // Every cue a run can play, named by its event ("SurDodSkalle caught", "jump"), for measuring
+  // the mix: the loudest of them sets the headroom and the quietest must still be heard.
+  struct EventCue {
+    std::string event;
+    Cue cue;
+  };
+  static std::vector<EventCue> EveryCue();
+
   // Plays a clip by its recipe name once, at `volume`; a missing recipe is logged once, then silent.
   void Play(const std::string& clip, float volume = 1.0f);
 
@@ -36,13 +45,13 @@ class SoundEffects : public platform::GameScript {
   void OnFrame() override;
   const char* TypeName() const override { return "SoundEffects"; }
 
-  // Loudness of the cues the manager's events play.
-  static constexpr float kHitVolume = 1.0f;
-  static constexpr float kJumpVolume = 0.6f;
-  static constexpr float kWipeVolume = 1.0f;
-  static constexpr float kGameOverVolume = 1.0f;
-  static constexpr float kNewBestVolume = 1.0f;
-  static constexpr float kSlowMotionOutVolume = 0.7f;
+  // The cues the manager's events play.
+  static constexpr Cue kHit{"hit", 1.0f};
+  static constexpr Cue kJump{"jump", 0.6f};
+  static constexpr Cue kWipe{"wipe", 1.0f};
+  static constexpr Cue kGameOver{"gameover", 1.0f};
+  static constexpr Cue kNewBest{"reward", 1.0f};
+  static constexpr Cue kSlowMotionOut{"powerup_slowmo", 0.7f};
   static constexpr float kSlowMotionOutPitch = 0.7f;
 
  private:

@@ -40,7 +40,9 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
     if (options.headless) render->SetDrawing(false);
   }
   platform::InstallUiOverlay(engine);
-  if (options.headless) {
+  if (options.audioDevice) {
+    platform::InstallAudio(engine, options.audioDevice);
+  } else if (options.headless) {
     platform::InstallAudio(engine, std::make_shared<platform::HeadlessAudioDevice>());
   } else {
     // The device opens once the first frame is on screen: the window shows sooner, and a

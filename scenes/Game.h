@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
 
 namespace sparkbot {
@@ -12,6 +14,9 @@ struct GameOptions {
   bool headless = true;
   // The preference store's file; the games service keeps its records beside it. Empty: in memory.
   std::filesystem::path preferencesFile;
+  // The sound device, when the caller brings one (a recording of the mix); none: a record of
+  // commands without a window, the sound card with one.
+  std::shared_ptr<platform::AudioDevice> audioDevice;
 };
 
 // Installs everything on the engine; the caller then loads the first scene.

@@ -124,6 +124,9 @@ struct OpenALAudioDevice::Impl {
       // A test listens for plain stereo: no head-related filtering.
       if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF") == ALC_TRUE)
         attrs.insert(attrs.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+      // Nor a limiter: a measurement of the mix must see a sum above full scale, not a gain ride.
+      if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE)
+        attrs.insert(attrs.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
     }
     attrs.push_back(0);
     context = alcCreateContext(device, attrs.data());
