@@ -60,6 +60,7 @@ struct Walker {
       const float sy = std::abs(n.space.scale.y);
       cmd.border = {img->border.left * sx, img->border.bottom * sy, img->border.right * sx,
                     img->border.top * sy};
+      cmd.scale = sy;
       cmd.fillAmount = std::isnan(img->fillAmount) ? 0.0f : std::clamp(img->fillAmount, 0.0f, 1.0f);
       cmd.fillMethod = img->fillMethod;
       cmd.fillOrigin = img->fillOrigin;

@@ -29,6 +29,7 @@ struct UiDrawCommand {
   std::string_view sprite;
   ImageType imageType = ImageType::Simple;
   SliceBorder border;  // pixels
+  float scale = 1.0f;  // pixels per canvas unit, for a sliced sprite's own border
   float fillAmount = 1.0f;
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;

@@ -36,6 +36,17 @@ platform::TextAlign Align(platform::TextAlignment a) {
   return T::Center;
 }
 
+// Screen pixels per sprite pixel of a sliced image's frame: the image's own border (in pixels
+// already) over the sprite's, or the sprite's border at the canvas's scale when the image gives
+// none. So a panel's frame is as thick on a small window, relative to the panel, as on a phone.
+float BorderScale(const platform::UiDrawCommand& c, const platform::Sprite& s) {
+  const float image[4] = {c.border.left, c.border.bottom, c.border.right, c.border.top};
+  for (int i = 0; i < 4; ++i) {
+    if (image[i] > 0.0f && s.border[i] > 0.0f) return image[i] / s.border[i];
+  }
+  return c.scale > 0.0f ? c.scale : 1.0f;
+}
+
 }  // namespace
 
 const platform::Sprite* UiOverlay::SpriteNamed(std::string_view name) {
@@ -68,6 +79,7 @@ void UiOverlay::DrawOverlay(platform::UIPainter& painter) {
         }
         d.color = c.color;
         d.sliced = c.imageType == platform::ImageType::Sliced;
+        if (d.sliced && d.sprite != nullptr) d.borderScale = BorderScale(c, *d.sprite);
         painter.DrawUIImage(d);
         break;
       }

@@ -133,6 +133,10 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
   fill->renderScale = s.renderScale;
   fill->size = s.size;
   fill->opacity = s.opacity;
+  platform::Ref<PauseMenu> owner(menu);
+  ui::StoreOnLeave(page, s, [owner] {
+    if (PauseMenu* m = owner.Get()) m->SaveSliders();
+  });
 
   // The same tilt pages as the main menu's; their back button is the pause key's step back.
   const ui::TiltPages tilt = ui::AddTiltPages(engine, canvas);
@@ -160,7 +164,7 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
   constexpr int kRows = 3;
   GameObject* panel = ui::BlockingPanel(engine, screen, "Leaderboard", {900, 330})->gameObject;
   panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 40 - 165};
-  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-150, 100, 520, 66), 48.0f, ui::kTitle,
+  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-140, 100, 480, 66), 48.0f, ui::kTitle,
               platform::TextAlignment::MiddleLeft, true);
   auto* board = panel->AddComponent<PlayGamesLeaderboard>();
   float y = 42;
@@ -191,16 +195,18 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
 GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, GameObject* hud) {
   GameObject* screen = ui::AddRect(engine, canvas, "DeathScreen", ui::Stretch());
   ui::Shade(engine, screen, ui::kShade);
-  GameObject* panel = Panel(engine, screen, "Panel", {900, 1300});
-  ui::Title(engine, panel, "Game over", 480);
-  platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 310, 800, 180), 60.0f,
+  // Under the board, which takes the screen's top 370 units.
+  GameObject* panel = Panel(engine, screen, "Panel", {900, 1200});
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, -40};
+  ui::Title(engine, panel, "Game over", 420);
+  platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 268, 800, 150), 60.0f,
                                        Color::White(), platform::TextAlignment::MiddleCenter, true);
   result->gameObject->AddComponent<DeathScoreShower>();
   platform::Text* best =
-      ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 180, 800, 80), 52.0f, ui::kTitle);
+      ui::AddText(engine, panel, "Highscore", "", ui::Centered(0, 152, 800, 70), 52.0f, ui::kTitle);
   best->gameObject->AddComponent<Highscore>()->text = best;
-  // Over the title, at the panel's top: the coin counter and the advert fill the lines below.
-  platform::Text* newBest = ui::AddText(engine, panel, "NewBest", "", ui::Centered(0, 585, 800, 60), 48.0f,
+  // Over the title, inside the panel's top: the coin counter and the advert fill the lines below.
+  platform::Text* newBest = ui::AddText(engine, panel, "NewBest", "", ui::Centered(0, 505, 800, 56), 48.0f,
                                         ui::kTitle, platform::TextAlignment::MiddleCenter, true);
   newBest->gameObject->AddComponent<NewBestText>()->text = newBest;
   AddDeathScreenAdvert(engine, {screen, panel, result->gameObject, {60, 70}, {0, -80}});

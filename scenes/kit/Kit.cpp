@@ -52,8 +52,9 @@ platform::Image* Shade(Engine& engine, GameObject* parent, platform::Color color
 }
 
 platform::Slider* SliderRow(Engine& engine, GameObject* parent, const std::string& name,
-                            const std::string& label, float y, float minValue, float maxValue) {
-  return AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel);
+                            const std::string& label, float y, float minValue, float maxValue,
+                            SliderFormat format) {
+  return AddLabelledSlider(engine, parent, name, label, y, minValue, maxValue, kLabel, format);
 }
 
 platform::Text* ValueRow(Engine& engine, GameObject* parent, const std::string& name,

@@ -37,7 +37,8 @@ platform::Image* Shade(platform::Engine& engine, platform::GameObject* parent, p
 
 // A settings slider in the label colour, centred at height y.
 platform::Slider* SliderRow(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
-                            const std::string& label, float y, float minValue, float maxValue);
+                            const std::string& label, float y, float minValue, float maxValue,
+                            SliderFormat format = SliderFormat::Travel);
 
 // One row of a list: a label on the left and its value on the right, centred at height y.
 // Gives the value's text.

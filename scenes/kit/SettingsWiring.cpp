@@ -3,6 +3,8 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
@@ -11,6 +13,40 @@
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot::ui {
+
+namespace {
+
+class StoreSettingsOnLeave : public platform::Component {
+ public:
+  std::vector<platform::Ref<platform::Slider>> sliders;
+  std::function<void()> save;
+
+  void OnActivated() override {
+    opened_.clear();
+    for (const auto& ref : sliders) {
+      const platform::Slider* s = ref.Get();
+      opened_.push_back(s != nullptr ? s->Value() : 0.0f);
+    }
+    open_ = true;
+  }
+  void OnDeactivated() override {
+    if (!open_) return;
+    open_ = false;
+    bool moved = false;
+    for (std::size_t i = 0; i < sliders.size() && i < opened_.size(); ++i) {
+      const platform::Slider* s = sliders[i].Get();
+      if (s != nullptr && s->Value() != opened_[i]) moved = true;
+    }
+    if (moved && save) save();
+  }
+  const char* TypeName() const override { return "StoreSettingsOnLeave"; }
+
+ private:
+  std::vector<float> opened_;
+  bool open_ = false;
+};
+
+}  // namespace
 
 void LinkPages(platform::Button* button, platform::GameObject* from, platform::GameObject* to) {
   platform::Ref<platform::GameObject> a(from), b(to);
@@ -46,22 +82,34 @@ SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObjec
     const char* name;
     const char* label;
     float minValue, maxValue;
+    SliderFormat format;
   };
+  using F = SliderFormat;
   static constexpr Row kRows[] = {
-      {"Music", "Music volume", -40, 20},      {"Effects", "Effects volume", -40, 20},
-      {"PostProcessing", "Glow", 0, 3},        {"RenderScale", "Render scale", 0.1f, 1},
-      {"UISize", "Controls size", 0.5f, 1.5f}, {"UIOpacity", "Controls opacity", 0.1f, 1},
+      {"Music", "Music volume", -40, 20, F::Travel},
+      {"Effects", "Effects volume", -40, 20, F::Travel},
+      {"PostProcessing", "Glow", 0, 3, F::Travel},
+      {"RenderScale", "Render scale", 0.1f, 1, F::Percent},
+      {"UISize", "Controls size", 0.5f, 1.5f, F::Percent},
+      {"UIOpacity", "Controls opacity", 0.1f, 1, F::Percent},
   };
   platform::Slider* made[std::size(kRows)];
   float y = top;
   for (std::size_t i = 0; i < std::size(kRows); ++i, y -= 160) {
-    made[i] = SliderRow(engine, page, kRows[i].name, kRows[i].label, y, kRows[i].minValue, kRows[i].maxValue);
+    made[i] = SliderRow(engine, page, kRows[i].name, kRows[i].label, y, kRows[i].minValue, kRows[i].maxValue,
+                        kRows[i].format);
   }
   SettingsSliders s{made[0], made[1], made[2], made[3], made[4], made[5]};
   FollowVolume(s.music, "musicvolume");
   FollowVolume(s.sfx, "sfxvolume");
   FollowRenderScale(s.renderScale);
   return s;
+}
+
+void StoreOnLeave(platform::GameObject* page, const SettingsSliders& s, std::function<void()> save) {
+  auto* store = page->AddComponent<StoreSettingsOnLeave>();
+  store->sliders = {s.music, s.sfx, s.graphics, s.renderScale, s.size, s.opacity};
+  store->save = std::move(save);
 }
 
 }  // namespace sparkbot::ui

@@ -2,6 +2,8 @@
 // sliders that act at once (volumes, render scale).
 #pragma once
 
+#include <functional>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Selectable.h"
@@ -29,5 +31,12 @@ struct SettingsSliders {
   platform::Slider* opacity;
 };
 SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top);
+
+// Leaving the page runs its save when a slider was moved while it was open, however it is left:
+// its Back button, the back or pause key, a page opened from it, the scene closing. The sliders
+// act the moment they move, so what the player heard and saw on the way out is what the next
+// scene applies. A page looked at and left untouched stores nothing. Add it after whatever
+// fills the sliders when the page opens.
+void StoreOnLeave(platform::GameObject* page, const SettingsSliders& sliders, std::function<void()> save);
 
 }  // namespace sparkbot::ui

@@ -42,8 +42,10 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas) {
   GameObject* config = BlockingPanel(engine, canvas, "TiltConfiguration", {900, 1200})->gameObject;
   auto* group = config->AddComponent<platform::CanvasGroup>();
   Title(engine, config, "Tilt", 470);
-  platform::Slider* sensitivity = SliderRow(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10);
-  platform::Slider* deadzone = SliderRow(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f);
+  platform::Slider* sensitivity =
+      SliderRow(engine, config, "Sensitivity", "Sensitivity", 290, 1, 10, SliderFormat::Number);
+  platform::Slider* deadzone =
+      SliderRow(engine, config, "Deadzone", "Dead zone", 130, 0, 0.5f, SliderFormat::Hundredths);
   platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", -40);
   platform::Button* forget = PanelButton(engine, config, "ResetCalibration", "Forget calibration", -210);
   forget->gameObject->SetActive(false);  // shown once a calibration is stored

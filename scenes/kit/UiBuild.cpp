@@ -65,8 +65,12 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
 
 platform::Slider* AddLabelledSlider(platform::Engine& engine, GameObject* parent, const std::string& name,
                                     const std::string& label, float y, float minValue, float maxValue,
-                                    platform::Color labelColor) {
-  AddText(engine, parent, name + "Label", label, Centered(0, y + 52, 700, 60), 44.0f, labelColor);
+                                    platform::Color labelColor, SliderFormat format) {
+  // The label from the track's left end, the value up to its right end.
+  AddText(engine, parent, name + "Label", label, Centered(-80, y + 52, 480, 60), 44.0f, labelColor,
+          platform::TextAlignment::MiddleLeft);
+  platform::Text* value = AddText(engine, parent, name + "Value", "", Centered(240, y + 52, 160, 60), 44.0f,
+                                  kTitle, platform::TextAlignment::MiddleRight, true);
   GameObject* o = AddRect(engine, parent, name, Centered(0, y, 640, 44));
   platform::Image* track = o->AddComponent<platform::Image>();
   track->color = platform::Color{0.13f, 0.11f, 0.27f, 1.0f};
@@ -82,6 +86,9 @@ platform::Slider* AddLabelledSlider(platform::Engine& engine, GameObject* parent
   slider->handleRect = handle->GetComponent<platform::RectTransform>();
   slider->SetMinValue(minValue);
   slider->SetMaxValue(maxValue);
+  auto* words = value->gameObject->AddComponent<SliderValueText>();
+  words->slider = slider;
+  words->format = format;
   return slider;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "scenes/kit/Palette.h"
+#include "scenes/kit/SliderValue.h"
 
 namespace sparkbot::ui {
 
@@ -66,9 +67,11 @@ platform::Button* AddButton(platform::Engine& engine, platform::GameObject* pare
                             float fontSize = 64.0f);
 
 // A settings slider: a label above a track with its fill and a round handle, centred at height
-// y on the reference canvas.
+// y on the reference canvas, and the value in words at the track's right end above it (an
+// object named `name` + "Value").
 platform::Slider* AddLabelledSlider(platform::Engine& engine, platform::GameObject* parent,
                                     const std::string& name, const std::string& label, float y,
-                                    float minValue, float maxValue, platform::Color labelColor);
+                                    float minValue, float maxValue, platform::Color labelColor,
+                                    SliderFormat format = SliderFormat::Travel);
 
 }  // namespace sparkbot::ui

@@ -145,6 +145,9 @@ GameObject* Page(Engine& engine, GameObject* canvas, const std::string& name) {
 
 GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, GameObject* shop) {
   GameObject* page = Page(engine, canvas, "MainMenuScreen");
+  // The robot belongs to the home page: the pages under the logo would have its antenna poke
+  // out over their top edge.
+  ui::AddImage(engine, page, "Robot", "idle", ui::Centered(0, 220, 340, 340));
   platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 900, 640, 160, 80.0f);
   On<&MainMenu::ClickEndless>(play, menu);
   // What the player has to show for the runs so far: the coins and the best score, along the
@@ -208,7 +211,7 @@ GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* me
                                 PlayGamesManager* manager) {
   constexpr int kRows = 10;
   GameObject* page = LowerPanel(engine, canvas, "LeaderboardsPage", 1220);
-  Title(engine, page, "Leaderboard", 520);
+  Title(engine, page, "Leaderboard", 495);
   auto* board = page->AddComponent<PlayGamesLeaderboard>();
   float y = 390;
   for (int i = 0; i < kRows; ++i) {
@@ -260,7 +263,8 @@ struct SettingsPage {
 SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = Panel(engine, canvas, "Options", {900, 1640});
   Title(engine, page, "Settings", 690);
-  const auto [music, sfx, graphics, renderScale, size, opacity] = ui::AddSettingsSliders(engine, page, 510);
+  const ui::SettingsSliders sliders = ui::AddSettingsSliders(engine, page, 510);
+  const auto [music, sfx, graphics, renderScale, size, opacity] = sliders;
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
   menu->graphicsSlider = graphics;
@@ -275,11 +279,16 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
       {size, saved::kUISize, 1.0f},
       {opacity, saved::kUIOpacity, 0.5f},
   };
+  platform::Ref<MainMenu> owner(menu);
+  ui::StoreOnLeave(page, sliders, [owner] {
+    if (MainMenu* m = owner.Get()) m->SettingsSave();
+  });
 
   // In one column with the sliders, so the arrow keys reach every control.
   platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -415, 560, 120);
   platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -550, 560, 120);
-  platform::Button* back = PanelButton(engine, page, "Back", "Save", 0, -685, 560, 120);
+  // Leaving the page by any way stores it (the key too); the button says where it goes.
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -685, 560, 120);
   On<&MainMenu::SettingsSave>(back, menu);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, music);
@@ -462,7 +471,6 @@ void BuildMainMenuScreen(Engine& engine) {
   AddImage(engine, canvas, "Scenery", "bg_scenery1", Stretch());
   AddImage(engine, canvas, "Shade", "", Stretch(), Color{0.02f, 0.02f, 0.08f, 0.35f});
   AddImage(engine, canvas, "Logo", "logo", FromTop(0, -420, 900, 300));
-  AddImage(engine, canvas, "Robot", "idle", Centered(0, 220, 340, 340));
 
   GameObject* menuObject = engine.CreateObject("MainMenu", canvas);
   auto* menu = menuObject->AddComponent<MainMenu>();

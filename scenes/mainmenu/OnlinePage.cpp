@@ -137,15 +137,15 @@ OnlinePage BuildOnlinePage(Engine& engine, GameObject* canvas) {
   GameObject* page = ui::BlockingPanel(engine, canvas, "Online", {940, 1320})->gameObject;
   // Below the logo, whose lower edge is 570 units from the canvas's top.
   page->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - 660};
-  ui::Title(engine, page, "Online", 590);
-  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 510, 800, 60), 38.0f,
+  ui::Title(engine, page, "Online", 555);
+  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 480, 800, 60), 38.0f,
               ui::kDim);
-  platform::InputField* field = AddNameField(engine, page, 430);
+  platform::InputField* field = AddNameField(engine, page, 405);
   platform::Button* keysButton =
-      ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 320, 260, 80), 40.0f);
-  AddTable(engine, page, 180);
+      ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 310, 260, 80), 40.0f);
+  AddTable(engine, page, 175);
   platform::Button* back =
-      ui::WideButton(engine, page, "Back", "Back", ui::Centered(0, -580, 460, 120), 56.0f);
+      ui::WideButton(engine, page, "Back", "Back", ui::Centered(0, -565, 460, 120), 56.0f);
   GameObject* keys = AddKeys(engine, page, field, keysButton);
   ui::LinkPages(keysButton, nullptr, keys);
   keys->SetActive(false);

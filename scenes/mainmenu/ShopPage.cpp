@@ -157,7 +157,7 @@ void AddBackgroundVideo(Engine& engine, GameObject* canvas, GameObject* section,
   video->isLooping = true;
   video->SetClip(engine.resources.Load<platform::VideoClip>("bg_video"));
   host->AddComponent<PlayBRoll>()->SetCatalogue(backgrounds);
-  platform::Image* window = ui::AddImage(engine, section, "Video", "", At(-330, 100, 191, 340));
+  platform::Image* window = ui::AddImage(engine, section, "Video", "", At(-330, 90, 180, 320));
   window->preserveAspect = true;
   auto* show = window->gameObject->AddComponent<VideoImage>();
   show->player = video;
@@ -208,17 +208,17 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
                              const SectionLayout& layout, CosmeticManager* manager, ShopPageScript* page) {
   GameObject* section = ui::AddRect(engine, content, layout.name, At(0, layout.y, 980, 760));
   Panel(engine, section, "Panel", ui::Stretch());
-  ui::AddText(engine, section, "Header", layout.header, At(0, 320, 800, 90), 72.0f, kTitle,
+  ui::AddText(engine, section, "Header", layout.header, At(0, 295, 800, 90), 72.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
-  platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 100, 340, 340));
+  platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 90, 320, 320));
   preview->preserveAspect = true;
   preview->SetEnabled(false);  // until there is an item to show
   platform::Image* lock = ui::AddImage(engine, section, "Lock", "icon_lock", At(140, -30, 110, 110));
   lock->gameObject->SetActive(false);
   // The arrows share the action button's row, so a controller reaches all three with left and
   // right, and the other browser's row with up and down.
-  platform::Button* previous = ArrowButton(engine, section, "Previous", "icon_left", -395, -280);
-  platform::Button* next = ArrowButton(engine, section, "Next", "icon_right", 395, -280);
+  platform::Button* previous = ArrowButton(engine, section, "Previous", "icon_left", -385, -275);
+  platform::Button* next = ArrowButton(engine, section, "Next", "icon_right", 385, -275);
   platform::Text* name = ui::AddText(engine, section, "Name", "", At(0, -105, 900, 80), 60.0f, kLabel,
                                      platform::TextAlignment::MiddleCenter, true);
   platform::Text* detail = ui::AddText(engine, section, "Detail", "", At(0, -170, 900, 60), 42.0f, kDim);

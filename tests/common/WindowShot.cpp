@@ -42,7 +42,7 @@ fs::path WindowShotTest::Shoot(const WindowShot& shot) {
   if (shot.prepare) shot.prepare(*prefs);
   engine.SetPreferenceStore(prefs);
   platform::DesktopOptions options;
-  options.windowed = std::make_pair(360, 640);
+  options.windowed = shot.window;
   options.screenshot = dir / (shot.name + ".png");
   options.frames = shot.frames;
   options.dataDir = dir;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,13 +18,14 @@
 
 namespace sparkbot::test {
 
-// One launch in a 360 x 640 window: the store filled by `prepare`, the game installed as the
-// program installs it (then `install` adds what the shot needs, a scene of its own say), `scene`
-// loaded, `act` called before every frame with its number from 0, and frame `frames` saved.
+// One launch in a window (360 x 640 unless `window` says otherwise): the store filled by `prepare`, the game
+// installed as the program installs it (then `install` adds what the shot needs, a scene of its own say),
+// `scene` loaded, `act` called before every frame with its number from 0, and frame `frames` saved.
 struct WindowShot {
   std::string name;
   int frames = 60;
   std::string scene = "Endless";
+  std::pair<int, int> window{360, 640};
   std::function<void(platform::PreferenceStore&)> prepare;
   std::function<void(platform::Engine&)> install;
   std::function<void(platform::Engine&, int)> act;

@@ -201,6 +201,40 @@ INSTANTIATE_TEST_SUITE_P(Volumes, SettingsSave,
                          ::testing::Values(VolumeCase{-40.0f, -80.0f}, VolumeCase{-39.9f, -39.9f},
                                            VolumeCase{5.0f, 5.0f}));
 
+// Leaving the settings page another way than its Back button stores the sliders too.
+struct LeaveCase {
+  const char* name;
+  const char* click;  // null: the pause key
+  const char* then;   // the page shown after
+};
+
+class SettingsLeave : public PausePagesTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(SettingsLeave, StoresTheMovedSliders) {
+  const LeaveCase& c = GetParam();
+  Click("Canvas/PausePanel/Settings");
+  Frame();
+  SetValue("Canvas/Settings/Music", "-40");
+  SetValue("Canvas/Settings/UISize", "0.75");
+  if (c.click != nullptr) {
+    Click(c.click);
+  } else {
+    Escape();
+  }
+  Frame();
+  Frame();
+  EXPECT_TRUE(Shown(c.then));
+  EXPECT_EQ(prefs->ReadFloat(saved::kMusicVolume, 99.0f), -80.0f);
+  EXPECT_FLOAT_EQ(prefs->ReadFloat(saved::kUISize, 99.0f), 0.75f);
+  EXPECT_EQ(Scale(), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SettingsLeave,
+                         ::testing::Values(LeaveCase{"PauseKey", nullptr, "Canvas/PausePanel"},
+                                           LeaveCase{"TiltSettings", "Canvas/Settings/Tilt",
+                                                     "Canvas/TiltConfiguration"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace sparkbot::test
 

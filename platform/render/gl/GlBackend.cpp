@@ -24,6 +24,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/TextLines.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/RasterCache.h"
 #include "platform/store/ResourceStore.h"
@@ -551,10 +552,7 @@ class GlBackendImpl final : public GlRenderBackend {
     Region region;
     int w = 0, h = 0, advance = 0;
   };
-  struct Line {
-    std::size_t begin = 0, end = 0;
-    float width = 0;
-  };
+  using Line = TextLine;
 
   void Write(const std::string& line) {
     if (log_ != nullptr) log_->Write(line);
@@ -1000,40 +998,12 @@ class GlBackendImpl final : public GlRenderBackend {
     }
   }
 
-  // Lines of codepoints_: hard breaks at '\n', and, with wrapping, soft breaks at the last space
-  // that keeps a line inside the rectangle (a word longer than the line stays whole).
+  // Lines of codepoints_ (see TextLines.h): hard breaks at '\n', soft ones at spaces to fit.
   void LayOut(TTF_Font* font, const UITextDraw& text, int px) {
-    lines_.clear();
-    const float maxW = text.rect.width;
-    std::size_t start = 0;
-    while (start <= codepoints_.size()) {
-      Line line{start, start, 0};
-      std::size_t lastSpace = std::string::npos;
-      float widthAtSpace = 0;
-      std::size_t i = start;
-      float w = 0;
-      for (; i < codepoints_.size() && codepoints_[i] != U'\n'; ++i) {
-        float adv = static_cast<float>(GlyphFor(font, text.bold, px, codepoints_[i]).advance);
-        if (codepoints_[i] == U' ') {
-          lastSpace = i;
-          widthAtSpace = w;
-        }
-        if (text.wrap && w + adv > maxW && lastSpace != std::string::npos && codepoints_[i] != U' ') {
-          line.end = lastSpace;
-          line.width = widthAtSpace;
-          lines_.push_back(line);
-          start = lastSpace + 1;
-          goto next_line;
-        }
-        w += adv;
-      }
-      line.end = i;
-      line.width = w;
-      lines_.push_back(line);
-      start = i + 1;
-      if (i >= codepoints_.size()) break;
-    next_line:;
-    }
+    advances_.clear();
+    for (char32_t cp : codepoints_)
+      advances_.push_back(static_cast<float>(GlyphFor(font, text.bold, px, cp).advance));
+    BreakLines(codepoints_, advances_, text.rect.width, text.wrap, lines_);
   }
 
   SDL_Window* window_;
@@ -1070,6 +1040,7 @@ class GlBackendImpl final : public GlRenderBackend {
   std::unordered_set<bool> fontWarned_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::vector<char32_t> codepoints_;
+  std::vector<float> advances_;
   std::vector<Line> lines_;
 
   GlFrameStats stats_;
