@@ -44,6 +44,7 @@ std::string UsageText() {
   --fullscreen           start in desktop full screen
   --windowed WxH         start in a window of that size
   --run-in-background    keep running while the window is minimised or hidden
+  --profile              time each frame's phases and print a JSON summary at the end
   --help                 this text
   --version              the program's version
 )";
@@ -124,6 +125,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.windowed = std::make_pair(static_cast<int>(w), static_cast<int>(h));
     } else if (a == "--run-in-background") {
       o.runInBackground = true;
+    } else if (a == "--profile") {
+      o.profile = true;
     } else {
       error = "unknown option \"" + a + "\" (see --help)";
       return false;

@@ -28,6 +28,7 @@ struct Options {
   bool runInBackground = false;
   std::string scene;                       // first scene, when not the main menu
   std::optional<std::string> recordAudio;  // a headless run's mix, as a WAVE file
+  bool profile = false;                    // time every frame's phases and print a summary at the end
 };
 
 // Parses argv; on a bad argument returns false with a message naming it.

@@ -201,6 +201,11 @@ int RunHeadless(const Options& o, const Folders& folders) {
     return 2;
   }
 
+  platform::ProfileRecorder profile;
+  if (o.profile) {
+    engine.profiling = true;
+    engine.profileRecorder = &profile;
+  }
   int rc = 0;
   if (o.script) {
     DriverContext context{engine, o.fps, memory};
@@ -210,6 +215,7 @@ int RunHeadless(const Options& o, const Folders& folders) {
   } else if (o.seconds > 0) {
     engine.Advance(o.seconds, o.fps);
   }
+  if (o.profile) std::cout << profile.SummaryJson() << std::endl;
   if (recording && !recording->Finish(recordError)) {
     std::fprintf(stderr, "sparkbot: %s\n", recordError.c_str());
     return rc == 0 ? 1 : rc;
@@ -238,6 +244,8 @@ int RunWindow(const Options& o, const Folders& folders) {
   d.cacheDir = folders.cache;
   d.stateDir = folders.state;
   d.iconFile = folders.assets / "icons" / "sparkbot-256.png";
+  platform::ProfileRecorder profile;
+  if (o.profile) d.profile = &profile;
   std::string first = o.scene.empty() ? (o.autoplay ? "Endless" : kFirstScene) : o.scene;
   std::unique_ptr<Autoplayer> bot;
   if (o.autoplay) {
@@ -250,7 +258,7 @@ int RunWindow(const Options& o, const Folders& folders) {
       bot->Step();
     };
   }
-  return platform::RunDesktop(
+  const int rc = platform::RunDesktop(
       engine, d,
       [&](platform::Engine& e) {
         InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()});
@@ -261,6 +269,8 @@ int RunWindow(const Options& o, const Folders& folders) {
         std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
         return false;
       });
+  if (o.profile) std::cout << profile.SummaryJson() << std::endl;
+  return rc;
 }
 
 }  // namespace

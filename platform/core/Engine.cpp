@@ -538,7 +538,8 @@ void Engine::RunFrameHooks() {
 
 void Engine::ProfiledFrame() {
   lastProfile = {};
-  auto mark = ProfileClock::now();
+  const auto start = ProfileClock::now();
+  auto mark = start;
   for (EngineSystem* sys : systems_) sys->OnInput();
   lastProfile.input = Since(mark);
   RunFirstFrames();
@@ -554,6 +555,8 @@ void Engine::ProfiledFrame() {
   lastProfile.render = Since(mark);
   EndOfFrame();
   lastProfile.endOfFrame = Since(mark);
+  lastProfile.total = std::chrono::duration<double>(mark - start).count();
+  if (profileRecorder != nullptr) profileRecorder->Add(lastProfile);
 }
 
 void Engine::Advance(double seconds, int fps) {

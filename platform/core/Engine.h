@@ -28,6 +28,7 @@
 #include "platform/core/GameScript.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/Profile.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Sequence.h"
@@ -47,19 +48,6 @@ struct Time {
   double unscaledTime = 0.0;  // real clock
   double fixedTime = 0.0;     // scaled time of the last fixed step
   std::uint64_t frameCount = 0;
-};
-
-// Where the last frame's time went, in seconds; filled only while Engine::profiling is set.
-struct FrameProfile {
-  double input = 0;         // device events, action and UI handlers
-  double firstFrame = 0;    // OnFirstFrame hooks
-  double fixedScripts = 0;  // OnPhysicsStep hooks
-  double physics = 0;       // the systems' fixed steps (the physics world and its trigger calls)
-  double frameScripts = 0;  // OnFrame hooks
-  double scheduled = 0;     // scheduled calls and sequences
-  double render = 0;        // the systems' OnRender (drawing, sound)
-  double endOfFrame = 0;    // removals and scene loads
-  double Scripts() const { return firstFrame + fixedScripts + frameScripts + scheduled; }
 };
 
 // A part of the engine that takes part in the frame: input, physics, rendering, audio.
@@ -113,9 +101,12 @@ class Engine {
 
   // --- the frame ---
   void Frame(double realDelta);
-  // When set, each frame measures its steps into lastProfile (costs a few clock reads).
+  // When set, each frame measures its steps into lastProfile (costs a few clock reads), and
+  // hands it to profileRecorder when there is one. A shell that presents frames completes the
+  // profile after its swap and records it itself.
   bool profiling = false;
   FrameProfile lastProfile;
+  ProfileRecorder* profileRecorder = nullptr;
   void Frames(int count, double realDelta) {
     for (int i = 0; i < count; ++i) Frame(realDelta);
   }

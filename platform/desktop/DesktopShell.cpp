@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/desktop/FrameTimeOverlay.h"
 #include "platform/input/InputDevice.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -381,6 +382,9 @@ class Shell {
   Vec2 FingerToGame(float nx, float ny) const;
   void Pointer(int kind, Vec2 pos, int pointerId);
 
+  // Completes the engine's profile of the frame just shown with the shell's own parts.
+  void RecordFrame(double pumpSeconds, double swapSeconds, double totalSeconds, double realSeconds);
+
   InputSystem* Input() const { return engine_.Service<InputSystem>(); }
   EventSystem* Ui() const { return engine_.Service<EventSystem>(); }
   // The keys that touch on-screen controls (Space and a pad's south button: the jump button).
@@ -406,10 +410,15 @@ class Shell {
   SDL_Sensor* accel_ = nullptr;
   bool textInput_ = false;
   bool mouseDown_ = false;
+  FrameTimeOverlay overlay_;
+  bool overlayAdded_ = false;
 };
 
 Shell::~Shell() {
   gSoundLog = nullptr;
+  if (overlayAdded_) {
+    if (auto* render = engine_.Service<RenderSystem>()) render->RemoveOverlay(&overlay_);
+  }
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (accel_ != nullptr) SDL_SensorClose(accel_);
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
@@ -504,6 +513,7 @@ void Shell::Layout() {
   backend_->SetViewport(viewport_);
   screen_->width = static_cast<int>(vw);
   screen_->height = static_cast<int>(vh);
+  overlay_.SetArea({vw, vh});
   if (auto* input = Input()) {
     if (auto* touch = input->First<Touchscreen>()) touch->screenSize = {vw, vh};
   }
@@ -581,6 +591,7 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
     if (e.keysym.scancode == SDL_SCANCODE_F11 || (alt && e.keysym.scancode == SDL_SCANCODE_RETURN)) {
       ApplyFullScreen(!app_->fullScreen);
     }
+    if (e.keysym.scancode == SDL_SCANCODE_F3) overlay_.SetVisible(!overlay_.Visible());
     if (e.keysym.scancode == SDL_SCANCODE_F12) {
       SaveScreenshot(options_.dataDir / "screenshots" / ("sparkbot-" + TimeStamp() + ".png"));
     }
@@ -876,13 +887,21 @@ int Shell::Run() {
     Layout();
   }
 
+  // Drawn after the interface (the game's wiring added its overlay already), so it is on top.
+  if (auto* render = engine_.Service<RenderSystem>()) {
+    render->AddOverlay(&overlay_);
+    overlayAdded_ = true;
+  }
+
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   std::int64_t deadline = 0;  // the pacing's next frame start, in MonotonicNs
   int frame = 0;
   const bool capture = options_.screenshot.has_value();
   while (!quit_ && !app_->quit) {
+    const std::int64_t frameStart = MonotonicNs();
     PumpEvents();
+    const std::int64_t pumped = MonotonicNs();
     if (app_->fullScreenChanged) ApplyFullScreen(app_->fullScreen);
     if ((minimized_ || hidden_) && !options_.runInBackground && !capture) {
       // A phone app in the background stands still; so does the game while nobody can see it.
@@ -897,16 +916,25 @@ int Shell::Run() {
     // machine draws.
     if (capture) dt = 1.0 / 120.0;
     if (options_.beforeFrame) options_.beforeFrame();
+    engine_.profiling = options_.profile != nullptr || overlay_.Visible();
     engine_.Frame(dt);
     ++frame;
-    if (capture && frame >= options_.frames) {
-      bool ok = backend_->SaveScreenshot(*options_.screenshot);
-      SDL_GL_SwapWindow(window_);
-      if (!ok)
-        std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
-      return ok ? 0 : 1;
-    }
+    const bool lastShot = capture && frame >= options_.frames;
+    // The capture reads the back buffer before it is shown; that is not part of the frame.
+    const std::int64_t shotStart = MonotonicNs();
+    const bool shotOk = !lastShot || backend_->SaveScreenshot(*options_.screenshot);
+    const std::int64_t swapStart = MonotonicNs();
     SDL_GL_SwapWindow(window_);
+    if (engine_.profiling) {
+      const std::int64_t end = MonotonicNs();
+      RecordFrame((pumped - frameStart) * 1e-9, (end - swapStart) * 1e-9,
+                  (end - frameStart - (swapStart - shotStart)) * 1e-9, dt);
+    }
+    if (lastShot) {
+      if (!shotOk)
+        std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
+      return shotOk ? 0 : 1;
+    }
     if (frame == 1) OpenDevices();
     int target = app_->targetFps;
     if (target > 0 && !capture) {
@@ -925,6 +953,15 @@ int Shell::Run() {
   }
   SavePlacement(options_.stateDir, window_, app_->fullScreen);
   return 0;
+}
+
+void Shell::RecordFrame(double pumpSeconds, double swapSeconds, double totalSeconds, double realSeconds) {
+  FrameProfile p = engine_.lastProfile;
+  p.input += pumpSeconds;
+  p.swap = swapSeconds;
+  p.total = totalSeconds;
+  if (options_.profile != nullptr) options_.profile->Add(p);
+  if (overlay_.Visible()) overlay_.Add(p, realSeconds);
 }
 
 }  // namespace

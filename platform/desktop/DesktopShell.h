@@ -1,7 +1,7 @@
 // The desktop front end: an SDL2 window with a GL ES 3 context, the game drawn letter-boxed in
 // portrait, device events fed to the input system and the UI, full screen on F11 / Alt+Enter,
-// screenshots on F12, the window's place remembered, and the loop held still while the window
-// is minimised or hidden.
+// screenshots on F12, the frame-time overlay on F3, the window's place remembered, and the loop held still
+// while the window is minimised or hidden.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +27,8 @@ struct DesktopOptions {
   std::string title = "Sparkbot";
   // Called before every frame (the autoplayer queues its input here).
   std::function<void()> beforeFrame;
+  // When set, every frame's profile is recorded here, swap included.
+  ProfileRecorder* profile = nullptr;
 };
 
 // Opens the window, makes the GL backend and the desktop screen and application, then calls

@@ -95,6 +95,10 @@ class RenderBackend : public UIPainter {
   // Writes the last finished frame to a PNG; false (and a log line) when it cannot.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
   virtual const char* Name() const = 0;
+  // While on, the backend measures its post pass, waiting for the GPU before and after it so the
+  // figure holds the pass's whole cost; PostSeconds() is the last frame's (0 without a pass).
+  virtual void SetTiming(bool /*on*/) {}
+  virtual double PostSeconds() const { return 0.0; }
 };
 
 // Draws nothing. Keeps what a test wants to see of the last frame.

@@ -2,6 +2,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -119,10 +120,18 @@ void RenderSystem::BuildFrame(RenderFrame& frame) {
 
 void RenderSystem::OnRender() {
   if (!drawing_) return;
+  const bool timing = engine_.profiling;
+  const auto start = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  backend_->SetTiming(timing);
   BuildFrame(frame_);
   backend_->DrawWorld(frame_);
   for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
   backend_->EndFrame();
+  if (timing) {
+    const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    engine_.lastProfile.post = backend_->PostSeconds();
+    engine_.lastProfile.renderSubmit = std::max(0.0, all - engine_.lastProfile.post);
+  }
 }
 
 }  // namespace platform

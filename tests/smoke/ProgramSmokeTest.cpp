@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,8 +57,10 @@ class ProgramSmokeTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display (run under xvfb-run)";
     }
-    dir_ = fs::temp_directory_path() / ("sparkbot-smoke-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A scene's case is named "Test/Scene"; its folder is a sibling of the others, not a child.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    dir_ = fs::temp_directory_path() / ("sparkbot-smoke-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -101,25 +105,36 @@ struct SceneCase {
   const char* args;
 };
 
-// Each scene a player reaches first, drawn in the default 540 x 960 window.
+// Each scene a player reaches first, drawn in the default 540 x 960 window. One case a scene, so
+// that ctest runs them side by side.
 const SceneCase kScenes[] = {
     {"MainMenu", "--frames 2"},
     {"Endless", "--scene Endless --frames 300"},
     {"EndlessAutoplay", "--autoplay --seed 3 --frames 600"},
 };
 
-TEST_F(ProgramSmokeTest, EachSceneDrawsAWindowSizedPictureThatIsNotFlat) {
-  for (const SceneCase& c : kScenes) {
-    SCOPED_TRACE(c.name);
-    const Picture p = Shoot(c.args, std::string(c.name) + ".png");
-    if (p.Empty()) continue;
-    EXPECT_EQ(p.w, 540);
-    EXPECT_EQ(p.h, 960);
-    const ColourSpread s = Spread(p, 0, 0, p.w, p.h);
-    EXPECT_LT(s.dominantShare, 0.9) << "one colour covers most of the picture: nothing was drawn";
-    EXPECT_GE(s.colours, 64u) << "too few colours for art, text and effects";
-  }
+// ctest names a case by its scene, not by the bytes of its parameter.
+void PrintTo(const SceneCase& c, std::ostream* os) {
+  *os << c.name;
 }
+
+class SceneSmokeTest : public ProgramSmokeTest, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(SceneSmokeTest, DrawsAWindowSizedPictureThatIsNotFlat) {
+  const SceneCase& c = GetParam();
+  const Picture p = Shoot(c.args, std::string(c.name) + ".png");
+  if (p.Empty()) return;
+  EXPECT_EQ(p.w, 540);
+  EXPECT_EQ(p.h, 960);
+  const ColourSpread s = Spread(p, 0, 0, p.w, p.h);
+  EXPECT_LT(s.dominantShare, 0.9) << "one colour covers most of the picture: nothing was drawn";
+  EXPECT_GE(s.colours, 64u) << "too few colours for art, text and effects";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachScene, SceneSmokeTest, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A wide window keeps the arena's portrait shape: black bars left and right, the game between.
 TEST_F(ProgramSmokeTest, AWideWindowLetterBoxesThePortraitGame) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -359,8 +360,12 @@ class GlBackendImpl final : public GlRenderBackend {
                  std::max(1.0f, std::round(v.height))};
   }
 
+  void SetTiming(bool on) override { timing_ = on; }
+  double PostSeconds() const override { return postSeconds_; }
+
   void DrawWorld(const RenderFrame& frame) override {
     stats_ = {};
+    postSeconds_ = 0.0;
     // What the last frame rasterised goes to disk now, not while that frame was being drawn.
     rasterCache_.Flush();
     if (resetAtlas_) ResetAtlas();
@@ -406,7 +411,13 @@ class GlBackendImpl final : public GlRenderBackend {
     glClear(GL_COLOR_BUFFER_BIT);
     // A post program that cannot be built leaves the world unprocessed rather than black.
     if (frame.post.enabled && Ready(post_)) {
+      if (timing_) glFinish();  // the world is drawn: what follows is the post pass alone
+      const auto postStart = std::chrono::steady_clock::now();
       DrawPost(frame.post);
+      if (timing_) {
+        glFinish();
+        postSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - postStart).count();
+      }
     } else {
       glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1036,6 +1047,8 @@ class GlBackendImpl final : public GlRenderBackend {
   GLuint uiTexture_ = 0;
 
   bool ttfStarted_ = false;
+  bool timing_ = false;
+  double postSeconds_ = 0.0;
   std::map<int, TTF_Font*> fonts_;
   std::unordered_set<bool> fontWarned_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
