@@ -473,7 +473,10 @@ bool Shell::Open() {
   SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
 
   SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
-  auto backend = CreateGlBackend(window_, drawW_, drawH_, &engine_.log, &engine_.resources);
+  // Linked programs are kept in the cache folder as the driver's binaries, as the art is.
+  auto backend =
+      CreateGlBackend(window_, drawW_, drawH_, &engine_.log, &engine_.resources,
+                      options_.cacheDir.empty() ? std::filesystem::path() : options_.cacheDir / "programs");
   if (!backend) {
     std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
     return false;

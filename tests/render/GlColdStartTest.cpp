@@ -199,7 +199,7 @@ TEST_F(GlColdStartTest, ABigPictureDrawsWholeUpToItsEdges) {
   ASSERT_TRUE(big) << error;
   const Frame f = Launch({}, big);
   // 600 px asks for a 768 px picture: too big for the first atlas page, it gets a texture of
-  // its own, larger than the picture. Its last row and column must not fade into the rest.
+  // its own. Its last row and column must not fade into anything beyond them.
   for (auto [x, y] : {std::pair{100, 100}, {299, 250}, {150, 499}, {299, 499}}) {
     EXPECT_EQ(f.At(x, y), 0x0000FFu) << "at " << x << ", " << y;
   }

@@ -27,6 +27,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextLines.h"
 #include "platform/render/gl/GlShaders.h"
+#include "platform/render/gl/ProgramCache.h"
 #include "platform/render/gl/RasterCache.h"
 #include "platform/store/ResourceStore.h"
 
@@ -42,7 +43,22 @@ constexpr int kMaxPages = 6;
 // Pictures with a texture each count against the atlas too, so that pictures drawn at ever new
 // sizes (a window being resized) cannot grow the memory without end.
 constexpr long long kMaxSingleTexels = 3LL * kPageSize * kPageSize;
-constexpr int kMaxQuadsPerDraw = 16384;  // 65536 vertices: the reach of 16-bit indices
+constexpr int kMaxQuadsPerDraw = 16384;
+// The post pass's effects, one bit each; a program is built for each set in use.
+enum PostEffect : unsigned {
+  kPostBloom = 1,
+  kPostAberration = 2,
+  kPostDistortion = 4,
+  kPostColor = 8,
+  kPostVignette = 16,
+  kPostVariants = 32,
+};
+// Linked once the first frame is shown, one a frame, so that their first use does not wait: the
+// masks, the bloom steps, and the post programs of the game's usual looks (bloom alone, the
+// slow motion's, the rainbow's hue shift).
+constexpr unsigned kPrelinkedPosts[] = {
+    kPostBloom, kPostBloom | kPostAberration | kPostDistortion | kPostVignette,
+    kPostBloom | kPostColor};  // 65536 vertices: the reach of 16-bit indices
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
@@ -74,6 +90,9 @@ int BucketSize(float pixels, int maxSize) {
 struct Region {
   GLuint texture = 0;  // 0: nothing to draw (a picture that failed to load)
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  // The part of the sprite's rectangle the texels cover, from its bottom left: less than the
+  // whole when the picture's transparent border was trimmed away.
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
 };
 
 // Pages of RGBA textures filled shelf by shelf. Pictures too big for a page get a texture each.
@@ -82,6 +101,8 @@ class Atlas {
   ~Atlas() { Clear(); }
 
   void Clear() {
+    staged_.clear();
+    stagedBytes_.clear();
     for (Page& p : pages_) glDeleteTextures(1, &p.texture);
     pages_.clear();
     for (GLuint t : singles_) glDeleteTextures(1, &t);
@@ -106,9 +127,29 @@ class Atlas {
     return Place(pages_.back(), pw, ph, out, w, h, rgba);
   }
 
+  // Copies what Add placed on the pages into their textures. Placing only stages the pixels: a
+  // software driver waits for every draw queued from a texture before it lets the texture
+  // change, so the pictures of a frame go up together, before the draws that use them.
+  void Upload() {
+    if (staged_.empty()) return;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (const Staged& s : staged_) {
+      glBindTexture(GL_TEXTURE_2D, s.texture);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, s.x, s.y, s.w, s.h, GL_RGBA, GL_UNSIGNED_BYTE,
+                      &stagedBytes_[s.offset]);
+    }
+    staged_.clear();
+    stagedBytes_.clear();
+  }
+
   int uploads = 0;
 
  private:
+  struct Staged {
+    GLuint texture;
+    int x, y, w, h;
+    std::size_t offset;  // into stagedBytes_
+  };
   struct Page {
     GLuint texture = 0;
     int size = kPageSize;
@@ -143,73 +184,45 @@ class Atlas {
     int y = p.y;
     p.x += pw;
     p.shelf = std::max(p.shelf, ph);
-    padded_.resize(static_cast<std::size_t>(pw) * ph * 4);
+    const std::size_t offset = stagedBytes_.size();
+    stagedBytes_.resize(offset + static_cast<std::size_t>(pw) * ph * 4);
+    std::uint8_t* padded = &stagedBytes_[offset];
     for (int row = 0; row < ph; ++row) {
       int sy = std::clamp(row - 1, 0, h - 1);
       for (int col = 0; col < pw; ++col) {
         int sx = std::clamp(col - 1, 0, w - 1);
-        std::memcpy(&padded_[(static_cast<std::size_t>(row) * pw + col) * 4],
+        std::memcpy(&padded[(static_cast<std::size_t>(row) * pw + col) * 4],
                     &rgba[(static_cast<std::size_t>(sy) * w + sx) * 4], 4);
       }
     }
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
+    staged_.push_back({p.texture, x, y, pw, ph, offset});
     const float inv = 1.0f / static_cast<float>(p.size);
     // Texture rows go from the top of the picture down, so v0 (the top) is the smaller v.
     out = {p.texture, (x + 1) * inv, (y + 1) * inv, (x + 1 + w) * inv, (y + 1 + h) * inv};
     return true;
   }
 
-  static int PowerOfTwo(int n) {
-    int p = 1;
-    while (p < n) p *= 2;
-    return p;
-  }
-
-  // The texture is a power of two on each side, as the pages are: a software driver builds its
-  // drawing code per kind of texture, and one more kind costs a compile on the first frame.
+  // A texture of the picture's own size: GL ES 3.0 samples any size with clamp-to-edge, so a
+  // 576 x 1024 backdrop takes 576 x 1024 texels, not 1024 x 1024.
   bool AddSingle(int w, int h, const std::uint8_t* rgba, Region& out) {
-    const int tw = PowerOfTwo(w), th = PowerOfTwo(h);
-    if (singleTexels_ + static_cast<long long>(tw) * th > kMaxSingleTexels) return false;
-    singleTexels_ += static_cast<long long>(tw) * th;
+    if (singleTexels_ + static_cast<long long>(w) * h > kMaxSingleTexels) return false;
+    singleTexels_ += static_cast<long long>(w) * h;
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    SetFilter();
-    // The picture sits in the corner with its last column and row repeated once, so filtering
-    // at its far edges does not reach the empty rest; the near edges are clamped.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    if (w < tw) {
-      padded_.resize(static_cast<std::size_t>(h) * 4);
-      for (int row = 0; row < h; ++row) {
-        std::memcpy(&padded_[static_cast<std::size_t>(row) * 4],
-                    &rgba[(static_cast<std::size_t>(row) * w + w - 1) * 4], 4);
-      }
-      glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, 1, h, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
-    }
-    if (h < th) {
-      const int pw = std::min(w + 1, tw);
-      padded_.resize(static_cast<std::size_t>(pw) * 4);
-      std::memcpy(padded_.data(), &rgba[static_cast<std::size_t>(h - 1) * w * 4],
-                  static_cast<std::size_t>(w) * 4);
-      if (pw > w)
-        std::memcpy(&padded_[static_cast<std::size_t>(w) * 4],
-                    &rgba[(static_cast<std::size_t>(h) * w - 1) * 4], 4);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, h, pw, 1, GL_RGBA, GL_UNSIGNED_BYTE, padded_.data());
-    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    SetFilter();
     singles_.push_back(t);
-    out = {t, 0.0f, 0.0f, static_cast<float>(w) / static_cast<float>(tw),
-           static_cast<float>(h) / static_cast<float>(th)};
+    out = {t, 0.0f, 0.0f, 1.0f, 1.0f};
     return true;
   }
 
   std::vector<Page> pages_;
   std::vector<GLuint> singles_;
   long long singleTexels_ = 0;
-  std::vector<std::uint8_t> padded_;
+  std::vector<Staged> staged_;
+  std::vector<std::uint8_t> stagedBytes_;
 };
 
 struct Program {
@@ -217,6 +230,8 @@ struct Program {
   const char* vertex;
   const char* fragment;
   GLuint id = 0;
+  std::string fragmentText;  // the fragment shader made at run time, when `fragment` is null
+  const char* Fragment() const { return fragment != nullptr ? fragment : fragmentText.c_str(); }
   bool failed = false;  // it did not build once; it is not tried again every frame
   GLint Uniform(const char* name) const { return glGetUniformLocation(id, name); }
 };
@@ -260,21 +275,40 @@ struct Target {
 
 class GlBackendImpl final : public GlRenderBackend {
  public:
-  GlBackendImpl(SDL_Window* window, int w, int h, Log* log, ResourceStore* resources)
+  GlBackendImpl(SDL_Window* window, int w, int h, Log* log, ResourceStore* resources,
+                const std::filesystem::path& programCache)
       : window_(window), log_(log), resources_(resources) {
     Resize(w, h);
+    if (!programCache.empty()) programCache_ = ProgramCache(programCache, log);
+    const std::string_view post = glsl::kPostFragment;
+    const std::size_t body = post.find('\n') + 1;  // after the version line
+    for (unsigned bits = 0; bits < kPostVariants; ++bits) {
+      Program& p = posts_[bits];
+      p = Program{"post", glsl::kFullscreenVertex, nullptr};
+      p.fragmentText = std::string(post.substr(0, body));
+      for (auto [bit, name] : {std::pair{kPostBloom, "BLOOM"}, std::pair{kPostAberration, "ABERRATION"},
+                               std::pair{kPostDistortion, "DISTORTION"}, std::pair{kPostColor, "COLOR"},
+                               std::pair{kPostVignette, "VIGNETTE"}}) {
+        p.fragmentText += std::string("#define POST_") + name + ((bits & bit) != 0 ? " 1\n" : " 0\n");
+      }
+      p.fragmentText += post.substr(body);
+    }
   }
 
   ~GlBackendImpl() override {
     rasterCache_.Flush();
+    programCache_.Flush();
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
     scene_.Release();
     bloomA_.Release();
     bloomB_.Release();
     atlas_.Clear();
-    for (Program* p : {&quad_, &mask_, &bright_, &blur_, &post_}) {
+    for (Program* p : {&quad_, &mask_, &bright_, &blur_}) {
       if (p->id != 0) glDeleteProgram(p->id);
+    }
+    for (Program& p : posts_) {
+      if (p.id != 0) glDeleteProgram(p.id);
     }
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
@@ -290,6 +324,14 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
     maxTexture_ = std::min(maxTexture_, 4096);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    driver_ = std::string(renderer != nullptr ? renderer : "") + '\n' + version;
+    GLint formats = 0;
+    glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    if (formats <= 0 && programCache_.Enabled()) {
+      Write("program cache: the driver keeps no program binaries; programs are linked at every start");
+      programCache_ = ProgramCache();
+    }
     // Only the sprite program is needed for every frame. The others are linked on their first
     // use: a software driver spends a good part of the start-up compiling them, and most
     // screens never draw a mask or a post pass.
@@ -343,6 +385,11 @@ class GlBackendImpl final : public GlRenderBackend {
   Vec2 ViewportSize() const override { return {viewport_.width, viewport_.height}; }
   const char* Name() const override { return "gles3"; }
   const GlFrameStats& LastFrameStats() const override { return lastStats_; }
+  void SetSpriteTrimming(bool on) override {
+    if (on == trim_) return;
+    trim_ = on;
+    sprites_.clear();  // pictures already placed were trimmed (or not) the other way
+  }
   void SetRasterCache(const std::filesystem::path& dir) override {
     rasterCache_.Flush();
     rasterCache_ = dir.empty() ? RasterCache() : RasterCache(dir, log_);
@@ -366,8 +413,10 @@ class GlBackendImpl final : public GlRenderBackend {
   void DrawWorld(const RenderFrame& frame) override {
     stats_ = {};
     postSeconds_ = 0.0;
-    // What the last frame rasterised goes to disk now, not while that frame was being drawn.
+    // What the last frame rasterised or linked goes to disk now, not while that frame was drawn.
     rasterCache_.Flush();
+    programCache_.Flush();
+    if (framesShown_ > 0) PrelinkOne();
     if (resetAtlas_) ResetAtlas();
     const int vw = static_cast<int>(viewport_.width);
     const int vh = static_cast<int>(viewport_.height);
@@ -410,10 +459,10 @@ class GlBackendImpl final : public GlRenderBackend {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     // A post program that cannot be built leaves the world unprocessed rather than black.
-    if (frame.post.enabled && Ready(post_)) {
+    if (frame.post.enabled && Ready(posts_[PostBits(frame.post)])) {
       if (timing_) glFinish();  // the world is drawn: what follows is the post pass alone
       const auto postStart = std::chrono::steady_clock::now();
-      DrawPost(frame.post);
+      DrawPost(frame.post, posts_[PostBits(frame.post)]);
       if (timing_) {
         glFinish();
         postSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - postStart).count();
@@ -430,6 +479,7 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   void EndFrame() override {
+    ++framesShown_;
     FlushUI();
     glBindVertexArray(0);
     lastStats_ = stats_;
@@ -483,10 +533,12 @@ class GlBackendImpl final : public GlRenderBackend {
     float bs = std::isfinite(image.borderScale) && image.borderScale > 0.0f ? image.borderScale : 1.0f;
     float wantH = sliced ? s.pixelSize.y * bs : r.height;
     float wantW = sliced ? s.pixelSize.x * bs : r.width;
-    Region reg = SpriteRegion(s, wantW, wantH);
+    // A sliced picture keeps its border: the slices are measured on the whole picture.
+    Region reg = SpriteRegion(s, wantW, wantH, !sliced);
     if (reg.texture == 0) return;
     if (!sliced) {
-      AddUIQuad(reg, r.x, r.y, r.x + r.width, r.y + r.height, reg.u0, reg.v1, reg.u1, reg.v0, rgba);
+      AddUIQuad(reg, r.x + r.width * reg.x0, r.y + r.height * reg.y0, r.x + r.width * reg.x1,
+                r.y + r.height * reg.y1, reg.u0, reg.v1, reg.u1, reg.v0, rgba);
       return;
     }
     // 9-slice: corners keep their size, edges stretch one way, the middle both.
@@ -576,7 +628,7 @@ class GlBackendImpl final : public GlRenderBackend {
     p.failed = !Link(p);
     if (p.failed) return false;
     glUseProgram(p.id);
-    if (&p == &post_) {
+    if (&p >= &posts_.front() && &p <= &posts_.back()) {
       glUniform1i(p.Uniform("uScene"), 0);
       glUniform1i(p.Uniform("uBloom"), 1);
     } else {
@@ -585,15 +637,76 @@ class GlBackendImpl final : public GlRenderBackend {
     return true;
   }
 
+  // Links one program the first frame did not need, if any is left.
+  void PrelinkOne() {
+    for (Program* p : {&mask_, &bright_, &blur_}) {
+      if (p->id == 0 && !p->failed) {
+        Ready(*p);
+        return;
+      }
+    }
+    for (unsigned bits : kPrelinkedPosts) {
+      Program& p = posts_[bits];
+      if (p.id == 0 && !p.failed) {
+        Ready(p);
+        return;
+      }
+    }
+  }
+
+  // From the stored binary when there is a sound one the driver takes; else from the source,
+  // storing the binary for the next start.
   bool Link(Program& p) {
+    const ProgramCache::Key key = programCache_.Enabled()
+                                      ? ProgramCache::MakeKey(p.vertex, p.Fragment(), driver_, {})
+                                      : ProgramCache::Key{};
+    if (programCache_.Enabled() && programCache_.Load(key, binary_)) {
+      GLuint id = glCreateProgram();
+      glProgramBinary(id, static_cast<GLenum>(binary_.format), binary_.bytes.data(),
+                      static_cast<GLsizei>(binary_.bytes.size()));
+      GLint ok = 0;
+      glGetProgramiv(id, GL_LINK_STATUS, &ok);
+      while (glGetError() != GL_NO_ERROR) {
+      }
+      if (ok != 0) {
+        p.id = id;
+        ++stats_.programsLinked;
+        ++stats_.programsFromCache;
+        return true;
+      }
+      glDeleteProgram(id);
+      Write(std::string("program cache: the driver refused the stored ") + p.what +
+            " program; it is linked again and stored anew");
+    }
+    if (!LinkSource(p)) return false;
+    ++stats_.programsLinked;
+    if (programCache_.Enabled()) {
+      GLint size = 0;
+      glGetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &size);
+      if (size > 0) {
+        binary_.bytes.resize(static_cast<std::size_t>(size));
+        GLsizei written = 0;
+        GLenum format = 0;
+        glGetProgramBinary(p.id, size, &written, &format, binary_.bytes.data());
+        if (written > 0)
+          programCache_.Store(key, format, binary_.bytes.data(), static_cast<std::size_t>(written));
+      }
+      while (glGetError() != GL_NO_ERROR) {
+      }
+    }
+    return true;
+  }
+
+  bool LinkSource(Program& p) {
     GLuint v = Compile(GL_VERTEX_SHADER, p.vertex, p.what);
-    GLuint f = Compile(GL_FRAGMENT_SHADER, p.fragment, p.what);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, p.Fragment(), p.what);
     if (v == 0 || f == 0) {
       if (v != 0) glDeleteShader(v);
       if (f != 0) glDeleteShader(f);
       return false;
     }
     GLuint id = glCreateProgram();
+    if (programCache_.Enabled()) glProgramParameteri(id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glAttachShader(id, v);
     glAttachShader(id, f);
     glLinkProgram(id);
@@ -643,16 +756,17 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   // The cached picture of a sprite rasterised near the given size.
-  Region SpriteRegion(const Sprite& s, float wantW, float wantH) {
+  Region SpriteRegion(const Sprite& s, float wantW, float wantH, bool trim = true) {
     float aspect = s.pixelSize.x / std::max(s.pixelSize.y, 1e-3f);
     float h = std::max(wantH, wantW / std::max(aspect, 1e-3f));
     int rh = BucketSize(std::isfinite(h) ? h : 8.0f, maxTexture_);
     int rw = std::clamp(static_cast<int>(std::lround(rh * aspect)), 1, maxTexture_);
     if (rw == maxTexture_) rh = std::max(1, static_cast<int>(std::lround(rw / aspect)));
-    std::uint64_t key = (s.id << 16) ^ static_cast<std::uint64_t>(rh);
+    trim = trim && trim_;
+    std::uint64_t key = (s.id << 17) ^ (static_cast<std::uint64_t>(rh) << 1) ^ (trim ? 1u : 0u);
     auto it = sprites_.find(key);
     if (it != sprites_.end()) return it->second;
-    Region reg = Rasterise(s, rw, rh);
+    Region reg = Rasterise(s, rw, rh, trim);
     sprites_.emplace(key, reg);
     return reg;
   }
@@ -676,7 +790,7 @@ class GlBackendImpl final : public GlRenderBackend {
     return (svgKeys_[s.id] = key) ? &*svgKeys_[s.id] : nullptr;
   }
 
-  Region Rasterise(const Sprite& s, int w, int h) {
+  Region Rasterise(const Sprite& s, int w, int h, bool trim) {
     RasterCache::Key key;
     const RasterCache::Key* svg = rasterCache_.Enabled() ? SvgKey(s) : nullptr;
     if (svg != nullptr) {
@@ -684,7 +798,7 @@ class GlBackendImpl final : public GlRenderBackend {
       key.width = w;
       key.height = h;
       if (rasterCache_.Load(key, cached_))
-        return AddToAtlas(cached_.width, cached_.height, cached_.pixels.data());
+        return AddPicture(cached_.width, cached_.height, cached_.pixels.data(), trim);
     }
     SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
                                      : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
@@ -700,7 +814,7 @@ class GlBackendImpl final : public GlRenderBackend {
     if (rgba == nullptr) return {};
     Premultiply(rgba);
     if (svg != nullptr) rasterCache_.Store(key, rgba->w, rgba->h, pixels_.data());
-    Region reg = AddToAtlas(rgba->w, rgba->h, pixels_.data());
+    Region reg = AddPicture(rgba->w, rgba->h, pixels_.data(), trim);
     SDL_FreeSurface(rgba);
     return reg;
   }
@@ -726,6 +840,49 @@ class GlBackendImpl final : public GlRenderBackend {
         dst[x * 4 + 3] = static_cast<std::uint8_t>(a);
       }
     }
+  }
+
+  // A sprite's picture into the atlas, trimmed to what is not fully transparent with one clear
+  // pixel kept around it: filtering at the trimmed edges then meets the same clear pixels as the
+  // whole picture would, so the trimmed quad draws exactly what the whole one did, on fewer
+  // pixels. A picture with nothing opaque in it draws nothing.
+  Region AddPicture(int w, int h, const std::uint8_t* premultiplied, bool trim) {
+    if (!trim) return AddToAtlas(w, h, premultiplied);
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* row = premultiplied + static_cast<std::size_t>(y) * w * 4;
+      int first = 0;
+      while (first < w && row[first * 4 + 3] == 0) ++first;
+      if (first == w) continue;
+      int last = w - 1;
+      while (row[last * 4 + 3] == 0) --last;
+      left = std::min(left, first);
+      right = std::max(right, last);
+      top = std::min(top, y);
+      bottom = y;
+    }
+    if (bottom < 0) return {};
+    left = std::max(0, left - 1);
+    top = std::max(0, top - 1);
+    right = std::min(w - 1, right + 1);
+    bottom = std::min(h - 1, bottom + 1);
+    const int tw = right - left + 1, th = bottom - top + 1;
+    if (tw == w && th == h) return AddToAtlas(w, h, premultiplied);
+    trimmed_.resize(static_cast<std::size_t>(tw) * th * 4);
+    for (int y = 0; y < th; ++y) {
+      std::memcpy(&trimmed_[static_cast<std::size_t>(y) * tw * 4],
+                  premultiplied + (static_cast<std::size_t>(top + y) * w + left) * 4,
+                  static_cast<std::size_t>(tw) * 4);
+    }
+    Region reg = AddToAtlas(tw, th, trimmed_.data());
+    if (reg.texture == 0) return reg;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    // Picture rows run from the top; the sprite's rectangle from the bottom.
+    reg.x0 = static_cast<float>(left) / fw;
+    reg.x1 = static_cast<float>(right + 1) / fw;
+    reg.y0 = 1.0f - static_cast<float>(bottom + 1) / fh;
+    reg.y1 = 1.0f - static_cast<float>(top) / fh;
+    return reg;
   }
 
   Region AddToAtlas(int w, int h, const std::uint8_t* premultiplied) {
@@ -759,8 +916,15 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   void PushQuad(const SpriteQuad& q, const Region& reg, std::uint32_t rgba) {
-    // Corners (0,0) (1,0) (0,1) (1,1) of the sprite; texture rows start at the picture's top.
-    Vec2 p0 = q.origin, p1 = q.origin + q.axisX, p2 = q.origin + q.axisY, p3 = p1 + q.axisY;
+    // Corners (x0,y0) (x1,y0) (x0,y1) (x1,y1) of the sprite's rectangle, (0,0) to (1,1) when the
+    // picture is whole; texture rows start at the picture's top.
+    Vec2 p0 = q.origin, ax = q.axisX, ay = q.axisY;
+    if (reg.x0 != 0.0f || reg.y0 != 0.0f || reg.x1 != 1.0f || reg.y1 != 1.0f) {
+      p0 = q.origin + q.axisX * reg.x0 + q.axisY * reg.y0;
+      ax = q.axisX * (reg.x1 - reg.x0);
+      ay = q.axisY * (reg.y1 - reg.y0);
+    }
+    Vec2 p1 = p0 + ax, p2 = p0 + ay, p3 = p1 + ay;
     vertices_.push_back({p0.x, p0.y, reg.u0, reg.v1, rgba});
     vertices_.push_back({p1.x, p1.y, reg.u1, reg.v1, rgba});
     vertices_.push_back({p2.x, p2.y, reg.u0, reg.v0, rgba});
@@ -796,6 +960,19 @@ class GlBackendImpl final : public GlRenderBackend {
     float rowY[3] = {s * sy, c * sy, -(s * cam.position.x + c * cam.position.y) * sy};
     float pixelsPerUnit = targetH / (2.0f * size);
 
+    // Every picture of the frame first, so that they go up together before the first draw.
+    regions_.clear();
+    for (const MaskDraw& m : frame.masks) {
+      regions_.push_back(SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit,
+                                      m.quad.axisY.Length() * pixelsPerUnit));
+    }
+    for (const SpriteDraw& d : frame.sprites) {
+      regions_.push_back(SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit,
+                                      d.quad.axisY.Length() * pixelsPerUnit));
+    }
+    atlas_.Upload();
+    const Region* region = regions_.data();
+
     glBindVertexArray(vao_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -810,8 +987,7 @@ class GlBackendImpl final : public GlRenderBackend {
       glStencilFunc(GL_ALWAYS, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
       for (const MaskDraw& m : frame.masks) {
-        Region reg = SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit,
-                                  m.quad.axisY.Length() * pixelsPerUnit);
+        const Region& reg = *region++;
         if (reg.texture == 0) continue;
         glUniform1f(mask_.Uniform("uCutoff"), std::clamp(m.alphaCutoff, 0.0f, 1.0f));
         PushQuad(m.quad, reg, 0xFFFFFFFFu);
@@ -820,6 +996,7 @@ class GlBackendImpl final : public GlRenderBackend {
       }
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
+    region = regions_.data() + frame.masks.size();
 
     glUseProgram(quad_.id);
     SetRows(quad_, rowX, rowY);
@@ -827,8 +1004,7 @@ class GlBackendImpl final : public GlRenderBackend {
     auto batchMask = SpriteMaskInteraction::None;
     SetStencilFor(batchMask, anyMask);
     for (const SpriteDraw& d : frame.sprites) {
-      Region reg = SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit,
-                                d.quad.axisY.Length() * pixelsPerUnit);
+      const Region& reg = *region++;
       if (reg.texture == 0) continue;
       bool full = vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
       if (reg.texture != batchTexture || d.mask != batchMask || full) {
@@ -841,6 +1017,9 @@ class GlBackendImpl final : public GlRenderBackend {
       }
       PushQuad(d.quad, reg, PackPremultiplied(d.color));
       ++stats_.spritesDrawn;
+      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
+      stats_.worldPixels += static_cast<double>(std::abs(cross) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0) *
+                                                pixelsPerUnit * pixelsPerUnit);
     }
     Flush(batchTexture);
     glDisable(GL_STENCIL_TEST);
@@ -852,11 +1031,23 @@ class GlBackendImpl final : public GlRenderBackend {
     ++stats_.drawCalls;
   }
 
-  void DrawPost(const PostProcessSettings& post) {
+  // The effects a frame's settings use: what is at zero strength is left out of the program.
+  static unsigned PostBits(const PostProcessSettings& post) {
+    unsigned bits = 0;
+    if (post.bloomIntensity > 0.0f) bits |= kPostBloom;
+    if (ChromaticFringe(post.chromaticAberration) > 0.0f) bits |= kPostAberration;
+    if (post.lensDistortion != 0.0f) bits |= kPostDistortion;
+    if (post.hueShift != 0.0f || post.saturation != 0.0f || post.postExposure != 0.0f) bits |= kPostColor;
+    if (post.vignetteIntensity > 0.0f) bits |= kPostVignette;
+    return bits;
+  }
+
+  void DrawPost(const PostProcessSettings& post, Program& program) {
     stats_.postPass = true;
+    stats_.postEffects = PostBits(post);
     glDisable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
-    bool bloom = post.bloomIntensity > 0.0f && Ready(bright_) && Ready(blur_);
+    bool bloom = (stats_.postEffects & kPostBloom) != 0 && Ready(bright_) && Ready(blur_);
     if (bloom) {
       // Bloom at a quarter of the world target: cheap, and the blur reaches further.
       int bw = std::max(1, scene_.width / 4), bh = std::max(1, scene_.height / 4);
@@ -883,22 +1074,22 @@ class GlBackendImpl final : public GlRenderBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
-    glUseProgram(post_.id);
+    glUseProgram(program.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene_.texture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom ? bloomA_.texture : scene_.texture);
-    glUniform1f(post_.Uniform("uBloomIntensity"), bloom ? post.bloomIntensity : 0.0f);
-    glUniform1f(post_.Uniform("uHue"), post.hueShift * std::numbers::pi_v<float> / 180.0f);
-    glUniform1f(post_.Uniform("uSaturation"), 1.0f + post.saturation / 100.0f);
-    glUniform1f(post_.Uniform("uExposure"), std::exp2(post.postExposure));
+    glUniform1f(program.Uniform("uBloomIntensity"), bloom ? post.bloomIntensity : 0.0f);
+    glUniform1f(program.Uniform("uHue"), post.hueShift * std::numbers::pi_v<float> / 180.0f);
+    glUniform1f(program.Uniform("uSaturation"), 1.0f + post.saturation / 100.0f);
+    glUniform1f(program.Uniform("uExposure"), std::exp2(post.postExposure));
     const float fringe =
         ChromaticFringe(post.chromaticAberration) * std::min(viewport_.width, viewport_.height);
-    glUniform2f(post_.Uniform("uFringe"), fringe / viewport_.width, fringe / viewport_.height);
-    glUniform1f(post_.Uniform("uDistortion"), post.lensDistortion);
-    glUniform1f(post_.Uniform("uVignette"), post.vignetteIntensity);
-    glUniform1f(post_.Uniform("uVignetteSmooth"), post.vignetteSmoothness);
-    glUniform3f(post_.Uniform("uVignetteColor"), post.vignetteColor.r, post.vignetteColor.g,
+    glUniform2f(program.Uniform("uFringe"), fringe / viewport_.width, fringe / viewport_.height);
+    glUniform1f(program.Uniform("uDistortion"), post.lensDistortion);
+    glUniform1f(program.Uniform("uVignette"), post.vignetteIntensity);
+    glUniform1f(program.Uniform("uVignetteSmooth"), post.vignetteSmoothness);
+    glUniform3f(program.Uniform("uVignetteColor"), post.vignetteColor.r, post.vignetteColor.g,
                 post.vignetteColor.b);
     Fullscreen();
     glActiveTexture(GL_TEXTURE0);
@@ -906,10 +1097,18 @@ class GlBackendImpl final : public GlRenderBackend {
 
   // --- UI ---
 
+  // The UI's quads are gathered through the frame and drawn at its end, after the pictures they
+  // brought have gone up (see Atlas::Upload).
   void BeginUI() {
     uiOpen_ = true;
-    uiTexture_ = 0;
-    vertices_.clear();
+    uiVertices_.clear();
+    uiBatches_.clear();
+  }
+
+  void FlushUI() {
+    if (!uiOpen_) return;
+    atlas_.Upload();
+    if (uiBatches_.empty()) return;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
@@ -922,23 +1121,39 @@ class GlBackendImpl final : public GlRenderBackend {
     float rowY[3] = {0.0f, 2.0f / viewport_.height, -1.0f};
     SetRows(quad_, rowX, rowY);
     glBindVertexArray(vao_);
-  }
-
-  void FlushUI() {
-    if (!uiOpen_) return;
-    Flush(uiTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    constexpr std::size_t kReach = static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
+    // One upload for the whole UI when the indices reach it all; each batch draws its part.
+    const bool together = uiVertices_.size() <= kReach;
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    if (together) {
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(Vertex)),
+                   uiVertices_.data(), GL_STREAM_DRAW);
+    }
+    for (const UIBatch& b : uiBatches_) {
+      if (!together) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(Vertex)),
+                     &uiVertices_[b.first], GL_STREAM_DRAW);
+      }
+      const std::size_t firstIndex = together ? b.first / 4 * 6 : 0;
+      glBindTexture(GL_TEXTURE_2D, b.texture);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count / 4 * 6), GL_UNSIGNED_SHORT,
+                     reinterpret_cast<const void*>(firstIndex * sizeof(std::uint16_t)));
+      ++stats_.drawCalls;
+    }
   }
 
   void AddUIQuad(const Region& reg, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                  float v1, std::uint32_t rgba) {
-    if (reg.texture != uiTexture_ || vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) {
-      Flush(uiTexture_);
-      uiTexture_ = reg.texture;
+    constexpr std::size_t kReach = static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
+    if (uiBatches_.empty() || reg.texture != uiBatches_.back().texture || uiBatches_.back().count >= kReach) {
+      uiBatches_.push_back({reg.texture, uiVertices_.size(), 0});
     }
-    vertices_.push_back({x0, y0, u0, v0, rgba});
-    vertices_.push_back({x1, y0, u1, v0, rgba});
-    vertices_.push_back({x0, y1, u0, v1, rgba});
-    vertices_.push_back({x1, y1, u1, v1, rgba});
+    uiVertices_.push_back({x0, y0, u0, v0, rgba});
+    uiVertices_.push_back({x1, y0, u1, v0, rgba});
+    uiVertices_.push_back({x0, y1, u0, v1, rgba});
+    uiVertices_.push_back({x1, y1, u1, v1, rgba});
+    uiBatches_.back().count += 4;
   }
 
   // --- text ---
@@ -1029,7 +1244,7 @@ class GlBackendImpl final : public GlRenderBackend {
   Program mask_{"mask", glsl::kQuadVertex, glsl::kMaskFragment};
   Program bright_{"bloom threshold", glsl::kFullscreenVertex, glsl::kBrightFragment};
   Program blur_{"blur", glsl::kFullscreenVertex, glsl::kBlurFragment};
-  Program post_{"post", glsl::kFullscreenVertex, glsl::kPostFragment};
+  std::array<Program, kPostVariants> posts_;
   GLuint vao_ = 0, emptyVao_ = 0, vbo_ = 0, ibo_ = 0;
   Target scene_, bloomA_, bloomB_;
   Atlas atlas_;
@@ -1038,13 +1253,25 @@ class GlBackendImpl final : public GlRenderBackend {
   std::unordered_map<std::uint64_t, Region> sprites_;
   std::unordered_set<std::uint64_t> failed_;
   RasterCache rasterCache_;
+  ProgramCache programCache_;
+  ProgramCache::Binary binary_;
+  std::string driver_;  // GL_RENDERER and GL_VERSION: a binary is good for this driver only
+  std::uint64_t framesShown_ = 0;
   std::unordered_map<std::uint64_t, std::optional<RasterCache::Key>> svgKeys_;  // by sprite id
   RasterCache::Picture cached_;
   std::vector<Vertex> vertices_;
+  std::vector<Region> regions_;  // of the frame's masks and sprites, in drawing order
   std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> trimmed_;
+  bool trim_ = true;
 
+  struct UIBatch {
+    GLuint texture;
+    std::size_t first, count;  // vertices in uiVertices_
+  };
   bool uiOpen_ = false;
-  GLuint uiTexture_ = 0;
+  std::vector<Vertex> uiVertices_;
+  std::vector<UIBatch> uiBatches_;
 
   bool ttfStarted_ = false;
   bool timing_ = false;
@@ -1074,8 +1301,10 @@ void PrepareGlAttributes() {
 }
 
 std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,
-                                                 Log* log, ResourceStore* resources) {
-  auto backend = std::make_unique<GlBackendImpl>(window, drawableWidth, drawableHeight, log, resources);
+                                                 Log* log, ResourceStore* resources,
+                                                 const std::filesystem::path& programCache) {
+  auto backend =
+      std::make_unique<GlBackendImpl>(window, drawableWidth, drawableHeight, log, resources, programCache);
   if (!backend->Init()) return nullptr;
   return backend;
 }

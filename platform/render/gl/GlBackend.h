@@ -26,8 +26,12 @@ class ResourceStore;
 struct GlFrameStats {
   int drawCalls = 0;
   int spritesDrawn = 0;
+  double worldPixels = 0;  // the world target's pixels the sprites' quads cover, overlaps counted
   int textureUploads = 0;
   bool postPass = false;
+  unsigned postEffects = 0;   // the post pass's effects in use, one bit each (bloom first)
+  int programsLinked = 0;     // programs made this frame, from source or from a stored binary
+  int programsFromCache = 0;  // of which from a stored binary
 };
 
 class GlRenderBackend : public RenderBackend {
@@ -38,6 +42,9 @@ class GlRenderBackend : public RenderBackend {
   // left; the rest is cleared black. The default is the whole drawable.
   virtual void SetViewport(Rect viewport) = 0;
   virtual const GlFrameStats& LastFrameStats() const = 0;
+  // Sprites are stored and drawn without their transparent border (on by default); off draws
+  // the same picture over the whole of each sprite's rectangle, for comparisons.
+  virtual void SetSpriteTrimming(bool on) = 0;
   // Keeps rasterised sprites in `dir` between launches (empty: no cache, the default).
   virtual void SetRasterCache(const std::filesystem::path& dir) = 0;
 };
@@ -46,8 +53,10 @@ class GlRenderBackend : public RenderBackend {
 void PrepareGlAttributes();
 
 // The backend on the window's current GL ES 3 context, or null (with a log line) when the
-// context is not GL ES 3 or a shader does not compile. Fonts come from DejaVu Sans.
+// context is not GL ES 3 or a shader does not compile. Fonts come from DejaVu Sans. Linked
+// programs are kept as the driver's binaries in `programCache` (empty: none kept).
 std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,
-                                                 Log* log, ResourceStore* resources);
+                                                 Log* log, ResourceStore* resources,
+                                                 const std::filesystem::path& programCache = {});
 
 }  // namespace platform

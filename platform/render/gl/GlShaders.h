@@ -96,7 +96,9 @@ void main() {
 )";
 
 // The post pass: lens distortion, chromatic aberration, bloom, exposure, hue, saturation,
-// vignette, in the order a camera's light would meet them.
+// vignette, in the order a camera's light would meet them. The backend builds one program per
+// set of effects in use: it puts a line `#define POST_<EFFECT> 0|1` for each effect after the
+// version line, so an effect at zero strength costs no texture fetch and no arithmetic.
 inline constexpr const char* kPostFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uScene;
@@ -129,25 +131,39 @@ vec3 RotateHue(vec3 col, float a) {
 }
 
 void main() {
+#if POST_DISTORTION
   vec2 uv = Distort(vUv);
+#else
+  vec2 uv = vUv;
+#endif
+  vec3 col;
+#if POST_ABERRATION
   // The fringe grows from nothing over the middle of the picture toward the corners, as a
   // lens's does: none within 0.4 of the way to a corner, uFringe at the middle of a side, 2.7
   // times that in a corner.
   vec2 c = (uv - 0.5) * 2.0;
   vec2 shift = c * (smoothstep(0.4, 1.0, length(c) * 0.70710678) * 1.9314) * uFringe;
-  vec3 col;
   col.r = texture(uScene, uv - shift).r;
   col.g = texture(uScene, uv).g;
   col.b = texture(uScene, uv + shift).b;
+#else
+  col = texture(uScene, uv).rgb;
+#endif
+#if POST_BLOOM
   col += texture(uBloom, uv).rgb * uBloomIntensity;
+#endif
+#if POST_COLOR
   col *= uExposure;
   col = RotateHue(col, uHue);
   float luma = dot(col, vec3(0.2126, 0.7152, 0.0722));
   col = mix(vec3(luma), col, uSaturation);
+#endif
+#if POST_VIGNETTE
   float edge = length(vUv - 0.5) * 1.41421356;
   float inner = 1.0 - uVignette;
   float v = smoothstep(inner * 0.8, inner * 0.8 + 0.25 + uVignetteSmooth, edge) * min(1.0, uVignette * 1.6);
   col = mix(col, uVignetteColor, v);
+#endif
   oColor = vec4(clamp(col, 0.0, 1.0), 1.0);
 }
 )";

@@ -1,0 +1,342 @@
+// What the GL backend leaves out to start and draw quickly must not change the picture: programs
+// loaded from stored binaries (sound, damaged or refused by the driver) draw as freshly linked
+// ones; programs the first frame does not use are linked after it; sprites trimmed to their
+// opaque part draw exactly as whole ones on fewer pixels; post effects at zero strength are left
+// out of the post program without changing what the others draw.
+// Skips when there is no display (run under xvfb-run).
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/PostProcess.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/gl/GlBackend.h"
+#include "platform/render/gl/ProgramCache.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+struct Shot {
+  std::vector<std::uint8_t> rgba;  // the first frame, rows from the bottom, as GL reads them
+  std::vector<GlFrameStats> frames;
+  std::vector<std::string> lines;
+
+  // The largest difference of one colour channel between two shots.
+  int MaxDifference(const Shot& other) const {
+    int most = 0;
+    for (std::size_t i = 0; i < rgba.size() && i < other.rgba.size(); ++i) {
+      if (i % 4 != 3) most = std::max(most, std::abs(rgba[i] - other.rgba[i]));
+    }
+    return most;
+  }
+  // How many pixels differ at all.
+  int Differing(const Shot& other) const {
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size() && i + 3 < other.rgba.size(); i += 4) {
+      if (rgba[i] != other.rgba[i] || rgba[i + 1] != other.rgba[i + 1] || rgba[i + 2] != other.rgba[i + 2])
+        ++n;
+    }
+    return n;
+  }
+  bool Said(const std::string& what) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(what) != std::string::npos; });
+  }
+};
+
+// A sprite whose picture is mostly clear: an orange disc in the middle of a wide margin.
+constexpr const char* kMarginSvg =
+    R"(<svg viewBox="0 0 200 120"><circle cx="90" cy="70" r="30" fill="#ff8800"/></svg>)";
+
+struct Hud : RenderOverlay {
+  Engine* engine = nullptr;
+  std::shared_ptr<Sprite> margin;
+  void DrawOverlay(UIPainter& p) override {
+    p.DrawUIImage(
+        {.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
+    p.DrawUIImage({.sprite = margin.get(), .rect = {300.5f, 40.25f, 173, 97}});
+    p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .bold = true});
+  }
+};
+
+struct LaunchOptions {
+  fs::path programCache;  // empty: no binaries kept
+  bool trim = true;
+  float renderScale = 0.5f;
+  int frames = 1;
+  // The volume's effects; called before the first frame.
+  std::function<void(VolumeProfile&)> look = [](VolumeProfile& p) {
+    p.Add<Bloom>()->intensity.Override(1.0f);
+  };
+  // Called before each frame after the first (1 = the second frame).
+  std::function<void(Engine&, int)> before;
+};
+
+class GlLeanFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    PrepareGlAttributes();
+    window = SDL_CreateWindow("lean frame test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    if (window == nullptr) GTEST_SKIP() << "no GL window: " << SDL_GetError();
+    context = SDL_GL_CreateContext(window);
+    if (context == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << SDL_GetError();
+    // Cases run side by side as separate processes: each keeps its own cache.
+    cache = fs::path(::testing::TempDir()) /
+            ("gl-lean-frame-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "-" + std::to_string(::getpid()));
+    fs::remove_all(cache);
+  }
+
+  void TearDown() override {
+    fs::remove_all(cache);
+    if (context != nullptr) SDL_GL_DeleteContext(context);
+    if (window != nullptr) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  // One launch on a fresh backend: the arena's art (rotated, flipped, scaled, at fractional
+  // places), a mostly clear sprite, a masked one, the UI, under the volume of `o.look`.
+  Shot Launch(const LaunchOptions& o) {
+    Shot shot;
+    auto sink = std::make_shared<MemoryLogSink>();
+    {
+      Engine engine;
+      engine.log.AddSink(sink);
+      engine.resources.SetRoot(SPARKBOT_ASSET_DIR);
+      auto screen = std::make_shared<HeadlessScreen>();
+      screen->width = kWidth;
+      screen->height = kHeight;
+      engine.SetScreen(screen);
+      auto backend = CreateGlBackend(window, kWidth, kHeight, &engine.log, &engine.resources, o.programCache);
+      EXPECT_TRUE(backend);
+      if (!backend) return shot;
+      GlRenderBackend* gl = backend.get();
+      gl->SetSpriteTrimming(o.trim);
+      auto system = RenderSystem::Install(engine, std::move(backend));
+      GameObject* camObj = engine.CreateObject("Main Camera");
+      camObj->tag = "MainCamera";
+      camObj->AddComponent<Camera>()->orthographicSize = 10;
+      struct Placed {
+        const char* sprite;
+        Vec2 at;
+        float rotation;
+        Vec2 scale;
+      };
+      for (const Placed& p :
+           {Placed{"bg_backdrop", {0, 0}, 0, {1, 1}}, Placed{"bg_scenery1", {0.13f, -0.37f}, 0, {1, 1}},
+            Placed{"robot", {0.5f, -8.45f}, 0, {1, 1}}, Placed{"battery", {-3.21f, 6.07f}, 17, {1.3f, 1.3f}},
+            Placed{"meteor", {2.04f, 3.33f}, -40, {-0.8f, 1.1f}}}) {
+        GameObject* obj = engine.CreateObject(p.sprite);
+        obj->transform.localPosition = p.at;
+        obj->transform.localRotation = p.rotation;
+        obj->transform.localScale = p.scale;
+        EXPECT_TRUE(obj->AddComponent<SpriteRenderer>()->SetSprite(p.sprite)) << p.sprite;
+      }
+      std::string error;
+      auto margin = MakeSprite("margin", kMarginSvg, error);
+      EXPECT_TRUE(margin) << error;
+      GameObject* m = engine.CreateObject("margin");
+      m->transform.localPosition = {-1.37f, -2.71f};
+      m->transform.localScale = {2.2f, 2.2f};
+      auto* mr = m->AddComponent<SpriteRenderer>();
+      mr->sprite = margin;
+      mr->sortingOrder = 5;
+      mr->flipX = true;
+      auto* vo = engine.CreateObject("Global Volume")->AddComponent<PostProcessVolume>();
+      o.look(*vo->profile);
+      engine.Service<RenderSettings>()->SetRenderScale(o.renderScale);
+      Hud hud;
+      hud.engine = &engine;
+      hud.margin = margin;
+      system->AddOverlay(&hud);
+      for (int f = 0; f < o.frames; ++f) {
+        if (f > 0 && o.before) o.before(engine, f);
+        engine.Frame(1.0 / 60);
+        shot.frames.push_back(gl->LastFrameStats());
+        if (f == 0) {
+          shot.rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+          glBindFramebuffer(GL_FRAMEBUFFER, 0);
+          glPixelStorei(GL_PACK_ALIGNMENT, 4);
+          glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, shot.rgba.data());
+        }
+        SDL_GL_SwapWindow(window);
+      }
+      system->RemoveOverlay(&hud);
+      engine.RemoveSystem(system.get());
+    }
+    shot.lines = sink->Lines();
+    return shot;
+  }
+
+  std::vector<fs::path> Entries() const {
+    std::vector<fs::path> out;
+    if (fs::exists(cache)) {
+      for (const auto& e : fs::directory_iterator(cache)) out.push_back(e.path());
+    }
+    return out;
+  }
+
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  fs::path cache;
+};
+
+TEST_F(GlLeanFrameTest, StoredProgramsDrawAsFreshOnesAndDamageOrRefusalIsLinkedAround) {
+  const Shot fresh = Launch({});
+  ASSERT_FALSE(fresh.rgba.empty());
+  ASSERT_EQ(fresh.frames.size(), 1u);
+  EXPECT_GT(fresh.frames[0].programsLinked, 0) << "the first frame links the bloom and post programs";
+
+  const LaunchOptions cached{.programCache = cache};
+  const Shot writing = Launch(cached);
+  EXPECT_EQ(writing.rgba, fresh.rgba);
+  EXPECT_EQ(writing.frames[0].programsFromCache, 0);
+  const std::vector<fs::path> written = Entries();
+  // The sprite program and what the first frame linked (bloom's two steps and the post pass).
+  ASSERT_GE(written.size(), 4u);
+
+  const Shot reading = Launch(cached);
+  EXPECT_EQ(reading.rgba, fresh.rgba) << "a program from a stored binary draws differently";
+  EXPECT_EQ(reading.frames[0].programsFromCache, reading.frames[0].programsLinked);
+  EXPECT_FALSE(reading.Said("program cache")) << reading.lines.front();
+
+  struct Spoil {
+    const char* what;
+    std::function<void(const fs::path&)> spoil;
+    const char* said;
+  };
+  const Spoil spoils[] = {
+      {"cut short", [](const fs::path& e) { fs::resize_file(e, fs::file_size(e) / 2); }, "damaged"},
+      {"bytes the driver cannot take, under a sound header",
+       [this](const fs::path& e) {
+         unsigned long long hash = 0, length = 0;
+         ASSERT_EQ(std::sscanf(e.filename().c_str(), "%llx-%llx.program", &hash, &length), 2) << e;
+         ProgramCache pc(cache, nullptr);
+         const std::vector<std::uint8_t> junk(300, 0x5A);
+         pc.Store({hash, length}, 0x8741, junk.data(), junk.size());
+         pc.Flush();
+       },
+       "refused"},
+  };
+  for (const Spoil& s : spoils) {
+    SCOPED_TRACE(s.what);
+    for (const fs::path& e : Entries()) s.spoil(e);
+    const Shot spoiled = Launch(cached);
+    EXPECT_EQ(spoiled.rgba, fresh.rgba);
+    EXPECT_TRUE(spoiled.Said(s.said));
+    EXPECT_EQ(spoiled.frames[0].programsFromCache, 0);
+    // Linked again from source and stored anew: the next start loads them.
+    const Shot repaired = Launch(cached);
+    EXPECT_EQ(repaired.rgba, fresh.rgba);
+    EXPECT_FALSE(repaired.Said("program cache"));
+    EXPECT_EQ(repaired.frames[0].programsFromCache, repaired.frames[0].programsLinked);
+  }
+}
+
+TEST_F(GlLeanFrameTest, ProgramsTheFirstFrameDoesNotUseAreLinkedAfterItOneAFrame) {
+  constexpr int kMaskFrame = 12;
+  LaunchOptions o{.frames = kMaskFrame + 3};
+  // Later frames bring what the first did not draw: a mask, and the slow motion's look.
+  o.before = [](Engine& engine, int frame) {
+    if (frame != kMaskFrame) return;
+    GameObject* masker = engine.CreateObject("mask");
+    std::string error;
+    masker->AddComponent<SpriteMask>()->sprite = engine.resources.Load<Sprite>("robot");
+    auto* r = engine.Find("battery")->GetComponent<SpriteRenderer>();
+    r->maskInteraction = SpriteMaskInteraction::VisibleOutsideMask;
+    auto* volume = engine.Find("Global Volume")->GetComponent<PostProcessVolume>();
+    volume->profile->Add<ChromaticAberration>()->intensity.Override(0.6f);
+    volume->profile->Add<LensDistortion>()->intensity.Override(-0.3f);
+    volume->profile->Add<Vignette>()->intensity.Override(0.4f);
+  };
+  const Shot s = Launch(o);
+  ASSERT_EQ(s.frames.size(), static_cast<std::size_t>(kMaskFrame + 3));
+  // Bloom's threshold and blur, and the post pass for bloom alone.
+  EXPECT_EQ(s.frames[0].programsLinked, 3);
+  int later = 0;
+  for (int f = 1; f < kMaskFrame; ++f) {
+    EXPECT_LE(s.frames[f].programsLinked, 1) << "frame " << f << " linked more than one";
+    later += s.frames[f].programsLinked;
+  }
+  EXPECT_GE(later, 2) << "the mask and the slow motion's post program";
+  EXPECT_EQ(s.frames[kMaskFrame].programsLinked, 0) << "the mask or the slow motion waited for a link";
+  EXPECT_EQ(s.frames[kMaskFrame].postEffects, 1u | 2u | 4u | 16u);
+}
+
+TEST_F(GlLeanFrameTest, TrimmedSpritesDrawExactlyAsWholeOnesOnFewerPixels) {
+  for (float scale : {0.5f, 1.0f}) {
+    SCOPED_TRACE("render scale " + std::to_string(scale));
+    const Shot whole = Launch({.trim = false, .renderScale = scale});
+    const Shot trimmed = Launch({.trim = true, .renderScale = scale});
+    ASSERT_FALSE(whole.rgba.empty());
+    // The trimmed quad's texture coordinates are the whole quad's up to float rounding, which
+    // may round a filtered channel the other way.
+    EXPECT_LE(trimmed.MaxDifference(whole), 1);
+    EXPECT_LT(trimmed.Differing(whole), kWidth * kHeight / 1000);
+    EXPECT_EQ(trimmed.frames[0].spritesDrawn, whole.frames[0].spritesDrawn);
+    // The scenery and the clear-margined sprite cover far less once trimmed.
+    EXPECT_LT(trimmed.frames[0].worldPixels, 0.9 * whole.frames[0].worldPixels);
+  }
+}
+
+TEST_F(GlLeanFrameTest, PostEffectsAtZeroAreLeftOutAndTheRestDrawsTheSame) {
+  const Shot bloomOnly = Launch({});
+  ASSERT_FALSE(bloomOnly.rgba.empty());
+  EXPECT_EQ(bloomOnly.frames[0].postEffects, 1u);
+
+  // Each effect at a strength too faint to see: it joins the program, and the picture stays.
+  struct Faint {
+    const char* what;
+    std::function<void(VolumeProfile&)> add;
+    unsigned bit;
+  };
+  const Faint faint[] = {
+      {"aberration", [](VolumeProfile& p) { p.Add<ChromaticAberration>()->intensity.Override(0.1002f); }, 2},
+      {"distortion", [](VolumeProfile& p) { p.Add<LensDistortion>()->intensity.Override(-0.00005f); }, 4},
+      {"exposure", [](VolumeProfile& p) { p.Add<ColorAdjustments>()->postExposure.Override(0.001f); }, 8},
+      {"hue", [](VolumeProfile& p) { p.Add<ColorAdjustments>()->hueShift.Override(0.05f); }, 8},
+      {"vignette", [](VolumeProfile& p) { p.Add<Vignette>()->intensity.Override(0.001f); }, 16},
+  };
+  for (const Faint& f : faint) {
+    SCOPED_TRACE(f.what);
+    const Shot s = Launch({.look = [&](VolumeProfile& p) {
+      p.Add<Bloom>()->intensity.Override(1.0f);
+      f.add(p);
+    }});
+    EXPECT_EQ(s.frames[0].postEffects, 1u | f.bit);
+    EXPECT_LE(s.MaxDifference(bloomOnly), 3);
+  }
+
+  // Without bloom there is no bloom pass: the post pass alone, one full-screen draw.
+  const Shot noBloom =
+      Launch({.look = [](VolumeProfile& p) { p.Add<Vignette>()->intensity.Override(0.5f); }});
+  const Shot withBloom = Launch({.look = [](VolumeProfile& p) {
+    p.Add<Vignette>()->intensity.Override(0.5f);
+    p.Add<Bloom>()->intensity.Override(1.0f);
+  }});
+  EXPECT_EQ(noBloom.frames[0].postEffects, 16u);
+  EXPECT_EQ(withBloom.frames[0].drawCalls - noBloom.frames[0].drawCalls, 3) << "threshold and two blurs";
+}
+
+}  // namespace
+}  // namespace platform
