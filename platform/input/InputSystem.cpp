@@ -245,9 +245,11 @@ void InputSystem::Update() {
     switch (q.kind) {
       case Queued::Kind::Value:
         q.device->Apply(q.control, q.value, &changed_);
+        NoteUse(q.device, q.control, q.value);
         break;
       case Queued::Kind::Touch:
         static_cast<Touchscreen*>(q.device)->ApplyTouch(q.touchId, q.phase, q.position, &changed_);
+        if (q.phase == TouchPhase::Began) lastUsed_ = q.device;
         break;
       case Queued::Kind::Remove:
         ApplyRemoval(q.device);
@@ -271,7 +273,16 @@ void InputSystem::Update() {
   Compact();
 }
 
+void InputSystem::NoteUse(InputDevice* device, const InputControl* control, float value) {
+  if (control == nullptr || !(std::fabs(value) >= 0.5f)) return;
+  const bool counts = dynamic_cast<Keyboard*>(device) != nullptr ||
+                      dynamic_cast<Gamepad*>(device) != nullptr ||
+                      (dynamic_cast<Mouse*>(device) != nullptr && control->type() == ControlType::Button);
+  if (counts) lastUsed_ = device;
+}
+
 void InputSystem::ApplyRemoval(InputDevice* device) {
+  if (device == lastUsed_) lastUsed_ = nullptr;
   // Release what it held first, so its actions cancel while the device is still theirs.
   for (const auto& c : device->allControls()) {
     if (!c->IsLeaf() || c->ReadValue() == 0.0f) continue;

@@ -79,6 +79,12 @@ class InputSystem : public EngineSystem {
     }
     return nullptr;
   }
+  // The device the player last used: the last whose key or button went down, whose stick or
+  // trigger went past half, or whose screen a finger touched. The mouse counts by its buttons
+  // (not its drift), the accelerometer and the system keys not at all. Null before any use and
+  // once that device is removed. Texts that name the controls follow it.
+  InputDevice* LastUsedDevice() const { return lastUsed_; }
+
   // Changes since the last device was added or removed; actions re-resolve their bindings.
   std::uint64_t DeviceGeneration() const { return deviceGeneration_; }
 
@@ -143,6 +149,9 @@ class InputSystem : public EngineSystem {
   std::vector<InputControl*> changed_;
   std::vector<std::unique_ptr<InputActionAsset>> retired_;
   std::vector<InputAction*> actions_;  // enabled; null while a removal waits for compaction
+  void NoteUse(InputDevice* device, const InputControl* control, float value);
+
+  InputDevice* lastUsed_ = nullptr;
   std::uint64_t updateCount_ = 0;
   std::uint64_t deviceGeneration_ = 1;
   int nextDeviceId_ = 1;

@@ -35,11 +35,10 @@ platform::Button* PageButton(Engine& engine, GameObject* page, const std::string
 }
 
 void AddHelpScreen(Engine& engine, GameObject* canvas) {
-  GameObject* p1 =
-      HelpPage(engine, canvas, "FirstTimeScreen", "Welcome!",
-               std::string(ui::WordsFor(engine).steer) +
-                   "\n\nCatch the green batteries: each is a point, "
-                   "and each one that reaches the floor costs a heart.\n\nKeep away from the meteors.");
+  GameObject* p1 = HelpPage(engine, canvas, "FirstTimeScreen", "Welcome!", "");
+  ui::FollowDeviceWords(p1->FindChild("Body")->GetComponent<platform::Text>(), &ui::DeviceWords::steer, "",
+                        "\n\nCatch the green batteries: each is a point, "
+                        "and each one that reaches the floor costs a heart.\n\nKeep away from the meteors.");
   GameObject* p2 =
       HelpPage(engine, canvas, "FirstTimeScreenP2", "Tricks",
                "The wipe bomb clears everything that is falling.\n\n"
@@ -78,8 +77,9 @@ void AddTutorial(Engine& engine, GameObject* canvas, const RunPlayer& player, co
   GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", ui::Centered(0, 320, 800, 300));
   ui::AddImage(engine, tilt, "Left", "icon_left", ui::Centered(-150, 60, 160, 160));
   ui::AddImage(engine, tilt, "Right", "icon_right", ui::Centered(150, 60, 160, 160));
-  ui::AddText(engine, tilt, "Text", ui::WordsFor(engine).moveHint, ui::FromBottom(0, 0, 800, 90), 56.0f,
-              kHint, platform::TextAlignment::MiddleCenter, true);
+  ui::FollowDeviceWords(ui::AddText(engine, tilt, "Text", "", ui::FromBottom(0, 0, 800, 90), 56.0f, kHint,
+                                    platform::TextAlignment::MiddleCenter, true),
+                        &ui::DeviceWords::moveHint);
   tilt->SetActive(false);
 
   auto* tutorial = hints->AddComponent<Tutorial>();

@@ -1,8 +1,14 @@
 // The words for the controls on the player's device: the keys on a desktop, tilting and
-// tapping on a phone.
+// tapping on a phone, and a game controller's stick and buttons while one is the device in use
+// (its last input came from it), named as that kind of controller names them. Texts built with
+// FollowDeviceWords change with the device as the player switches.
 #pragma once
 
+#include <string>
+
 #include "platform/core/Engine.h"
+#include "platform/core/GameScript.h"
+#include "platform/ui/Graphic.h"
 
 namespace sparkbot::ui {
 
@@ -13,14 +19,34 @@ struct DeviceWords {
   const char* endlessHint;  // the endless page's two lines
 };
 
-inline DeviceWords WordsFor(platform::Engine& engine) {
-  if (engine.application().IsDesktop()) {
-    return {"Steer the robot along the floor with the arrow keys or A and D; Space jumps.",
-            "Arrow keys to move", "Keep off the keys while it counts",
-            "Arrows or A/D tilt the robot\nSpace jumps; click the round buttons to jump and wipe"};
-  }
-  return {"Tilt to steer the robot along the floor.", "Tilt your phone to move",
-          "Hold the device as you play", "Tilt to steer the robot\nTap the round buttons to jump and wipe"};
+// What the words are for, in order of the tables in DeviceWords.cpp.
+enum class WordsDevice { Keys, Phone, XInputPad, DualShockPad, OtherPad };
+
+WordsDevice DeviceInUse(platform::Engine& engine);
+const DeviceWords& WordsOf(WordsDevice device);
+inline const DeviceWords& WordsFor(platform::Engine& engine) {
+  return WordsOf(DeviceInUse(engine));
 }
+
+// On a text: keeps it as `before` + the device's words of `field` + `after`, rewritten when the
+// device in use changes.
+class DeviceWordsText : public platform::GameScript {
+ public:
+  const char* DeviceWords::*field = &DeviceWords::steer;
+  std::string before, after;
+
+  void OnActivated() override { Show(true); }
+  void OnFrame() override { Show(false); }
+  const char* TypeName() const override { return "DeviceWordsText"; }
+
+ private:
+  void Show(bool always);
+  WordsDevice shown_ = WordsDevice::Keys;
+  bool any_ = false;
+};
+
+// Puts the words on `text` and keeps them in step with the device.
+void FollowDeviceWords(platform::Text* text, const char* DeviceWords::*field, std::string before = {},
+                       std::string after = {});
 
 }  // namespace sparkbot::ui

@@ -55,7 +55,8 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas) {
   GameObject* calibration = AddRect(engine, canvas, "TiltCalibration", Stretch());
   Shade(engine, calibration, kShade);
   GameObject* panel = BlockingPanel(engine, calibration, "Panel", {860, 600})->gameObject;
-  AddText(engine, panel, "Hint", WordsFor(engine).calibrate, Centered(0, 160, 760, 100), 52.0f, kLabel);
+  FollowDeviceWords(AddText(engine, panel, "Hint", "", Centered(0, 160, 760, 100), 52.0f, kLabel),
+                    &DeviceWords::calibrate);
   platform::Text* timer = AddText(engine, panel, "Timer", "5", Centered(0, -40, 760, 200), 120.0f, kTitle,
                                   platform::TextAlignment::MiddleCenter, true);
   calibration->AddComponent<LockWhileShown>()->group = group;

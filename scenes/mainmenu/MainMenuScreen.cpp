@@ -248,8 +248,9 @@ GameObject* AddEndlessPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   auto* starter = play->gameObject->AddComponent<PlayEndless>();
   play->onClick.Subscribe<&PlayEndless::Play>(starter);
   On<&MainMenu::backToMainMenu>(HomeButton(engine, page, "Back", "Back", 0, 420, 460, 140, 60.0f), menu);
-  ui::AddText(engine, page, "Hint", ui::WordsFor(engine).endlessHint, ui::FromBottom(0, 220, 1000, 160),
-              40.0f, Color{0.85f, 0.9f, 1.0f, 0.9f});
+  ui::FollowDeviceWords(ui::AddText(engine, page, "Hint", "", ui::FromBottom(0, 220, 1000, 160), 40.0f,
+                                    Color{0.85f, 0.9f, 1.0f, 0.9f}),
+                        &ui::DeviceWords::endlessHint);
   SelectFirst(page, play);
   return page;
 }

@@ -1,5 +1,7 @@
-// The words for the controls follow the device: the keys on a desktop, tilting on a phone, in
-// the first help page, the tutorial's hint, the calibration and the endless page.
+// The words for the controls follow the device in use: the keys on a desktop, tilting on a
+// phone, a controller's stick and buttons while one was used last, in the first help page, the
+// tutorial's hint, the calibration and the endless page; and they change back and forth as the
+// player switches.
 #include <string>
 
 #include "tests/menus/MenuFixture.h"
@@ -8,7 +10,9 @@ namespace sparkbot::test {
 namespace {
 
 struct Words {
+  const char* name;
   bool desktop;
+  const char* pad;   // a controller plugged in and used before the pages open, or null
   const char* help;  // contained in the help page's body
   const char* tutorial;
   const char* calibration;
@@ -21,9 +25,26 @@ TEST_P(DeviceWords, NameTheControlsOfTheDevice) {
   const Words& w = GetParam();
   app->desktop = w.desktop;
   LoadMenu();
-  EXPECT_EQ(TextAt("Canvas/TiltCalibration/Panel/Hint"), w.calibration);
+  if (w.pad != nullptr) {
+    ASSERT_EQ(input->RunCommand("connect", {w.pad}), "");
+  }
+  // The test's clicks come from the mouse, so the controller is used after each.
+  auto usePad = [&] {
+    if (w.pad == nullptr) return;
+    Tap("<Gamepad>/rightShoulder");  // a button that does nothing on the menu
+    Frame();
+  };
+  Click("Canvas/MainMenuScreen/Endless");
+  usePad();
   EXPECT_NE(TextAt("Canvas/EndlessPage/Hint").find(w.endless), std::string::npos)
       << TextAt("Canvas/EndlessPage/Hint");
+  Escape();
+  for (const char* path : {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls",
+                           "Canvas/Controls/Configure", "Canvas/TiltConfiguration/Calibrate"}) {
+    Click(path);
+  }
+  usePad();
+  EXPECT_EQ(TextAt("Canvas/TiltCalibration/Panel/Hint"), w.calibration);
   ASSERT_TRUE(engine.LoadSceneNow("Endless"));
   Frame();
   EXPECT_NE(TextAt("Canvas/FirstTimeScreen/Body").find(w.help), std::string::npos)
@@ -31,14 +52,54 @@ TEST_P(DeviceWords, NameTheControlsOfTheDevice) {
   EXPECT_EQ(TextAt("Canvas/TutorialHints/TiltAnimation/Text"), w.tutorial);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceWords,
-                         ::testing::Values(Words{false, "Tilt to steer", "Tilt your phone to move",
-                                                 "Hold the device as you play", "Tap the round buttons"},
-                                           Words{true, "arrow keys", "Arrow keys to move",
-                                                 "Keep off the keys while it counts", "Space jumps"}),
-                         [](const ::testing::TestParamInfo<Words>& info) {
-                           return info.param.desktop ? "Desktop" : "Phone";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, DeviceWords,
+    ::testing::Values(Words{"Phone", false, nullptr, "Tilt to steer", "Tilt your phone to move",
+                            "Hold the device as you play", "Tap the round buttons"},
+                      Words{"Desktop", true, nullptr, "arrow keys", "Arrow keys to move",
+                            "Keep off the keys while it counts", "Space jumps"},
+                      Words{"XInputPad", true, "XInput", "left stick; A jumps", "Left stick to move",
+                            "Keep off the stick while it counts", "A jumps, RB wipes"},
+                      Words{"DualShockPad", true, "DualShock", "left stick; Cross jumps",
+                            "Left stick to move", "Keep off the stick while it counts",
+                            "Cross jumps, R1 wipes"},
+                      Words{"OtherPad", true, "Other", "the bottom button jumps", "Left stick to move",
+                            "Keep off the stick while it counts", "the right shoulder wipes"},
+                      // A controller on a phone is named as on a desktop.
+                      Words{"PadOnAPhone", false, "XInput", "A jumps", "Left stick to move",
+                            "Keep off the stick while it counts", "A jumps, RB wipes"}),
+    [](const ::testing::TestParamInfo<Words>& info) { return std::string(info.param.name); });
+
+// On an open page the words change with the device: the stick pushed names the controller, a key
+// names the keys again, and a controller unplugged leaves the device's own words.
+TEST_F(MenuFixture, DeviceWordsSwitchWithTheDeviceInUse) {
+  app->desktop = true;
+  LoadMenu();
+  ASSERT_EQ(input->RunCommand("connect", {"XInput"}), "");
+  Click("Canvas/MainMenuScreen/Endless");
+  const std::string hint = "Canvas/EndlessPage/Hint";
+  ASSERT_NE(TextAt(hint).find("Space jumps"), std::string::npos) << "plugging in is not using";
+
+  ASSERT_EQ(input->RunCommand("set", {"<Gamepad>/leftStick/x", "0.3"}), "");
+  Frame();
+  EXPECT_NE(TextAt(hint).find("Space jumps"), std::string::npos) << "a stick barely moved is not a use";
+  ASSERT_EQ(input->RunCommand("set", {"<Gamepad>/leftStick/x", "0.9"}), "");
+  Frame();
+  Frame();
+  EXPECT_NE(TextAt(hint).find("A jumps"), std::string::npos) << TextAt(hint);
+  ASSERT_EQ(input->RunCommand("set", {"<Gamepad>/leftStick/x", "0"}), "");
+
+  Tap("<Keyboard>/leftShift");
+  Frame();
+  EXPECT_NE(TextAt(hint).find("Space jumps"), std::string::npos) << TextAt(hint);
+
+  Tap("<Gamepad>/rightShoulder");
+  Frame();
+  ASSERT_NE(TextAt(hint).find("A jumps"), std::string::npos);
+  ASSERT_EQ(input->RunCommand("disconnect", {"XInputController"}), "");
+  Frames(2);
+  EXPECT_NE(TextAt(hint).find("Space jumps"), std::string::npos) << TextAt(hint);
+}
 
 }  // namespace
 }  // namespace sparkbot::test

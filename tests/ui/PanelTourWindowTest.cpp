@@ -37,6 +37,8 @@ void Step(platform::Engine& e, const std::string& s) {
     e.Service<platform::InputSystem>()->RunCommand("press", {rest});
   } else if (s.rfind("release ", 0) == 0) {
     e.Service<platform::InputSystem>()->RunCommand("release", {rest});
+  } else if (s.rfind("connect ", 0) == 0) {
+    e.Service<platform::InputSystem>()->RunCommand("connect", {rest});
   } else if (s.rfind("console ", 0) == 0) {
     e.console.Run(rest, {});
   } else if (s == "die") {
@@ -112,6 +114,13 @@ TEST_F(PanelTour, DISABLED_EveryPage) {
       {"death", "Endless", false, 160, {{30, "die"}}},
       {"help", "Endless", true, 60, {}},
       {"help2", "Endless", true, 60, {{20, "click Canvas/FirstTimeScreen/Next"}}},
+      {"help-pad",
+       "Endless",
+       true,
+       60,
+       {{10, "connect XInput"},
+        {20, "press <Gamepad>/rightShoulder"},
+        {22, "release <Gamepad>/rightShoulder"}}},
       {"tutorial", "Endless", true, 200, {{20, "click Canvas/FirstTimeScreen/Close"}}},
   };
   const char* only = std::getenv("TOUR_ONLY");
