@@ -199,8 +199,8 @@ namespace {
 // The astronaut's trail: a sparkle floating behind the robot's back, drawn over it.
 platform::GameObject* BuildSparkleTrail(platform::Engine& engine) {
   platform::GameObject* o = engine.CreateObject("SparkleTrail");
-  o->transform.localPosition = {-0.45f, 0.2f};
-  o->transform.localScale = {0.6f, 0.6f};
+  o->transform.localPosition = {-0.7f, 0.3f};
+  o->transform.localScale = {0.9f, 0.9f};
   auto* r = o->AddComponent<platform::SpriteRenderer>();
   r->SetSprite("coin_sparkle");
   r->color = {1.0f, 1.0f, 1.0f, 0.85f};

@@ -14,8 +14,9 @@ class ClearOfRobot : public platform::GameScript {
  public:
   // The group's opacity while the robot is under it.
   static constexpr float kGhost = 0.3f;
-  // World units around the robot's centre counted as the robot (its body is about one high).
-  static constexpr float kRobotRadius = 0.8f;
+  // World units around the robot's centre counted as the robot: its picture, antenna and outline
+  // included, is about two wide and two high.
+  static constexpr float kRobotRadius = 1.0f;
 
   bool RobotUnder() const { return robotUnder_; }
 

@@ -90,8 +90,11 @@ struct FallingBody {
   std::string tag = "Untagged";
   std::string sprite;
   bool circle = false;
-  Vec2 box{0.5f, 0.6f};
-  float radius = 0.3f;
+  // The collider is what is drawn: every battery's box runs from its cap to its bottom, and a
+  // circle is a coin's face inside its outline.
+  Vec2 box{0.7f, 1.0f};
+  float radius = 0.39f;
+  Vec2 offset{};
   int layer = kFallingLayer;
 };
 
@@ -108,9 +111,9 @@ Template FallingTemplate(Engine& engine, const FallingBody& body, float fallSpee
     def.fixedRotation = true;
     o->AddComponent<platform::Rigidbody2D>(def);
     if (body.circle) {
-      o->AddComponent<platform::CircleCollider2D>(body.radius, Vec2{}, true);
+      o->AddComponent<platform::CircleCollider2D>(body.radius, body.offset, true);
     } else {
-      o->AddComponent<platform::BoxCollider2D>(body.box, Vec2{}, true);
+      o->AddComponent<platform::BoxCollider2D>(body.box, body.offset, true);
     }
     AddSprite(o, sprite, kFallingOrder);
     auto* kind = o->AddComponent<Kind>();
@@ -136,14 +139,15 @@ void AddArena(Engine& engine) {
                                 kGroundLayer, LoadSprite(engine, "arena_floor"));
   floor->tag = "Floor";
   auto wall = LoadSprite(engine, "arena_wall");
-  const float x = kArenaWidth * 0.5f;
-  StaticBox(engine, "WallLeft", {-x, 0.0f}, {0.8f, kArenaHeight}, kWallLayer, wall);
-  StaticBox(engine, "WallRight", {x, 0.0f}, {0.8f, kArenaHeight}, kWallLayer, wall);
+  const float x = kPlayHalfWidth + kWallThickness * 0.5f;
+  StaticBox(engine, "WallLeft", {-x, 0.0f}, {kWallThickness, kArenaHeight}, kWallLayer, wall);
+  StaticBox(engine, "WallRight", {x, 0.0f}, {kWallThickness, kArenaHeight}, kWallLayer, wall);
 }
 
 // The robot's body; its movement and skin are added by the player's own builder.
 GameObject* AddPlayer(Engine& engine) {
-  constexpr Vec2 kBox{0.9f, 1.1f};
+  // The body and head of the skins' pictures; the treads' lower edge is the box's.
+  constexpr Vec2 kBox{1.35f, 1.65f};
   GameObject* player = engine.CreateObject("Player");
   player->tag = "Player";
   player->layer = kPlayerLayer;
@@ -209,20 +213,27 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
       EffectTemplate(engine, "RGBFlash", "catch_spark", 0.5f, {1.0f, 0.35f, 0.48f, 1.0f});
   FallingObjectTemplates t;
   t.surDodSkalle = FallingTemplate<fo::SurDodSkalle>(
-      engine, {.name = "SurDodSkalle", .tag = "surdodskalle", .sprite = "battery", .box = {0.44f, 0.62f}},
-      1.0f, [=](fo::SurDodSkalle& k) {
+      engine, {.name = "SurDodSkalle", .tag = "surdodskalle", .sprite = "battery"}, 1.0f,
+      [=](fo::SurDodSkalle& k) {
         k.hitPlayer = catchSpark;
         k.explode = explosion;
       });
   t.lakrits = FallingTemplate<fo::Lakrits>(
-      engine, {.name = "Lakrits", .sprite = "meteor", .circle = true, .radius = 0.3f, .layer = kMeteorLayer},
+      // The rock, low in the picture under its flames, is what hits.
+      engine,
+      {.name = "Lakrits",
+       .sprite = "meteor",
+       .circle = true,
+       .radius = 0.44f,
+       .offset = {0.0f, -0.12f},
+       .layer = kMeteorLayer},
       1.2f, [=](fo::Lakrits& k) { k.explode = explosion; });
-  t.coin = FallingTemplate<fo::Coin>(
-      engine, {.name = "Coin", .sprite = "coin", .circle = true, .radius = 0.3f}, 1.1f, [=](fo::Coin& k) {
-        k.explosion = explosion;
-        k.consumption = coinSparkle;
-        k.scoreAddText = coinPlusOne;
-      });
+  t.coin = FallingTemplate<fo::Coin>(engine, {.name = "Coin", .sprite = "coin", .circle = true}, 1.1f,
+                                     [=](fo::Coin& k) {
+                                       k.explosion = explosion;
+                                       k.consumption = coinSparkle;
+                                       k.scoreAddText = coinPlusOne;
+                                     });
   // The rainbow power-up: tagged as such, raining this scene's coins to its own song. The song
   // is rendered at the first catch, not with the scene.
   const Template coin = t.coin;
@@ -232,25 +243,22 @@ FallingObjectTemplates MakeFallingObjectTemplates(Engine& engine) {
     o->AddComponent<RGBEffect>()->SetCoinsAndSong(coin, e.resources.Load<platform::AudioClip>("rgbsong"));
     return o;
   });
-  t.healBattery = FallingTemplate<fo::HealBattery>(
-      engine, {.name = "HealBattery", .sprite = "heal", .box = {0.44f, 0.62f}}, 0.8f,
-      [=](fo::HealBattery& k) {
-        k.consume = healPlus;
-        k.explode = explosion;
-      });
-  t.slowMotion = FallingTemplate<fo::SlowMotion>(
-      engine, {.name = "SlowMotion", .sprite = "slowmo", .circle = true, .radius = 0.32f}, 0.8f,
-      [=](fo::SlowMotion& k) {
-        k.explosion = slowMoFlash;
-        k.missedExplosion = explosion;
-      });
-  t.strangeBattery = FallingTemplate<fo::StrangeBattery>(
-      engine, {.name = "StrangeBattery", .sprite = "rgb", .box = {0.44f, 0.62f}}, 0.7f,
-      [=](fo::StrangeBattery& k) {
-        k.rgbEffect = rgbEffect;
-        k.rgbConsumption = rgbFlash;
-        k.rgbExplosion = explosion;
-      });
+  t.healBattery = FallingTemplate<fo::HealBattery>(engine, {.name = "HealBattery", .sprite = "heal"}, 0.8f,
+                                                   [=](fo::HealBattery& k) {
+                                                     k.consume = healPlus;
+                                                     k.explode = explosion;
+                                                   });
+  t.slowMotion = FallingTemplate<fo::SlowMotion>(engine, {.name = "SlowMotion", .sprite = "slowmo"}, 0.8f,
+                                                 [=](fo::SlowMotion& k) {
+                                                   k.explosion = slowMoFlash;
+                                                   k.missedExplosion = explosion;
+                                                 });
+  t.strangeBattery = FallingTemplate<fo::StrangeBattery>(engine, {.name = "StrangeBattery", .sprite = "rgb"},
+                                                         0.7f, [=](fo::StrangeBattery& k) {
+                                                           k.rgbEffect = rgbEffect;
+                                                           k.rgbConsumption = rgbFlash;
+                                                           k.rgbExplosion = explosion;
+                                                         });
   return t;
 }
 

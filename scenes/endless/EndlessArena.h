@@ -26,6 +26,10 @@ inline constexpr int kMeteorLayer = 12;
 inline constexpr float kArenaWidth = 11.25f;
 inline constexpr float kArenaHeight = 20.0f;
 inline constexpr float kFloorTop = -7.0f;
+// The walls stand mostly outside the view, leaving the play column 10.8 wide between them: the
+// spawner puts things up to 5 from the centre line, and the widest of them still fits.
+inline constexpr float kWallThickness = 0.8f;
+inline constexpr float kPlayHalfWidth = 5.4f;
 
 // One template per kind of falling object, with its effects.
 struct FallingObjectTemplates {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "objects/CatchBurst.h"
 #include "objects/PitchMatchSpeed.h"
 #include "objects/Shake.h"
 #include "objects/SlowMotionEffect.h"
@@ -23,7 +24,8 @@ namespace {
 using platform::Engine;
 using platform::GameObject;
 
-// A few frames of offsets around where the camera stands, then back to rest.
+// Seven frames of offsets around where the camera stands at 30 fps, about a quarter of a second,
+// then back to rest.
 platform::AnimatorState ShakeState(const std::string& name, float amplitude) {
   platform::AnimatorState s;
   s.name = name;
@@ -49,14 +51,16 @@ void AddCameraShake(GameObject* cam, platform::Button* wipe, GameManager* manage
   still.name = "still";
   controller->states.push_back(still);
   controller->states.push_back(ShakeState("shake", 0.35f));
-  controller->states.push_back(ShakeState("lesser_shake", 0.15f));
+  // A hit moves the view by about a seventieth of its height: felt, and over before the next
+  // thing falls.
+  controller->states.push_back(ShakeState("lesser_shake", 0.3f));
   controller->anyState = {{"shake", "shake"}, {"lesser_shake", "lesser_shake"}};
   auto* animator = cam->AddComponent<platform::Animator>();
   animator->controller = controller;
   auto* s = cam->AddComponent<shake>();
   s->camAnim = animator;
 
-  // A wipe bomb shakes the arena; a hit shakes it a little.
+  // A wipe bomb shakes the arena; a hit shakes it a little less.
   wipe->onClick.Subscribe<&shake::CamShake>(s);
   manager->TookDamage.Subscribe<&shake::LessCamShake>(s);
 }
@@ -69,6 +73,7 @@ void BuildEndlessEffects(Engine& engine, const RunPlayer& player, const RunMenus
   settings.sound->AddComponent<PitchMatchSpeed>();
   engine.CreateObject("SlowMotionEffect")->AddComponent<SlowMotionEffect>();
   engine.CreateObject("SoundEffects")->AddComponent<SoundEffects>();
+  engine.CreateObject("CatchBurst")->AddComponent<CatchBurst>();
   AddCameraShake(camera, player.wipe, manager);
   menus.pauseMenu->graphicsSlider.Get()->onValueChanged.Subscribe<&ApplySettings::SetTheBloom>(
       settings.graphics);

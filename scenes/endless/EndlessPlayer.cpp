@@ -23,6 +23,7 @@
 #include "player/ControlsManager.h"
 #include "player/DpadInput.h"
 #include "player/GetPlayer.h"
+#include "player/HitFlash.h"
 #include "player/JoystickInput.h"
 #include "player/MovementScript.h"
 #include "player/TiltInput.h"
@@ -90,6 +91,8 @@ void DressRobot(Engine& engine, GameObject* robot, CosmeticManager* skins) {
   glowRenderer->maskInteraction = platform::SpriteMaskInteraction::VisibleInsideMask;
   glow->SetActive(false);
   robot->AddComponent<InvincibilityFrame>()->invincibilityEffect = glow;
+  auto* flash = robot->AddComponent<HitFlash>();
+  flash->pictures = {renderer, glowRenderer};
 }
 
 // A transparent heart for the fourth and fifth slots while they are not filled.
@@ -237,7 +240,7 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
 // The wipes left, riding over the robot's head; it stays where it was once the robot is gone.
 void AddWipeBadge(Engine& engine, GameObject* hud, GameObject* robot) {
   GameObject* pivot = engine.CreateObject("BadgePivot", robot);
-  pivot->transform.localPosition = {0.0f, 0.9f};
+  pivot->transform.localPosition = {0.0f, 1.2f};
   GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 170, 64));
   ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-42, 0, 56, 56));
   platform::Text* count = ui::AddText(engine, badge, "Count", "", ui::Centered(34, 0, 100, 64), 44.0f,

@@ -86,6 +86,10 @@ TEST(AutoplayEndToEnd, SameSeedGivesTheSameSummary) {
   }
   EXPECT_EQ(a.raw, b.raw);
   EXPECT_GT(a.lines[0]["timeSurvived"].get<double>(), 1.5);
+  // Seed 1's run, as the game plays now. Anything that changes what the bot meets (sizes,
+  // speeds, the spawner, the bot's own rules) changes this line: check the new run plays as
+  // intended, then put its line here.
+  EXPECT_EQ(a.lines[0].dump(), R"({"coins":19,"deaths":1,"jumps":35,"score":192,"timeSurvived":110.002})");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The falling objects in the arena: each kind's three ends, the Lakrits that takes a
-// SurDodSkalle with it, the speed sampled at creation, contacts after the end of the run, and
-// one end per object.
+// SurDodSkalle with it, the speed sampled at creation, contacts after the end of the run, one
+// end per object, and each kind's shape against its picture and the walls.
 #include <string>
 #include <vector>
 
 #include "ObjectsFixture.h"
+#include "platform/input/InputDevice.h"
+#include "platform/render/SpriteRenderer.h"
 #include "saved/Keys.h"
 
 namespace sparkbot::test {
@@ -182,12 +184,79 @@ TEST_F(FallingObjects, AnObjectEndsOnce) {
   EXPECT_EQ(manager->Score(), 1);
 
   // Touching the robot's edge and a Lakrits that is clear of the robot, all in one step.
-  Spawn("SurDodSkalle", {0.6f, -6.0f});
-  platform::Ref<platform::GameObject> lakrits = Spawn("Lakrits", {1.05f, -6.0f});
+  Spawn("SurDodSkalle", {0.9f, -6.0f});
+  platform::Ref<platform::GameObject> lakrits = Spawn("Lakrits", {1.35f, -6.0f});
   engine.Frame(0.025);
   const bool caught = manager->Score() == 2;
   EXPECT_EQ(caught, static_cast<bool>(lakrits)) << "caught and the Lakrits lives on, or taken and both gone";
   EXPECT_EQ(manager->HealthSystem().GetHP(), 3);
+}
+
+// The spawner places the batteries, and the rainbow its coins, at most this far from the centre
+// line; a Lakrits falls 3 from the last battery, towards the centre.
+constexpr float kWidestSpawn = 5.0f;
+
+struct ShapeCase {
+  const char* kind;
+  float widest;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.kind;
+}
+
+class KindShapes : public ObjectsFixture, public ::testing::WithParamInterface<ShapeCase> {};
+
+// What is drawn is what counts: a kind's collider lies inside its picture, and at its widest
+// place on either side it is still clear of the wall.
+TEST_P(KindShapes, FitsInsideItsPictureAndBetweenTheWalls) {
+  LoadEndless();
+  spawner->SetEnabled(false);
+  const float leftWall = engine.Find("WallLeft")->GetComponent<platform::Collider>()->Bounds().Max().x;
+  const float rightWall = engine.Find("WallRight")->GetComponent<platform::Collider>()->Bounds().Min().x;
+  for (float side : {-1.0f, 1.0f}) {
+    platform::GameObject* o = Spawn(GetParam().kind, {side * GetParam().widest, 2.0f});
+    ASSERT_NE(o, nullptr);
+    const platform::Bounds2D shape = o->GetComponent<platform::Collider>()->Bounds();
+    const platform::Rect picture = o->GetComponent<platform::SpriteRenderer>()->Bounds();
+    EXPECT_GE(shape.Min().x, leftWall) << "side " << side;
+    EXPECT_LE(shape.Max().x, rightWall) << "side " << side;
+    EXPECT_GE(shape.Min().x, picture.x);
+    EXPECT_GE(shape.Min().y, picture.y);
+    EXPECT_LE(shape.Max().x, picture.x + picture.width);
+    EXPECT_LE(shape.Max().y, picture.y + picture.height);
+    // Not a speck inside a big picture either: the shape spans most of the drawn thing.
+    EXPECT_GT(shape.size.x, 0.45f * picture.width);
+  }
+}
+
+// The rainbow battery is tested where the others fall: it drops 1 right of the last battery, so
+// past the right wall after one at the edge, and lands on the floor that reaches under the wall.
+INSTANTIATE_TEST_SUITE_P(EveryKind, KindShapes,
+                         ::testing::Values(ShapeCase{"SurDodSkalle", kWidestSpawn},
+                                           ShapeCase{"Lakrits", 3.0f}, ShapeCase{"Coin", kWidestSpawn},
+                                           ShapeCase{"HealBattery", kWidestSpawn},
+                                           ShapeCase{"SlowMotion", kWidestSpawn},
+                                           ShapeCase{"StrangeBattery", kWidestSpawn}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.kind; });
+
+// Tilted into either wall until it stops there, the robot still catches a battery dropped at the
+// spawner's widest place on that side.
+TEST_F(FallingObjects, TheRobotAtAWallCatchesWhatFallsAtTheEdge) {
+  auto* tilt = engine.Service<platform::InputSystem>()->First<platform::Accelerometer>();
+  ASSERT_NE(tilt, nullptr);
+  int score = 0;
+  for (float side : {1.0f, -1.0f}) {
+    tilt->SetAcceleration({0.6f * side, 0.0f, -1.0f});
+    Frames(480);
+    const float x = player->transform.Position().x;
+    Frames(10);
+    ASSERT_NEAR(player->transform.Position().x, x, 1e-3f) << "still moving: not at the wall";
+    ASSERT_GT(x * side, kWidestSpawn - 0.5f);
+    ASSERT_TRUE(StepUntilRemoved(Spawn("SurDodSkalle", {side * kWidestSpawn, -3.0f})));
+    EXPECT_EQ(manager->Score(), ++score) << "side " << side;
+    EXPECT_EQ(manager->HealthSystem().GetHP(), 3);
+  }
 }
 
 }  // namespace

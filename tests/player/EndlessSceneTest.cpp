@@ -1,5 +1,6 @@
 // The player's part of the "Endless" scene on a whole game engine, driven through the same
 // device and pointer input a player gives, and the autoplayer's runs.
+#include <algorithm>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -198,6 +199,35 @@ TEST_F(EndlessSceneTest, DamageFlashesTheScreenAndShowsTheSkinShapedGlow) {
   engine.Advance(3.1, 120);
   EXPECT_FALSE(Robot()->FindChild("InvincibleGlow")->ActiveSelf());
   EXPECT_TRUE(At("Canvas/RunInterface/DamageVignette")->Children().empty());
+}
+
+// A hit reads at once and is over quickly: the robot and its glow flash red and the view jolts,
+// and within a third of a second both are back as they were.
+TEST_F(EndlessSceneTest, AHitFlashesTheRobotRedAndJoltsTheView) {
+  Load();
+  Frames(10);
+  platform::GameObject* camera = engine.FindWithTag("MainCamera");
+  const platform::Vec2 rest = camera->transform.Position();
+  auto* skin = Robot()->GetComponent<platform::SpriteRenderer>();
+  auto* glow = Robot()->FindChild("InvincibleGlow")->GetComponent<platform::SpriteRenderer>();
+  const float skinAlpha = skin->color.a;
+
+  GameManager::Instance()->HealthSystem().TakeDamage(1);
+  for (const platform::SpriteRenderer* r : {skin, glow}) {
+    EXPECT_GT(r->color.r, 0.9f);
+    EXPECT_LT(r->color.g, 0.5f);
+    EXPECT_LT(r->color.b, 0.5f);
+  }
+  EXPECT_EQ(skin->color.a, skinAlpha);
+  float jolt = 0.0f;
+  for (int i = 0; i < 40; ++i) {
+    Frame();
+    jolt = std::max(jolt, (camera->transform.Position() - rest).Length());
+  }
+  EXPECT_GT(jolt, 0.25f);
+  EXPECT_EQ(camera->transform.Position(), rest);
+  EXPECT_EQ(skin->color, (platform::Color{1.0f, 1.0f, 1.0f, skinAlpha}));
+  EXPECT_EQ(glow->color.r, 1.0f);
 }
 
 }  // namespace
