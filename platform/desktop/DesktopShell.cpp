@@ -23,6 +23,7 @@
 #include "platform/input/InputDevice.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Screenshots.h"
 #include "platform/render/gl/GlBackend.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Fingers.h"
@@ -333,15 +334,6 @@ GamepadType PadType(SDL_GameController* c) {
   }
 }
 
-std::string TimeStamp() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
 // --- frame pacing ---
 
 constexpr std::int64_t kSpinNs = 200'000;  // how much of a frame's wait is spent on the clock
@@ -376,7 +368,7 @@ class Shell {
   void AddController(int deviceIndex);
   void RemoveController(SDL_JoystickID id);
   void ApplyFullScreen(bool on);
-  void SaveScreenshot(const std::filesystem::path& file);
+  void TakeScreenshot();
   // Window points to game pixels: bottom-left origin, inside the letter-boxed viewport.
   Vec2 ToGame(float windowX, float windowY) const;
   Vec2 FingerToGame(float nx, float ny) const;
@@ -412,6 +404,9 @@ class Shell {
   bool mouseDown_ = false;
   FrameTimeOverlay overlay_;
   bool overlayAdded_ = false;
+  // F12 asks for a screenshot of the next frame, drawn without the note of an earlier one.
+  bool screenshotWanted_ = false;
+  ScreenshotNote screenshotNote_{engine_};
 };
 
 Shell::~Shell() {
@@ -419,6 +414,7 @@ Shell::~Shell() {
   if (overlayAdded_) {
     if (auto* render = engine_.Service<RenderSystem>()) render->RemoveOverlay(&overlay_);
   }
+  if (auto* render = engine_.Service<RenderSystem>()) render->RemoveOverlay(&screenshotNote_);
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad.controller);
   if (accel_ != nullptr) SDL_SensorClose(accel_);
   if (context_ != nullptr) SDL_GL_DeleteContext(context_);
@@ -581,10 +577,17 @@ void Shell::ApplyFullScreen(bool on) {
   Layout();
 }
 
-void Shell::SaveScreenshot(const std::filesystem::path& file) {
+void Shell::TakeScreenshot() {
+  screenshotWanted_ = false;
+  const std::filesystem::path dir = options_.dataDir / "screenshots";
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (backend_->SaveScreenshot(file)) engine_.log.Write("screenshot saved: " + file.string());
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path file = NextScreenshotPath(dir, std::chrono::system_clock::now());
+  const bool saved = !file.empty() && backend_->SaveScreenshot(file);
+  if (saved) engine_.log.Write("screenshot saved: " + file.string());
+  if (file.empty()) engine_.log.Write("screenshot: no free name in " + dir.string());
+  screenshotNote_.SetHidden(false);
+  screenshotNote_.Show(saved, file);
 }
 
 void Shell::HandleKey(const SDL_KeyboardEvent& e) {
@@ -596,7 +599,8 @@ void Shell::HandleKey(const SDL_KeyboardEvent& e) {
     }
     if (e.keysym.scancode == SDL_SCANCODE_F3) overlay_.SetVisible(!overlay_.Visible());
     if (e.keysym.scancode == SDL_SCANCODE_F12) {
-      SaveScreenshot(options_.dataDir / "screenshots" / ("sparkbot-" + TimeStamp() + ".png"));
+      screenshotWanted_ = true;
+      screenshotNote_.SetHidden(true);
     }
   }
   if (down) {
@@ -894,6 +898,8 @@ int Shell::Run() {
   if (auto* render = engine_.Service<RenderSystem>()) {
     render->AddOverlay(&overlay_);
     overlayAdded_ = true;
+    // Over everything, the frame times too.
+    render->AddOverlay(&screenshotNote_);
   }
 
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -925,6 +931,7 @@ int Shell::Run() {
     const bool lastShot = capture && frame >= options_.frames;
     // The capture reads the back buffer before it is shown; that is not part of the frame.
     const std::int64_t shotStart = MonotonicNs();
+    if (screenshotWanted_) TakeScreenshot();
     const bool shotOk = !lastShot || backend_->SaveScreenshot(*options_.screenshot);
     const std::int64_t swapStart = MonotonicNs();
     SDL_GL_SwapWindow(window_);
