@@ -14,8 +14,7 @@ namespace {
 // button, as Space does) and its right shoulder wipes.
 constexpr DeviceWords kWords[] = {
     {"Steer the robot along the floor with the arrow keys or A and D; Space jumps.", "Arrow keys to move",
-     "Keep off the keys while it counts",
-     "Arrows or A/D tilt the robot\nSpace jumps; click the round buttons to jump and wipe"},
+     "Keep off the keys while it counts", "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes"},
     {"Tilt to steer the robot along the floor.", "Tilt your phone to move", "Hold the device as you play",
      "Tilt to steer the robot\nTap the round buttons to jump and wipe"},
     {"Steer the robot along the floor with the left stick; A jumps.", "Left stick to move",

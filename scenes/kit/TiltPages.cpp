@@ -2,6 +2,7 @@
 #include "scenes/kit/TiltPages.h"
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "player/TiltCalibration.h"
 #include "player/TiltConfiguration.h"
@@ -38,8 +39,9 @@ platform::Button* PanelButton(Engine& engine, GameObject* parent, const char* na
 
 }  // namespace
 
-TiltPages AddTiltPages(Engine& engine, GameObject* canvas) {
+TiltPages AddTiltPages(Engine& engine, GameObject* canvas, float y) {
   GameObject* config = BlockingPanel(engine, canvas, "TiltConfiguration", {900, 1200})->gameObject;
+  config->GetComponent<platform::RectTransform>()->anchoredPosition = {0, y};
   auto* group = config->AddComponent<platform::CanvasGroup>();
   Title(engine, config, "Tilt", 470);
   platform::Slider* sensitivity =

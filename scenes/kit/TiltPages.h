@@ -14,7 +14,8 @@ struct TiltPages {
   platform::Button* back;               // "TiltConfiguration/Back"
 };
 
-// Both pages under `canvas`, both shown; the caller hides them.
-TiltPages AddTiltPages(platform::Engine& engine, platform::GameObject* canvas);
+// Both pages under `canvas`, both shown; the caller hides them. The settings page's centre stands
+// `y` units above the canvas's (a page with a logo over it goes lower).
+TiltPages AddTiltPages(platform::Engine& engine, platform::GameObject* canvas, float y = 0.0f);
 
 }  // namespace sparkbot::ui

@@ -107,11 +107,16 @@ GameObject* Panel(Engine& engine, GameObject* parent, const std::string& name, p
   return ui::BlockingPanel(engine, parent, name, size)->gameObject;
 }
 
+// The centre of a panel `height` tall whose top edge stays below the logo's lower edge, 570
+// units from the canvas's top, so no part of the logo shows over it.
+float UnderTheLogo(float height) {
+  return 960 - 590 - height / 2;
+}
+
 // A panel under the logo, for the pages that leave it in view.
 GameObject* LowerPanel(Engine& engine, GameObject* parent, const std::string& name, float height) {
   GameObject* panel = Panel(engine, parent, name, {900, height});
-  // Its top edge stays below the logo's lower edge, 570 units from the canvas's top.
-  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - height / 2};
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, UnderTheLogo(height)};
   return panel;
 }
 
@@ -299,7 +304,7 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
 using ui::TiltPages;
 
 TiltPages AddTiltPages(Engine& engine, GameObject* canvas, MainMenu* menu) {
-  TiltPages pages = ui::AddTiltPages(engine, canvas);
+  TiltPages pages = ui::AddTiltPages(engine, canvas, UnderTheLogo(1200));
   On<&MainMenu::PressedBack>(pages.back, menu);
   return pages;
 }
@@ -324,7 +329,7 @@ void AddLayoutChoice(Engine& engine, GameObject* page, float y) {
 }
 
 GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* settings, const TiltPages& tilt) {
-  GameObject* page = Panel(engine, canvas, "Controls", {900, 1240});
+  GameObject* page = LowerPanel(engine, canvas, "Controls", 1240);
   Title(engine, page, "Controls", 490);
   ui::AddText(engine, page, "MethodLabel", "Steer with", ui::Centered(0, 360, 700, 60), 44.0f, kLabel);
   GameObject* box =
@@ -342,9 +347,9 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 
-  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 150);
+  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 125);
   ui::LinkPages(configure, page, tilt.configuration);
-  AddLayoutChoice(engine, page, -70);
+  AddLayoutChoice(engine, page, -95);
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -420);
   ui::LinkPages(back, page, settings);
 
@@ -359,11 +364,11 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
 
 GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* menu, GameObject* overlay) {
   GameObject* dialog = Panel(engine, canvas, "ResetConfirmation", {860, 760});
-  ui::AddText(engine, dialog, "Question", "Reset all saved data?", ui::Centered(0, 250, 760, 110), 64.0f,
+  ui::AddText(engine, dialog, "Question", "Reset all saved data?", ui::Centered(0, 255, 760, 150), 60.0f,
               Color::White(), platform::TextAlignment::MiddleCenter, true);
   ui::AddText(engine, dialog, "Detail",
               "Coins, statistics and purchases go.\nBest score, name and settings stay.",
-              ui::Centered(0, 120, 760, 130), 40.0f, kLabel);
+              ui::Centered(0, 100, 760, 110), 40.0f, kLabel);
   auto* reset = dialog->AddComponent<ResetSaveStore>();
   reset->loadingScreen = overlay;
   platform::Button* yes = PanelButton(engine, dialog, "Yes", "Reset", 0, -60, 520);

@@ -210,7 +210,7 @@ BrowserControls BuildSection(Engine& engine, GameObject* canvas, GameObject* con
   Panel(engine, section, "Panel", ui::Stretch());
   ui::AddText(engine, section, "Header", layout.header, At(0, 295, 800, 90), 72.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);
-  platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 90, 320, 320));
+  platform::Image* preview = ui::AddImage(engine, section, "Preview", "", At(0, 80, 290, 290));
   preview->preserveAspect = true;
   preview->SetEnabled(false);  // until there is an item to show
   platform::Image* lock = ui::AddImage(engine, section, "Lock", "icon_lock", At(140, -30, 110, 110));
