@@ -15,14 +15,14 @@ SoundEffects::Cue SoundEffects::CueFor(const std::string& kind, CandyBehaviour::
   // A wipe plays its own sound; what it clears adds only what the player gains from it.
   if (end == End::Floor) {
     // The battery that costs a life when missed booms loudest; the damage adds its own hit.
-    if (kind == "SurDodSkalle") return {"explosion", 0.8f};
-    if (kind == "Lakrits") return {"explosion", 0.6f};
-    return {"explosion", 0.35f};
+    if (kind == "SurDodSkalle") return {"explosion", 0.9f};
+    if (kind == "Lakrits") return {"explosion", 0.8f};
+    return {"explosion", 0.7f};
   }
   if (kind == "SurDodSkalle") return end == End::Caught ? Cue{"catch", 0.9f} : Cue{};
   if (kind == "Lakrits") return end == End::Caught ? Cue{"explosion", 1.0f} : Cue{};
   if (kind == "HealBattery") return {"heal", 0.9f};
-  if (kind == "Coin") return {"coin", 0.8f};
+  if (kind == "Coin") return {"coin", 0.9f};
   if (kind == "StrangeBattery") return {"powerup_rgb", 1.0f};
   if (kind == "SlowMotion") return {"powerup_slowmo", 1.0f};
   return {};

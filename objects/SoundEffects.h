@@ -47,11 +47,11 @@ class SoundEffects : public platform::GameScript {
 
   // The cues the manager's events play.
   static constexpr Cue kHit{"hit", 1.0f};
-  static constexpr Cue kJump{"jump", 0.6f};
+  static constexpr Cue kJump{"jump", 0.8f};
   static constexpr Cue kWipe{"wipe", 1.0f};
   static constexpr Cue kGameOver{"gameover", 1.0f};
   static constexpr Cue kNewBest{"reward", 1.0f};
-  static constexpr Cue kSlowMotionOut{"powerup_slowmo", 0.7f};
+  static constexpr Cue kSlowMotionOut{"powerup_slowmo", 0.8f};
   static constexpr float kSlowMotionOutPitch = 0.7f;
 
  private:

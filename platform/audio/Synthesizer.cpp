@@ -457,7 +457,10 @@ class NoteRenderer {
         double s = phase < v.duty ? 1.0 : -1.0;
         s += PolyBlep(phase, dt);
         s -= PolyBlep(Wrap(phase + 1.0 - v.duty), dt);
-        return s * 0.7;  // a square is louder than a sine of the same peak
+        // A pulse narrower or wider than half spends longer on one side: without its mean
+        // taken out it would push the whole sound off centre and thump as a note starts.
+        const double mean = 2.0 * v.duty - 1.0;
+        return (s - mean) / (1.0 + std::fabs(mean)) * 0.7;  // a square is louder than a sine of the same peak
       }
       case Wave::Saw:
         return (2.0 * phase - 1.0 - PolyBlep(phase, dt)) * 0.8;

@@ -130,6 +130,23 @@ INSTANTIATE_TEST_SUITE_P(
                       Tone{"saw", R"("freq":330)", 330.0}, Tone{"triangle", R"("freq":330)", 330.0},
                       Tone{"sine", R"("note":"A5")", 880.0}, Tone{"sine", R"("note":"C4")", 261.63}));
 
+// A narrow or wide pulse spends longer on one side; the sound stays centred all the same,
+// with no more peak than the even square.
+TEST(Synthesizer, PulsesOfAnyDutyStayCentred) {
+  for (double duty : {0.125, 0.3, 0.5, 0.8}) {
+    SCOPED_TRACE(duty);
+    auto clip = Render(R"({"layers":[{"wave":"square","freq":441,"duty":)" + std::to_string(duty) +
+                       R"(,"duration":0.5,"envelope":{"attack":0,"release":0}}]})");
+    ASSERT_TRUE(clip);
+    const std::vector<float> held = Slice(*clip, 0.1, 0.4);
+    double sum = 0.0;
+    for (float v : held) sum += v;
+    EXPECT_LT(std::fabs(sum / static_cast<double>(held.size())), 0.005);
+    EXPECT_LE(PeakBetween(*clip, 0.1, 0.4), 0.75f);
+    EXPECT_GT(Rms(held), 0.15);
+  }
+}
+
 TEST(Synthesizer, SweepsPitchFromStartToEnd) {
   auto clip = Render(R"({"layers":[{"freq":200,"to":800,"duration":1.0,"envelope":{"release":0.001}}]})");
   ASSERT_TRUE(clip);

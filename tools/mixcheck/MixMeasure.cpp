@@ -3,32 +3,37 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace mixcheck {
 
 namespace {
 
-// In-place radix-2 FFT; the size is a power of two.
-void Fft(std::vector<std::complex<double>>& a) {
-  const std::size_t n = a.size();
+// In-place radix-2 FFT over separate real and imaginary parts (the size is a power of two);
+// the products are written out, as std::complex's checks for infinities cost ten times more.
+void Fft(std::vector<double>& re, std::vector<double>& im) {
+  const std::size_t n = re.size();
   for (std::size_t i = 1, j = 0; i < n; ++i) {
     std::size_t bit = n >> 1;
     for (; j & bit; bit >>= 1) j ^= bit;
     j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
   }
   for (std::size_t len = 2; len <= n; len <<= 1) {
     const double angle = -2.0 * std::numbers::pi / static_cast<double>(len);
-    const std::complex<double> step(std::cos(angle), std::sin(angle));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1.0, 0.0);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
+    for (std::size_t k = 0; k < len / 2; ++k) {
+      const double wr = std::cos(angle * static_cast<double>(k)),
+                   wi = std::sin(angle * static_cast<double>(k));
+      for (std::size_t i = k; i < n; i += len) {
+        const std::size_t j = i + len / 2;
+        const double vr = re[j] * wr - im[j] * wi, vi = re[j] * wi + im[j] * wr;
+        re[j] = re[i] - vr;
+        im[j] = im[i] - vi;
+        re[i] += vr;
+        im[i] += vi;
       }
     }
   }
@@ -73,8 +78,18 @@ Levels Measure(const Sound& s) {
   l.rms = RmsOf(s, 0, frames);
   const std::size_t window = static_cast<std::size_t>(0.1 * s.rate),
                     hop = static_cast<std::size_t>(0.01 * s.rate);
+  // Sums of squares up to each frame, so every window costs two lookups.
+  std::vector<double> sums(frames + 1, 0.0);
+  for (std::size_t i = 0; i < frames; ++i) {
+    double e = 0.0;
+    for (int c = 0; c < s.channels; ++c)
+      e += double(s.samples[i * s.channels + c]) * s.samples[i * s.channels + c];
+    sums[i + 1] = sums[i] + e;
+  }
   for (std::size_t at = 0; at == 0 || at + window <= frames; at += hop) {
-    l.loudest100ms = std::max(l.loudest100ms, RmsOf(s, at, window));
+    const std::size_t end = std::min(frames, at + window);
+    const double mean = (sums[end] - sums[at]) / static_cast<double>((end - at) * s.channels);
+    l.loudest100ms = std::max(l.loudest100ms, std::sqrt(std::max(mean, 0.0)));
   }
   const std::size_t first = FirstAudibleFrame(s);
   l.first100ms = RmsOf(s, first, window);
@@ -121,16 +136,21 @@ std::vector<double> Spectrum(const Sound& s, std::size_t size) {
         0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(size));
     windowPower += hann[i] * hann[i];
   }
-  std::vector<std::complex<double>> buf(size);
+  std::vector<double> re(size), im(size);
   int blocks = 0;
-  // Half-overlapping blocks; a sound shorter than one block is padded with silence.
-  for (std::size_t at = 0; at == 0 || at + size <= frames; at += size / 2) {
-    for (std::size_t i = 0; i < size; ++i) buf[i] = at + i < frames ? Mono(s, at + i) * hann[i] : 0.0;
-    Fft(buf);
+  // Half-overlapping blocks, or for a long sound 64 blocks spread over it; a sound shorter than
+  // one block is padded with silence.
+  const std::size_t step = std::max(size / 2, frames > size ? (frames - size) / 63 : 0);
+  for (std::size_t at = 0; at == 0 || at + size <= frames; at += step) {
+    for (std::size_t i = 0; i < size; ++i) {
+      re[i] = at + i < frames ? Mono(s, at + i) * hann[i] : 0.0;
+      im[i] = 0.0;
+    }
+    Fft(re, im);
     for (std::size_t i = 0; i <= size / 2; ++i) {
       // One-sided: every bin but DC and Nyquist holds the power of its mirror too.
       const double scale = (i == 0 || i == size / 2) ? 1.0 : 2.0;
-      power[i] += scale * std::norm(buf[i]) / (windowPower * static_cast<double>(size));
+      power[i] += scale * (re[i] * re[i] + im[i] * im[i]) / (windowPower * static_cast<double>(size));
     }
     ++blocks;
   }
@@ -163,7 +183,11 @@ std::vector<double> Onsets(const std::vector<double>& envelope, double hop, doub
                      scratch.end());
     const double mark = std::max(floor, scratch[scratch.size() / 2] * ratio);
     const bool now = envelope[i] >= mark;
-    if (now && !above) out.push_back(static_cast<double>(i) * hop);
+    // A sound that starts while another still stands out counts when it lifts the envelope as
+    // much again within `gap`, once the window before it lies past the last onset's rise.
+    const bool again = above && envelope[i] >= envelope[i - skip] * ratio &&
+                       (out.empty() || static_cast<double>(i) * hop - out.back() >= 2.0 * gap);
+    if ((now && !above) || again) out.push_back(static_cast<double>(i) * hop);
     above = now;
   }
   return out;

@@ -41,7 +41,8 @@ double RmsOf(const Sound& s, std::size_t from, std::size_t frames);
 Levels Measure(const Sound& s);
 
 // Power spectrum averaged over Hann-windowed frames of `size` (a power of two), of the channels'
-// mean; bin i is i × rate / size Hz. The sum of the bins is the mean power of the signal.
+// mean, at most 64 of them spread over a long sound; bin i is i × rate / size Hz. The sum of the
+// bins is the mean power of the signal.
 std::vector<double> Spectrum(const Sound& s, std::size_t size = 4096);
 
 // RMS over `window` seconds every `hop` seconds (a sliding envelope), every channel; entry i
@@ -51,7 +52,8 @@ std::vector<double> SlidingEnvelope(const Sound& s, double window, double& hop);
 // Where a sound stands out of what plays around it: the times (s) at which the sliding
 // envelope first reaches `riseDb` over the median of the `context` seconds before (leaving out
 // the last `gap`), and at least `floor` (linear). One onset per rise: the envelope must fall back
-// under the mark before the next one counts.
+// under the mark before the next one counts, unless it rises `riseDb` again within `gap` (from
+// 2 × `gap` after the last onset on).
 std::vector<double> Onsets(const std::vector<double>& envelope, double hop, double riseDb, double context,
                            double gap, double floor);
 

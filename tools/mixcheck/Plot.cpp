@@ -87,7 +87,7 @@ bool WriteWaveformPng(const Sound& s, const std::string& title, const std::files
   for (double t = 0.0; t <= seconds; t += tick) {
     const int x = kLeftPad + static_cast<int>(t / seconds * plotW);
     c.VLine(x, kTop + kPlotH, kTop + kPlotH + 4, kInk);
-    c.Text(x - 10, kTop + kPlotH + 5, Fmt(tick < 0.1 ? "%.2f" : "%.1f", t));
+    c.Text(x - 10, kTop + kPlotH + 5, Fmt(tick < 1.0 ? "%.2f" : "%.0f", t));
   }
   const std::size_t frames = s.Frames();
   for (int ch = s.channels - 1; ch >= 0; --ch) {
