@@ -47,7 +47,7 @@ class SoundEffects : public platform::GameScript {
 
   // The cues the manager's events play.
   static constexpr Cue kHit{"hit", 1.0f};
-  static constexpr Cue kJump{"jump", 0.8f};
+  static constexpr Cue kJump{"jump", 1.0f};
   static constexpr Cue kWipe{"wipe", 1.0f};
   static constexpr Cue kGameOver{"gameover", 1.0f};
   static constexpr Cue kNewBest{"reward", 1.0f};

@@ -69,7 +69,7 @@ TEST(MixMeasure, OnsetsAreSoundsThatStandOutOfTheBed) {
   }
   double hop = 0.001;
   const auto envelope = mixcheck::SlidingEnvelope(bed, 0.01, hop);
-  const auto onsets = mixcheck::Onsets(envelope, hop, 6.0, 0.5, 0.02, 1e-4);
+  const auto onsets = mixcheck::Onsets(envelope, hop, 0.01, 6.0, 0.5, 0.02, 1e-4);
   ASSERT_EQ(onsets.size(), 3u) << "onsets at " << ::testing::PrintToString(onsets);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(onsets[i], effects[i] - 0.005, 0.006) << i;
 }

@@ -167,8 +167,8 @@ std::vector<double> SlidingEnvelope(const Sound& s, double window, double& hop) 
   return out;
 }
 
-std::vector<double> Onsets(const std::vector<double>& envelope, double hop, double riseDb, double context,
-                           double gap, double floor) {
+std::vector<double> Onsets(const std::vector<double>& envelope, double hop, double window, double riseDb,
+                           double context, double gap, double floor) {
   std::vector<double> out;
   const std::size_t back = static_cast<std::size_t>(std::lround(context / hop));
   const std::size_t skip = static_cast<std::size_t>(std::lround(gap / hop));
@@ -184,9 +184,10 @@ std::vector<double> Onsets(const std::vector<double>& envelope, double hop, doub
     const double mark = std::max(floor, scratch[scratch.size() / 2] * ratio);
     const bool now = envelope[i] >= mark;
     // A sound that starts while another still stands out counts when it lifts the envelope as
-    // much again within `gap`, once the window before it lies past the last onset's rise.
+    // much again within `gap`, measured from a window that lies wholly past the last onset.
+    const double reference = static_cast<double>(i - skip) * hop;
     const bool again = above && envelope[i] >= envelope[i - skip] * ratio &&
-                       (out.empty() || static_cast<double>(i) * hop - out.back() >= 2.0 * gap);
+                       (out.empty() || reference >= out.back() + window);
     if ((now && !above) || again) out.push_back(static_cast<double>(i) * hop);
     above = now;
   }

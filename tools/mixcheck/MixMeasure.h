@@ -50,12 +50,12 @@ std::vector<double> Spectrum(const Sound& s, std::size_t size = 4096);
 std::vector<double> SlidingEnvelope(const Sound& s, double window, double& hop);
 
 // Where a sound stands out of what plays around it: the times (s) at which the sliding
-// envelope first reaches `riseDb` over the median of the `context` seconds before (leaving out
-// the last `gap`), and at least `floor` (linear). One onset per rise: the envelope must fall back
-// under the mark before the next one counts, unless it rises `riseDb` again within `gap` (from
-// 2 × `gap` after the last onset on).
-std::vector<double> Onsets(const std::vector<double>& envelope, double hop, double riseDb, double context,
-                           double gap, double floor);
+// envelope (of `window` seconds every `hop`) first reaches `riseDb` over the median of the
+// `context` seconds before (leaving out the last `gap`), and at least `floor` (linear). One onset
+// per rise: the envelope must fall back under the mark before the next one counts, unless it
+// rises `riseDb` again within `gap` over a window that lies wholly past the last onset.
+std::vector<double> Onsets(const std::vector<double>& envelope, double hop, double window, double riseDb,
+                           double context, double gap, double floor);
 
 // Adds `b` into `a` from frame `at` on (same channels and rate), growing `a` as needed.
 void MixInto(Sound& a, const Sound& b, std::size_t at, float gain = 1.0f);

@@ -183,7 +183,13 @@ bool WriteEnvelopePng(const std::vector<double>& envelope, double window, const 
       c.VLine(x(t), bottom, bottom + 4, kInk);
       c.Text(x(t) - 8, bottom + 10, Fmt("%.0f s", t));
     }
-    for (const Marker& m : events) {
+    // Other events first, so a catch, hit or jump at the same moment shows over them.
+    std::vector<const Marker*> order;
+    for (const Marker& m : events) order.push_back(&m);
+    std::stable_partition(order.begin(), order.end(),
+                          [&](const Marker* m) { return colour(m->kind).r == 150; });
+    for (const Marker* e : order) {
+      const Marker& m = *e;
       if (m.time < t0 || m.time >= t0 + rowSeconds) continue;
       c.VLine(x(m.time), top, bottom, colour(m.kind));
       if (!m.matched) {

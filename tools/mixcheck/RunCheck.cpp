@@ -45,7 +45,7 @@ bool CheckRecording(const std::filesystem::path& wav, const std::filesystem::pat
   const Sound s{std::move(data.samples), data.channels, data.rate};
   out.seconds = s.Seconds();
   out.envelope = SlidingEnvelope(s, kWindow, out.hop);
-  out.onsets = Onsets(out.envelope, out.hop, riseDb, 0.5, 0.02, std::pow(10.0, -50.0 / 20.0));
+  out.onsets = Onsets(out.envelope, out.hop, kWindow, riseDb, 0.5, 0.02, std::pow(10.0, -50.0 / 20.0));
 
   auto onsetNear = [&](double t, double& delay) {
     auto it = std::lower_bound(out.onsets.begin(), out.onsets.end(), t - kEarly);

@@ -117,9 +117,24 @@ int Run(const std::filesystem::path& wav, std::filesystem::path events, double w
   }
   std::printf("  control: %d of %d times between events have an onset within %.0f ms\n", check.controlMatched,
               check.controlTimes, withinMs);
+  // What sounded just before an event that was not heard, as it most likely covered it.
+  for (std::size_t i = 0; i < check.markers.size(); ++i) {
+    if (check.markers[i].matched) continue;
+    std::string before;
+    for (std::size_t j = 0; j < i; ++j) {
+      const double gap = check.markers[i].time - check.markers[j].time;
+      if (gap >= 0.0 && gap < 0.6)
+        before += " " + check.markers[j].kind + Fmt(" %.0f ms before", 1000.0 * gap);
+    }
+    std::printf("  not heard: %.3f s %s%s\n", check.markers[i].time, check.markers[i].kind.c_str(),
+                before.c_str());
+  }
   if (!png.empty()) {
-    if (!WriteEnvelopePng(check.envelope, check.hop, check.markers, check.onsets, 5.0,
-                          wav.filename().string(), png, error)) {
+    std::string title = wav.filename().string() + ":";
+    for (const auto& k : check.kinds)
+      title += " " + std::to_string(k.matched) + "/" + std::to_string(k.events) + " " + k.kind;
+    title += Fmt(" heard within %.0f ms", withinMs);
+    if (!WriteEnvelopePng(check.envelope, check.hop, check.markers, check.onsets, 5.0, title, png, error)) {
       std::fprintf(stderr, "sparkbot-mixcheck: %s\n", error.c_str());
       return 1;
     }
