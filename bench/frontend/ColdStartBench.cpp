@@ -9,7 +9,10 @@
 // figures are medians. Both get one untimed launch first: the cache is warm and the game's saved
 // data exists, as on any launch after the first.
 //
-// Goal: the game's first frame at most 1.5x the bare program's.
+// BM_ColdStartEndless does the same for a start straight into a run (--scene Endless) by a player
+// who has played before, so that the run itself is drawn, not the first-run help.
+//
+// Goals: the game's first frame at most 1.3x the bare program's on the main menu, 1.5x in a run.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,17 +38,33 @@ struct Launch {
   std::vector<double> firstFrame, exit;
 };
 
-void BM_ColdStart(benchmark::State& state) {
+// `scene`: empty for the main menu.
+void ColdStart(benchmark::State& state, const std::string& scene) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     state.SkipWithError("no display (run under xvfb-run)");
     return;
   }
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("sparkbot-coldstart-" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("sparkbot-coldstart-" + std::to_string(::getpid()) + scene);
   std::filesystem::create_directories(dir);
   Launch game{{SPARKBOT_PROGRAM, "--data-dir", (dir / "data").string(), "--screenshot",
                (dir / "game.png").string(), "--frames", "1"},
               dir / "game.png"};
+  if (!scene.empty()) {
+    game.args.insert(game.args.end(), {"--scene", scene});
+    // A player who has died before: a run opens on the arena, not on the first-run help.
+    const std::filesystem::path script = dir / "returning.txt";
+    std::FILE* f = std::fopen(script.c_str(), "w");
+    const bool written = f != nullptr && std::fputs("set deaths int 1\n", f) >= 0;
+    if (f != nullptr) std::fclose(f);
+    if (!written || bench::RunProgram({SPARKBOT_PROGRAM, "--headless", "--data-dir", (dir / "data").string(),
+                                       "--script", script.string()})
+                            .exitCode != 0) {
+      state.SkipWithError("could not set up a returning player's saved data");
+      std::filesystem::remove_all(dir);
+      return;
+    }
+  }
   Launch bare{{COLDSTART_BARE, "--screenshot", (dir / "bare.png").string(), "--frames", "1"},
               dir / "bare.png"};
   for (Launch* l : {&game, &bare}) {
@@ -84,7 +103,15 @@ void BM_ColdStart(benchmark::State& state) {
   state.counters["bare_exit_ms"] = be * 1e3;
   state.counters["exit_ratio"] = be > 0 ? ge / be : 0.0;
 }
+void BM_ColdStart(benchmark::State& state) {
+  ColdStart(state, "");
+}
 BENCHMARK(BM_ColdStart)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ColdStartEndless(benchmark::State& state) {
+  ColdStart(state, "Endless");
+}
+BENCHMARK(BM_ColdStartEndless)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -92,6 +119,11 @@ int main(int argc, char** argv) {
   return RunWithGoals(argc, argv,
                       {{.name = "cold-start-vs-bare-sdl",
                         .numerator = "BM_ColdStart/iterations:15/real_time",
+                        .bound = 1.3,
+                        .unit = "x",
+                        .counter = "ratio"},
+                       {.name = "cold-start-endless-vs-bare-sdl",
+                        .numerator = "BM_ColdStartEndless/iterations:15/real_time",
                         .bound = 1.5,
                         .unit = "x",
                         .counter = "ratio"}});

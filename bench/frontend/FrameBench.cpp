@@ -11,7 +11,12 @@
 // Reported, not goals: the median frame and where it goes (scripts, physics, drawing with the
 // swap that waits for it, and the post pass's part of the drawing), as counters and as one
 // summary line at the end.
+//
+// BM_EndlessFrame1000 is the frame as a player has it with 1,000 falling objects: the scene's own
+// volume and the default render scale, no profiling (which waits for the GPU around the post
+// pass). Goal: its median frame within the 8.33 ms of 120 frames a second.
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/PostProcess.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
 #include "run/GameManager.h"
@@ -41,11 +47,18 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 540;  // the game's default window
 constexpr int kHeight = 960;
 constexpr int kFalling = 300;
+constexpr int kManyFalling = 1000;
 constexpr float kRenderScale = 0.5f;
 constexpr double kFrame = 1.0 / 120.0;
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
+}
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 double Median(std::vector<double> v) {
@@ -59,6 +72,10 @@ double Median(std::vector<double> v) {
 // the same, warmed-up game.
 class EndlessOnGl {
  public:
+  // `falling` objects kept in the air; `ownLook` keeps the scene's volume as it is instead of
+  // turning on every effect the slow motion drives.
+  EndlessOnGl(int falling, bool ownLook) : target_(falling), ownLook_(ownLook) {}
+
   bool Open(std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return error = std::string("no display: ") + SDL_GetError(), false;
     PrepareGlAttributes();
@@ -94,6 +111,10 @@ class EndlessOnGl {
     if (templates_.empty()) return error = "no falling-object templates", false;
     FindOrAddVolume();
     if (auto* settings = e.Service<RenderSettings>()) settings->SetRenderScale(kRenderScale);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    targetPixels_ = static_cast<double>(WorldTargetSize(dw, dh, kRenderScale).width) *
+                    WorldTargetSize(dw, dh, kRenderScale).height;
     // Fill up and let the first objects reach the floor, so effects and removals are in steady state.
     for (int i = 0; i < 240; ++i) Step();
     return true;
@@ -130,6 +151,7 @@ class EndlessOnGl {
   const GlFrameStats& Stats() const { return gl_->LastFrameStats(); }
   PostProcessVolume* Volume() const { return volume_.Get(); }
   int Falling() const { return static_cast<int>(falling_.size()); }
+  double TargetPixels() const { return targetPixels_; }
   // What the scene lacked and the benchmark had to add; empty when the scene had it all.
   const std::string& Additions() const { return additions_; }
 
@@ -166,13 +188,14 @@ class EndlessOnGl {
       v = engine_->CreateObject("Global Volume")->AddComponent<PostProcessVolume>();
       Note("volume");
     }
+    volume_ = v;
+    if (ownLook_) return;
     VolumeProfile& p = *v->profile;
     p.Add<Bloom>()->intensity.Override(2.0f);
     p.Add<ColorAdjustments>()->hueShift.Override(40.0f);
     p.Add<ChromaticAberration>()->intensity.Override(0.6f);
     p.Add<LensDistortion>()->intensity.Override(-0.3f);
     p.Add<Vignette>()->intensity.Override(0.4f);
-    volume_ = v;
   }
 
   // Forgets what was caught, floored or wiped, drops what fell past a floor-less arena, and
@@ -189,7 +212,7 @@ class EndlessOnGl {
       return false;
     });
     const float halfWidth = sparkbot::kArenaWidth * 0.5f - 0.8f;
-    while (static_cast<int>(falling_.size()) < kFalling) {
+    while (static_cast<int>(falling_.size()) < target_) {
       const float x = (Next() * 2.0f - 1.0f) * halfWidth;
       const float y =
           sparkbot::kFloorTop + 1.5f + Next() * (sparkbot::kArenaHeight * 0.5f - sparkbot::kFloorTop - 1.5f);
@@ -212,16 +235,22 @@ class EndlessOnGl {
   Ref<PostProcessVolume> volume_;
   std::uint32_t next_ = 12345;
   std::string additions_;
+  int target_;
+  bool ownLook_;
+  double targetPixels_ = 1;
 };
 
 std::unique_ptr<EndlessOnGl> g_game;
 std::string g_openError;
+int g_gameKind = -1;
 
-EndlessOnGl* Game() {
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    g_game = std::make_unique<EndlessOnGl>();
+// One game at a time owns the window: asking for the other kind closes the first.
+EndlessOnGl* Game(int falling = kFalling, bool ownLook = false) {
+  const int kind = falling * 2 + (ownLook ? 1 : 0);
+  if (kind != g_gameKind) {
+    g_game.reset();
+    g_gameKind = kind;
+    g_game = std::make_unique<EndlessOnGl>(falling, ownLook);
     if (!g_game->Open(g_openError)) g_game.reset();
   }
   return g_game.get();
@@ -308,10 +337,63 @@ void BM_EndlessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EndlessFrame)->Iterations(2400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+std::string g_manySummary;
+
+void BM_EndlessFrame1000(benchmark::State& state) {
+  EndlessOnGl* game = Game(kManyFalling, true);
+  if (game == nullptr) {
+    state.SkipWithError(g_openError.c_str());
+    return;
+  }
+  std::vector<double> frames, cpu;
+  double sprites = 0, drawCalls = 0, covered = 0, post = 0, falling = 0;
+  for (auto _ : state) {
+    const double cpu0 = ProcessCpuSeconds();
+    const EndlessOnGl::Sample s = game->Step();
+    cpu.push_back(ProcessCpuSeconds() - cpu0);
+    state.SetIterationTime(s.frame);
+    frames.push_back(s.frame);
+    const GlFrameStats& st = game->Stats();
+    sprites += st.spritesDrawn;
+    drawCalls += st.drawCalls;
+    covered += st.worldPixels;
+    post += st.postPass ? 1 : 0;
+    falling += game->Falling();
+  }
+  const double n = std::max<double>(1.0, static_cast<double>(frames.size()));
+  const double medianMs = Median(frames) * 1e3;
+  state.counters["median_ms"] = medianMs;
+  // The CPU time of all the program's threads (the software rasteriser's too) a frame: the work
+  // itself, which a busy machine does not stretch as it stretches the wall time.
+  state.counters["cpu_ms"] = Median(cpu) * 1e3;
+  state.counters["falling"] = falling / n;
+  state.counters["sprites"] = sprites / n;
+  state.counters["draw_calls"] = drawCalls / n;
+  // How many times over the sprites cover the world target.
+  state.counters["overdraw"] = covered / n / game->TargetPixels();
+  state.counters["post_frames_%"] = 100.0 * post / n;
+  if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
+  char line[256];
+  std::snprintf(
+      line, sizeof line,
+      "endless frame, %.0f falling objects, the scene's own look: median %.2f ms (CPU %.2f ms over all "
+      "threads), %.0f sprites, %.1f draw calls, world covered %.2f times\n",
+      falling / n, medianMs, Median(cpu) * 1e3, sprites / n, drawCalls / n,
+      covered / n / game->TargetPixels());
+  g_manySummary = line;
+}
+BENCHMARK(BM_EndlessFrame1000)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rc = RunWithGoals(argc, argv, {});
+  const int rc = RunWithGoals(argc, argv,
+                              {{.name = "endless-frame-1000-objects-software-gl",
+                                .numerator = "BM_EndlessFrame1000/iterations:1200/manual_time",
+                                .bound = 8.33,
+                                .unit = " ms",
+                                .counter = "median_ms"}});
+  std::fputs(g_manySummary.c_str(), stdout);
   std::fputs(g_summary.c_str(), stdout);
   g_game.reset();
   return rc;
