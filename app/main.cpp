@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 
 #include "app/Autoplayer.h"
@@ -201,10 +202,12 @@ int RunHeadless(const Options& o, const Folders& folders) {
     return 2;
   }
 
-  platform::ProfileRecorder profile;
+  // The recorder's histograms are some 100 KiB: made only for a run that asks for them.
+  std::unique_ptr<platform::ProfileRecorder> profile;
   if (o.profile) {
+    profile = std::make_unique<platform::ProfileRecorder>();
     engine.profiling = true;
-    engine.profileRecorder = &profile;
+    engine.profileRecorder = profile.get();
   }
   int rc = 0;
   if (o.script) {
@@ -215,7 +218,7 @@ int RunHeadless(const Options& o, const Folders& folders) {
   } else if (o.seconds > 0) {
     engine.Advance(o.seconds, o.fps);
   }
-  if (o.profile) std::cout << profile.SummaryJson() << std::endl;
+  if (profile) std::cout << profile->SummaryJson() << std::endl;
   if (recording && !recording->Finish(recordError)) {
     std::fprintf(stderr, "sparkbot: %s\n", recordError.c_str());
     return rc == 0 ? 1 : rc;
@@ -244,8 +247,8 @@ int RunWindow(const Options& o, const Folders& folders) {
   d.cacheDir = folders.cache;
   d.stateDir = folders.state;
   d.iconFile = folders.assets / "icons" / "sparkbot-256.png";
-  platform::ProfileRecorder profile;
-  if (o.profile) d.profile = &profile;
+  std::unique_ptr<platform::ProfileRecorder> profile;
+  if (o.profile) d.profile = (profile = std::make_unique<platform::ProfileRecorder>()).get();
   std::string first = o.scene.empty() ? (o.autoplay ? "Endless" : kFirstScene) : o.scene;
   std::unique_ptr<Autoplayer> bot;
   if (o.autoplay) {
@@ -269,7 +272,7 @@ int RunWindow(const Options& o, const Folders& folders) {
         std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
         return false;
       });
-  if (o.profile) std::cout << profile.SummaryJson() << std::endl;
+  if (profile) std::cout << profile->SummaryJson() << std::endl;
   return rc;
 }
 

@@ -3,6 +3,9 @@
 # Our own code builds with warnings as errors; vendor headers are included as system headers.
 function(sparkbot_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  # GCC 12 at -O3 takes its own std::string concatenations for overlapping copies (a false
+  # -Wrestrict inside libstdc++); the warning is still shown, but a release build goes on.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
 endfunction()
 
 # sparkbot_library(<name> [SOURCES files...] [DIRS dirs...] [DEPS targets...])

@@ -17,9 +17,12 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/common/Picture.h"
 
@@ -77,8 +80,11 @@ class ProgramSmokeTest : public ::testing::Test {
     if (p == nullptr) return r;
     std::array<char, 4096> buf{};
     while (std::fgets(buf.data(), static_cast<int>(buf.size()), p) != nullptr) {
-      // The log can be long (a line a frame); the start and the end are what a failure needs.
-      if (r.output.size() < 64 * 1024) r.output += buf.data();
+      // The log can be long (a line a frame); its start is what a failure needs, and the profile
+      // line of --profile comes last.
+      if (r.output.size() < 64 * 1024 || std::string_view(buf.data()).starts_with("{\"profile\"")) {
+        r.output += buf.data();
+      }
     }
     const int status = pclose(p);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -86,9 +92,10 @@ class ProgramSmokeTest : public ::testing::Test {
   }
 
   // Runs to a screenshot and loads it; fails the test when any step does.
-  Picture Shoot(const std::string& args, const std::string& name) const {
+  Picture Shoot(const std::string& args, const std::string& name, Outcome* outcome = nullptr) const {
     const fs::path shot = dir_ / name;
     const Outcome r = Start(args + " --screenshot " + shot.string());
+    if (outcome != nullptr) *outcome = r;
     EXPECT_EQ(r.exitCode, 0) << args << "\n" << r.output.substr(0, 4000);
     EXPECT_TRUE(fs::exists(shot)) << args << ": no picture written";
     if (!fs::exists(shot)) return {};
@@ -103,13 +110,21 @@ class ProgramSmokeTest : public ::testing::Test {
 struct SceneCase {
   const char* name;
   const char* args;
+  bool profiled = false;  // run with --profile, whose summary is checked too
 };
+
+// The summary line --profile prints at the end of a run, or null.
+nlohmann::json ProfileOf(const std::string& output) {
+  const auto at = output.rfind("{\"profile\"");
+  if (at == std::string::npos) return nullptr;
+  return nlohmann::json::parse(output.substr(at, output.find('\n', at) - at), nullptr, false);
+}
 
 // Each scene a player reaches first, drawn in the default 540 x 960 window. One case a scene, so
 // that ctest runs them side by side.
 const SceneCase kScenes[] = {
     {"MainMenu", "--frames 2"},
-    {"Endless", "--scene Endless --frames 300"},
+    {"Endless", "--scene Endless --frames 300 --profile", true},
     {"EndlessAutoplay", "--autoplay --seed 3 --frames 600"},
 };
 
@@ -122,13 +137,26 @@ class SceneSmokeTest : public ProgramSmokeTest, public ::testing::WithParamInter
 
 TEST_P(SceneSmokeTest, DrawsAWindowSizedPictureThatIsNotFlat) {
   const SceneCase& c = GetParam();
-  const Picture p = Shoot(c.args, std::string(c.name) + ".png");
+  Outcome run;
+  const Picture p = Shoot(c.args, std::string(c.name) + ".png", &run);
   if (p.Empty()) return;
   EXPECT_EQ(p.w, 540);
   EXPECT_EQ(p.h, 960);
   const ColourSpread s = Spread(p, 0, 0, p.w, p.h);
   EXPECT_LT(s.dominantShare, 0.9) << "one colour covers most of the picture: nothing was drawn";
   EXPECT_GE(s.colours, 64u) << "too few colours for art, text and effects";
+  if (!c.profiled) return;
+  // In a window every phase is measured: the drawing, the post pass the run shows, the swap.
+  const nlohmann::json profile = ProfileOf(run.output);
+  ASSERT_TRUE(profile.is_object()) << run.output.substr(0, 4000);
+  EXPECT_EQ(profile["profile"]["frames"], 300);
+  const auto& phases = profile["profile"]["phases"];
+  for (const char* phase : {"renderSubmit", "post", "swap", "total"}) {
+    EXPECT_GT(phases[phase]["meanMs"].get<double>(), 0.0) << phase;
+  }
+  EXPECT_GE(phases["total"]["meanMs"].get<double>(), phases["renderSubmit"]["meanMs"].get<double>() +
+                                                         phases["post"]["meanMs"].get<double>() +
+                                                         phases["swap"]["meanMs"].get<double>());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachScene, SceneSmokeTest, ::testing::ValuesIn(kScenes),
