@@ -60,6 +60,10 @@ class ProgramSmokeTest : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
       GTEST_SKIP() << "no display (run under xvfb-run)";
     }
+    // The software rasteriser starts a thread per core; with the cases running side by side,
+    // four threads each draw the same pictures with a tenth less CPU spent handing tiles around.
+    // A value set by whoever runs the tests stays.
+    setenv("LP_NUM_THREADS", "4", 0);
     // A scene's case is named "Test/Scene"; its folder is a sibling of the others, not a child.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
