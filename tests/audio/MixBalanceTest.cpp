@@ -1,6 +1,7 @@
 // The game's mix as a player hears it, rendered through the loopback device with the sliders
 // at their defaults: each effect a run plays is clean (centred, not buried below 200 Hz, short,
-// ending in silence), every background's music stands clearly over its ambience, every cue
+// ending in silence), every background's music stands clearly over its ambience (over the whole
+// range and above 200 Hz, where a phone's speaker plays), every cue
 // stands out of every bed, and the bed with the three loudest effects on its loudest moment
 // stays under full scale.
 #include <gtest/gtest.h>
@@ -42,6 +43,10 @@ TEST(MixBalance, TheShippedMixKeepsItsRules) {
     SCOPED_TRACE(b.background);
     EXPECT_GE(Db(b.musicRms) - Db(b.ambienceRms), kMusicOverAmbience)
         << b.music << " at " << Db(b.musicRms) << " dBFS, " << b.ambience << " at " << Db(b.ambienceRms);
+    // And on a phone's speaker, which gives out little below 200 Hz.
+    EXPECT_GE(Db(b.musicRmsAbove200) - Db(b.ambienceRmsAbove200), kMusicOverAmbience)
+        << "above 200 Hz: " << b.music << " at " << Db(b.musicRmsAbove200) << " dBFS, " << b.ambience
+        << " at " << Db(b.ambienceRmsAbove200);
     EXPECT_LT(b.stackedPeak, 1.0) << "the bed with " << b.loudest[0] << ", " << b.loudest[1] << " and "
                                   << b.loudest[2] << " peaks at " << Db(b.stackedPeak) << " dBFS";
   }

@@ -2,6 +2,7 @@
 #include "tools/mixcheck/MixReport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 
@@ -110,9 +111,11 @@ bool MeasureShippedMix(const std::filesystem::path& assets, Report& out, std::st
     const ClipReport* music = loop(bed.music, AudioGroup::Music);
     if (music == nullptr) return false;
     bed.musicRms = music->levels.rms;
+    bed.musicRmsAbove200 = music->levels.rms * std::sqrt(1.0 - music->levels.below200Hz);
     const ClipReport* ambience = loop(bed.ambience, AudioGroup::SFX);
     if (ambience == nullptr) return false;
     bed.ambienceRms = ambience->levels.rms;
+    bed.ambienceRmsAbove200 = ambience->levels.rms * std::sqrt(1.0 - ambience->levels.below200Hz);
     auto m = clips.Get(bed.music, error), a = clips.Get(bed.ambience, error);
     const double length = std::max(m->Length(), a->Length());
     std::vector<Play> plays{{m, 1.0f, AudioGroup::Music, true}, {a, 1.0f, AudioGroup::SFX, true}};

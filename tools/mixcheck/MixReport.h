@@ -25,7 +25,9 @@ struct BedReport {
   std::string background;  // the background item, or "rainbow" for the power-up's song
   std::string music, ambience;
   double musicRms = 0.0, ambienceRms = 0.0;  // each alone, in the mix
-  Levels levels;                             // of the two together
+  // The same above 200 Hz, about what a phone's speaker gives out.
+  double musicRmsAbove200 = 0.0, ambienceRmsAbove200 = 0.0;
+  Levels levels;  // of the two together
   // The three loudest effects landing together on the bed's loudest moment.
   std::vector<std::string> loudest;
   double stackedPeak = 0.0;

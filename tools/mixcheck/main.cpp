@@ -50,10 +50,12 @@ int Clips(const std::filesystem::path& assets, const std::filesystem::path& outD
   for (const auto& l : report.loops) PrintLevels("loop", l);
   for (const auto& b : report.beds) {
     std::printf(
-        "bed %-8s %s + %s: music %.1f, ambience %.1f (music over ambience %+.1f dB); together rms %.1f, "
+        "bed %-8s %s + %s: music %.1f, ambience %.1f (music over ambience %+.1f dB, above 200 Hz %+.1f dB); "
+        "together rms %.1f, "
         "loudest 100 ms %.1f, peak %.1f; with %s, %s, %s on its peak: %.2f dBFS (sum of peaks %.2f)\n",
         b.background.c_str(), b.music.c_str(), b.ambience.c_str(), Db(b.musicRms), Db(b.ambienceRms),
-        Db(b.musicRms) - Db(b.ambienceRms), Db(b.levels.rms), Db(b.levels.loudest100ms), Db(b.levels.peak),
+        Db(b.musicRms) - Db(b.ambienceRms), Db(b.musicRmsAbove200) - Db(b.ambienceRmsAbove200),
+        Db(b.levels.rms), Db(b.levels.loudest100ms), Db(b.levels.peak),
         b.loudest.size() > 0 ? b.loudest[0].c_str() : "-", b.loudest.size() > 1 ? b.loudest[1].c_str() : "-",
         b.loudest.size() > 2 ? b.loudest[2].c_str() : "-", Db(b.stackedPeak), Db(b.peakSum));
   }
