@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/render/ParticleEmitter.h"
 
 namespace {
 
@@ -25,9 +22,6 @@ constexpr Color kRainbow[] = {{1.0f, 0.35f, 0.48f, 1.0f}, {1.0f, 0.64f, 0.23f, 1
                               {0.25f, 0.72f, 1.0f, 1.0f}, {0.6f, 0.42f, 1.0f, 1.0f}};
 constexpr Color kEmbers[] = {{1.0f, 0.45f, 0.12f, 1.0f}, {1.0f, 0.8f, 0.3f, 1.0f}, {0.9f, 0.2f, 0.1f, 1.0f}};
 
-// World units per second squared pulling the sparks down, and the share of speed kept per second.
-constexpr float kGravity = 9.0f;
-constexpr float kDrag = 0.04f;
 constexpr float kSparkSpeed = 5.0f;
 constexpr float kEmberSpeed = 6.0f;
 
@@ -44,14 +38,14 @@ std::span<const Color> CatchBurst::ColorsFor(std::string_view kind) {
 }
 
 void CatchBurst::OnCreated() {
-  for (Spark& spark : sparks_) {
-    platform::GameObject* o = engine().CreateObject("Spark", gameObject);
-    auto* r = o->AddComponent<platform::SpriteRenderer>();
-    r->SetSprite("spark_dot");
-    r->sortingOrder = kSortingOrder;
-    spark.renderer = r;
-    Hide(spark);
-  }
+  auto* emitter = gameObject->AddComponent<platform::ParticleEmitter>(kPoolSize);
+  emitter->sprite = engine().resources.Load<platform::Sprite>("spark_dot");
+  emitter->sortingOrder = kSortingOrder;
+  // Thrown out fast, slowed and pulled down within their short life, shrinking as they go.
+  emitter->gravity = 9.0f;
+  emitter->drag = 0.04f;
+  emitter->endSize = 0.35f;
+  emitter_ = emitter;
   fo::CandyBehaviour::Ended.Subscribe<&CatchBurst::Ended>(this);
 }
 
@@ -72,63 +66,26 @@ float CatchBurst::Noise() {
 }
 
 void CatchBurst::Burst(platform::Vec2 at, std::span<const Color> colors, int count, float speed) {
-  if (colors.empty() || count <= 0) return;
+  platform::ParticleEmitter* emitter = emitter_.Get();
+  if (emitter == nullptr || colors.empty() || count <= 0) return;
   count = std::min(count, kPoolSize);
   for (int i = 0; i < count; ++i) {
-    Spark& spark = sparks_[static_cast<std::size_t>(next_)];
-    next_ = (next_ + 1) % kPoolSize;
-    platform::SpriteRenderer* r = spark.renderer.Get();
-    if (r == nullptr) continue;
     // Spread evenly round the circle with a little jitter, thrown a little upwards.
     const float angle = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(i) + 0.4f * Noise()) /
                         static_cast<float>(count);
     const float s = speed * (0.55f + 0.7f * Noise());
-    spark.velocity = {std::cos(angle) * s, std::sin(angle) * s + 1.5f};
-    spark.color = colors[static_cast<std::size_t>(i) % colors.size()];
-    spark.age = 0.0f;
-    spark.life = kLife * (0.75f + 0.5f * Noise());
-    spark.size = 0.7f + 0.6f * Noise();
-    spark.spin = (Noise() - 0.5f) * 720.0f;
-    r->gameObject->transform.SetPosition(at);
-    r->gameObject->transform.localScale = {spark.size, spark.size};
-    r->color = spark.color;
+    platform::ParticleEmitter::Particle p;
+    p.position = at;
+    p.velocity = {std::cos(angle) * s, std::sin(angle) * s + 1.5f};
+    p.color = colors[static_cast<std::size_t>(i) % colors.size()];
+    p.life = kLife * (0.6f + 0.4f * Noise());
+    p.size = 0.7f + 0.6f * Noise();
+    p.rotation = 360.0f * Noise();
+    p.spin = (Noise() - 0.5f) * 720.0f;
+    emitter->Emit(p);
   }
 }
 
 void CatchBurst::OnFrame() {
-  const float dt = engine().time.deltaTime;
-  if (dt <= 0.0f) return;
-  const float keep = std::pow(kDrag, dt);
-  for (Spark& spark : sparks_) {
-    if (spark.life <= 0.0f) continue;
-    platform::SpriteRenderer* r = spark.renderer.Get();
-    spark.age += dt;
-    if (r == nullptr || spark.age >= spark.life) {
-      Hide(spark);
-      continue;
-    }
-    platform::Transform& t = r->gameObject->transform;
-    t.SetPosition(t.Position() + spark.velocity * dt);
-    t.SetRotation(t.Rotation() + spark.spin * dt);
-    spark.velocity = spark.velocity * keep;
-    spark.velocity.y -= kGravity * dt;
-    const float left = 1.0f - spark.age / spark.life;
-    const float scale = spark.size * (0.35f + 0.65f * left);
-    t.localScale = {scale, scale};
-    r->color = {spark.color.r, spark.color.g, spark.color.b, spark.color.a * std::min(1.0f, 2.0f * left)};
-  }
-}
-
-void CatchBurst::Hide(Spark& spark) const {
-  spark.life = 0.0f;
-  if (platform::SpriteRenderer* r = spark.renderer.Get()) r->color.a = 0.0f;
-}
-
-int CatchBurst::LiveSparks() const {
-  return static_cast<int>(
-      std::count_if(sparks_.begin(), sparks_.end(), [](const Spark& s) { return s.life > 0.0f; }));
-}
-
-void CatchBurst::Describe(nlohmann::json& out) const {
-  out["liveSparks"] = LiveSparks();
+  if (platform::ParticleEmitter* emitter = emitter_.Get()) emitter->Step(engine().time.deltaTime);
 }

@@ -14,8 +14,8 @@
 #include "platform/core/Engine.h"
 #include "platform/store/PreferenceStore.h"
 #include "run/GameManager.h"
-#include "scenes/EndlessArena.h"
 #include "scenes/Game.h"
+#include "scenes/endless/EndlessArena.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/Video.h"
@@ -103,6 +104,13 @@ void RenderSystem::BuildFrame(RenderFrame& frame) {
         frame.sprites.push_back({r->sprite.get(),
                                  ComputeSpriteQuad(*r->sprite, o->transform, r->flipX, r->flipY), r->color,
                                  r->sortingOrder, r->maskInteraction});
+      } else if (auto* e = dynamic_cast<ParticleEmitter*>(comp)) {
+        if (!e->sprite) continue;
+        for (const ParticleEmitter::Particle& p : e->Particles()) {
+          if (!p.Alive()) continue;
+          const Color color = e->DrawnColor(p);
+          if (color.a > 0.0f) frame.sprites.push_back({e->sprite.get(), e->Quad(p), color, e->sortingOrder});
+        }
       } else if (auto* m = dynamic_cast<SpriteMask*>(comp)) {
         if (!m->sprite) continue;
         frame.masks.push_back(

@@ -7,7 +7,7 @@
 
 #include "ObjectsFixture.h"
 #include "objects/CatchBurst.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/render/ParticleEmitter.h"
 
 namespace sparkbot::test {
 namespace {
@@ -20,12 +20,13 @@ class CatchBursts : public ObjectsFixture {
     bursts = engine.FindObjectOfType<CatchBurst>();
     ASSERT_NE(bursts, nullptr);
   }
+  using Particle = platform::ParticleEmitter::Particle;
   // The sparks drawn now.
-  std::vector<const platform::SpriteRenderer*> Visible() const {
-    std::vector<const platform::SpriteRenderer*> out;
-    for (platform::GameObject* spark : bursts->gameObject->Children()) {
-      auto* r = spark->GetComponent<platform::SpriteRenderer>();
-      if (r != nullptr && r->sprite && r->color.a > 0.0f) out.push_back(r);
+  std::vector<Particle> Visible() const {
+    std::vector<Particle> out;
+    const platform::ParticleEmitter* e = bursts->Emitter();
+    for (const Particle& p : e->Particles()) {
+      if (p.Alive() && e->DrawnColor(p).a > 0.0f) out.push_back(p);
     }
     return out;
   }
@@ -50,25 +51,23 @@ TEST_P(KindBursts, ACatchThrowsSparksOfItsColoursThatFadeAway) {
   platform::GameObject* o = Spawn(c.kind, {0.0f, -5.4f});
   const platform::Vec2 at = o->transform.Position();
   StepUntilRemoved(o);
-  std::vector<const platform::SpriteRenderer*> sparks = Visible();
+  std::vector<Particle> sparks = Visible();
   ASSERT_EQ(static_cast<int>(sparks.size()), c.sparks);
   const auto colors = CatchBurst::ColorsFor(c.kind);
-  for (const platform::SpriteRenderer* r : sparks) {
-    const platform::Vec2 p = r->gameObject->transform.Position();
-    EXPECT_LT((p - at).Length(), 0.5f) << "thrown from the catch";
+  for (const Particle& p : sparks) {
+    EXPECT_LT((p.position - at).Length(), 0.5f) << "thrown from the catch";
     EXPECT_TRUE(std::any_of(colors.begin(), colors.end(), [&](const platform::Color& k) {
-      return k.r == r->color.r && k.g == r->color.g && k.b == r->color.b;
+      return k == p.color;
     })) << "in the kind's colours";
   }
   // They spread out, then all go within their longest life.
   Frames(12);
   float furthest = 0.0f;
-  for (const platform::SpriteRenderer* r : Visible())
-    furthest = std::max(furthest, (r->gameObject->transform.Position() - at).Length());
+  for (const Particle& p : Visible()) furthest = std::max(furthest, (p.position - at).Length());
   EXPECT_GT(furthest, 0.3f);
-  Frames(static_cast<int>(CatchBurst::kLife * 1.25f * 120.0f));
+  Frames(static_cast<int>(CatchBurst::kLife * 120.0f) + 2);
   EXPECT_TRUE(Visible().empty());
-  EXPECT_EQ(bursts->LiveSparks(), 0);
+  EXPECT_EQ(bursts->Emitter()->LiveCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, KindBursts,
@@ -88,14 +87,16 @@ TEST_F(CatchBursts, NothingBurstsOnTheFloorOrInAWipe) {
   EXPECT_TRUE(Visible().empty());
 }
 
-// Catch after catch, faster than the sparks fade: the oldest sparks are taken over and not one
-// object is made or removed for them.
+// Catch after catch, faster than the sparks fade: the oldest sparks are taken over, the newest
+// burst is whole, and not one object is made or removed for them.
 TEST_F(CatchBursts, CatchesInQuickSuccessionShareOnePool) {
   const std::size_t objects = engine.Objects().size();
-  const std::size_t pool = bursts->gameObject->Children().size();
-  for (int i = 0; i < 8; ++i) bursts->Burst({0.0f, 0.0f}, CatchBurst::ColorsFor("Coin"), 12, 4.0f);
-  EXPECT_EQ(bursts->LiveSparks(), CatchBurst::kPoolSize);
-  EXPECT_EQ(bursts->gameObject->Children().size(), pool);
+  for (int i = 0; i < 7; ++i) bursts->Burst({-3.0f, 0.0f}, CatchBurst::ColorsFor("Coin"), 12, 4.0f);
+  bursts->Burst({3.0f, 0.0f}, CatchBurst::ColorsFor("SurDodSkalle"), 12, 4.0f);
+  EXPECT_EQ(bursts->Emitter()->LiveCount(), CatchBurst::kPoolSize);
+  const std::vector<Particle> sparks = Visible();
+  EXPECT_EQ(
+      std::count_if(sparks.begin(), sparks.end(), [](const Particle& p) { return p.position.x > 0.0f; }), 12);
   Frame();
   EXPECT_EQ(engine.Objects().size(), objects);
 }

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleEmitter.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
@@ -623,6 +624,34 @@ TEST_F(RenderTest, FrameCarriesCameraMasksAndMaskInteraction) {
   EXPECT_EQ(f.masks[0].sprite->name, "robot");
   ASSERT_EQ(f.sprites.size(), 1u);
   EXPECT_EQ(f.sprites[0].mask, SpriteMaskInteraction::VisibleInsideMask);
+}
+
+// An emitter is one sprite per live particle, at the particle's place and size, in its sorting
+// order; a full pool takes over its oldest particle, and the dead and the faded are not drawn.
+TEST_F(RenderTest, EmitterDrawsItsLiveParticles) {
+  auto* e = engine.CreateObject("sparks")->AddComponent<ParticleEmitter>(3);
+  e->sprite = Svg("spark", 20, 20);
+  e->sortingOrder = 7;
+  e->endSize = 0.5f;
+  for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) e->Emit({.position = {x, 0}, .life = 1.0f});
+  e->Emit({.position = {9, 0}, .life = 0.0f});  // dead at birth: takes the slot of 2
+  engine.Frame(0.01);
+  std::vector<float> drawn;
+  for (const SpriteDraw& d : null->lastFrame.sprites) {
+    EXPECT_EQ(d.sortingOrder, 7);
+    EXPECT_FLOAT_EQ(d.quad.axisX.x, 0.2f);
+    drawn.push_back(d.quad.origin.x + 0.1f);
+  }
+  EXPECT_EQ(drawn, (std::vector<float>{4.0f, 3.0f}));
+  EXPECT_EQ(e->LiveCount(), 2);
+
+  e->Step(0.75f);  // three quarters through: half faded and three quarters shrunk
+  EXPECT_FLOAT_EQ(e->DrawnColor(e->Particles()[0]).a, 0.5f);
+  EXPECT_FLOAT_EQ(e->Quad(e->Particles()[0]).axisX.x, 0.2f * (1.0f - 0.5f * 0.75f));
+  e->Step(0.3f);
+  engine.Frame(0.01);
+  EXPECT_TRUE(null->lastFrame.sprites.empty());
+  EXPECT_EQ(e->LiveCount(), 0);
 }
 
 struct CountingOverlay : RenderOverlay {
