@@ -2,7 +2,8 @@
 // loaded from stored binaries (sound, damaged or refused by the driver) draw as freshly linked
 // ones; programs the first frame does not use are linked after it; sprites trimmed to their
 // opaque part draw exactly as whole ones on fewer pixels; post effects at zero strength are left
-// out of the post program without changing what the others draw.
+// out of the post program without changing what the others draw; the still bottom of the world,
+// drawn once and copied, looks as drawn afresh.
 // Skips when there is no display (run under xvfb-run).
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -36,7 +37,7 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
 struct Shot {
-  std::vector<std::uint8_t> rgba;  // the first frame, rows from the bottom, as GL reads them
+  std::vector<std::uint8_t> rgba;  // the kept frame, rows from the bottom, as GL reads them
   std::vector<GlFrameStats> frames;
   std::vector<std::string> lines;
 
@@ -81,8 +82,10 @@ struct Hud : RenderOverlay {
 struct LaunchOptions {
   fs::path programCache;  // empty: no binaries kept
   bool trim = true;
+  bool shareStill = true;
   float renderScale = 0.5f;
   int frames = 1;
+  int keep = 0;  // the frame whose pixels are kept
   // The volume's effects; called before the first frame.
   std::function<void(VolumeProfile&)> look = [](VolumeProfile& p) {
     p.Add<Bloom>()->intensity.Override(1.0f);
@@ -132,6 +135,7 @@ class GlLeanFrameTest : public ::testing::Test {
       if (!backend) return shot;
       GlRenderBackend* gl = backend.get();
       gl->SetSpriteTrimming(o.trim);
+      gl->SetStillSharing(o.shareStill);
       auto system = RenderSystem::Install(engine, std::move(backend));
       GameObject* camObj = engine.CreateObject("Main Camera");
       camObj->tag = "MainCamera";
@@ -173,7 +177,7 @@ class GlLeanFrameTest : public ::testing::Test {
         if (f > 0 && o.before) o.before(engine, f);
         engine.Frame(1.0 / 60);
         shot.frames.push_back(gl->LastFrameStats());
-        if (f == 0) {
+        if (f == o.keep) {
           shot.rgba.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
           glBindFramebuffer(GL_FRAMEBUFFER, 0);
           glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -296,6 +300,35 @@ TEST_F(GlLeanFrameTest, TrimmedSpritesDrawExactlyAsWholeOnesOnFewerPixels) {
     EXPECT_EQ(trimmed.frames[0].spritesDrawn, whole.frames[0].spritesDrawn);
     // The scenery and the clear-margined sprite cover far less once trimmed.
     EXPECT_LT(trimmed.frames[0].worldPixels, 0.9 * whole.frames[0].worldPixels);
+  }
+}
+
+TEST_F(GlLeanFrameTest, TheStillBottomOfTheWorldIsCopiedAndLooksAsDrawnAfresh) {
+  // In drawing order: backdrop, scenery, robot (all still), battery, meteor, the margined sprite.
+  // The battery moves every frame but the fourth, the meteor turns from the fifth on, and the
+  // backdrop changes colour at the ninth. A still bottom that keeps matching is kept as it is,
+  // even when the sprite above it happens to stand still for a frame.
+  LaunchOptions o{.frames = 12};
+  o.before = [](Engine& engine, int frame) {
+    GameObject* battery = engine.Find("battery");
+    if (frame != 4) battery->transform.localPosition.x += 0.05f;
+    if (frame >= 5) engine.Find("meteor")->transform.localRotation += 3.0f;
+    if (frame == 9)
+      engine.Find("bg_backdrop")->GetComponent<SpriteRenderer>()->color = {0.8f, 0.9f, 1.0f, 1.0f};
+  };
+  for (int keep : {0, 2, 4, 5, 9, 11}) {
+    SCOPED_TRACE("frame " + std::to_string(keep));
+    o.keep = keep;
+    o.shareStill = false;
+    const Shot fresh = Launch(o);
+    o.shareStill = true;
+    const Shot shared = Launch(o);
+    ASSERT_FALSE(fresh.rgba.empty());
+    EXPECT_EQ(shared.rgba, fresh.rgba);
+    if (keep == 11) {
+      const int expected[] = {0, 3, 3, 3, 3, 3, 3, 3, 3, 0, 3, 3};
+      for (int f = 0; f < 12; ++f) EXPECT_EQ(shared.frames[f].spritesStill, expected[f]) << "frame " << f;
+    }
   }
 }
 

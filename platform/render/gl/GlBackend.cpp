@@ -301,6 +301,7 @@ class GlBackendImpl final : public GlRenderBackend {
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
     scene_.Release();
+    still_.Release();
     bloomA_.Release();
     bloomB_.Release();
     atlas_.Clear();
@@ -389,6 +390,13 @@ class GlBackendImpl final : public GlRenderBackend {
     if (on == trim_) return;
     trim_ = on;
     sprites_.clear();  // pictures already placed were trimmed (or not) the other way
+    stillKeys_.clear();
+    lastKeys_.clear();
+  }
+  void SetStillSharing(bool on) override {
+    shareStill_ = on;
+    stillKeys_.clear();
+    lastKeys_.clear();
   }
   void SetRasterCache(const std::filesystem::path& dir) override {
     rasterCache_.Flush();
@@ -744,6 +752,9 @@ class GlBackendImpl final : public GlRenderBackend {
   void ResetAtlas() {
     if (resetAtlas_) Write("GL backend: the texture atlas is full; rebuilding it");
     resetAtlas_ = false;
+    // Texture names come back after deletion: a kept key could match a different picture.
+    stillKeys_.clear();
+    lastKeys_.clear();
     atlas_.Clear();
     sprites_.clear();
     glyphs_.clear();
@@ -948,6 +959,82 @@ class GlBackendImpl final : public GlRenderBackend {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
   }
 
+  // The sprites at the bottom of the frame that are drawn exactly as in the last frame (same
+  // picture, place, colour, no mask) under the same camera: from their second frame on they are
+  // drawn once into a target of their own, which is then copied into the world target in place of
+  // drawing them, frame after frame, until one of them changes. The copy holds what drawing them
+  // would have left, so the picture is the same. Returns how many sprites it stands for (0: none).
+  std::size_t DrawStill(const RenderFrame& frame, const float rowX[3], const float rowY[3]) {
+    if (!shareStill_) return 0;
+    const std::size_t n = std::min(frame.sprites.size(), kStillReach);
+    const Region* regions = regions_.data() + frame.masks.size();
+    keys_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const SpriteDraw& d = frame.sprites[i];
+      const Region& r = regions[i];
+      keys_.push_back({d.sprite->id, d.quad.origin, d.quad.axisX, d.quad.axisY, PackPremultiplied(d.color),
+                       r.texture, r.u0, r.v0, r.u1, r.v1});
+      if (d.mask != SpriteMaskInteraction::None) {
+        keys_.back().texture = ~0u;  // never still: it depends on the stencil
+      }
+    }
+    auto leading = [&](const std::vector<StillKey>& other) {
+      std::size_t k = 0;
+      while (k < keys_.size() && k < other.size() && keys_[k] == other[k] && keys_[k].texture != ~0u) ++k;
+      return k;
+    };
+    StillView view{};
+    std::copy(rowX, rowX + 3, view.rowX);
+    std::copy(rowY, rowY + 3, view.rowY);
+    view.background = frame.camera.background;
+    view.width = scene_.width;
+    view.height = scene_.height;
+    std::size_t still = 0;
+    if (!stillKeys_.empty() && view == stillView_ && leading(stillKeys_) == stillKeys_.size()) {
+      still = stillKeys_.size();
+    } else {
+      stillKeys_.clear();
+      const std::size_t steady = view == stillView_ ? leading(lastKeys_) : 0;
+      // Two or more sprites: one alone is drawn as cheaply as it is copied.
+      if (steady >= 2 && still_.Ensure(scene_.width, scene_.height, false)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, still_.fbo);
+        glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glUseProgram(quad_.id);
+        SetRows(quad_, rowX, rowY);
+        GLuint batchTexture = 0;
+        for (std::size_t i = 0; i < steady; ++i) {
+          const Region& reg = regions[i];
+          if (reg.texture == 0) continue;
+          if (reg.texture != batchTexture ||
+              vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) {
+            Flush(batchTexture);
+            batchTexture = reg.texture;
+          }
+          PushQuad(frame.sprites[i].quad, reg, keys_[i].rgba);
+        }
+        Flush(batchTexture);
+        stillKeys_.assign(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(steady));
+        still = steady;
+      }
+    }
+    stillView_ = view;
+    lastKeys_.swap(keys_);
+    if (still == 0) {
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+      return 0;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+    glBlitFramebuffer(0, 0, still_.width, still_.height, 0, 0, scene_.width, scene_.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    stats_.spritesStill = static_cast<int>(still);
+    stats_.spritesDrawn += static_cast<int>(still);
+    stats_.worldPixels += static_cast<double>(scene_.width) * scene_.height;
+    return still;
+  }
+
   void DrawSprites(const RenderFrame& frame, float targetH, float aspect) {
     const CameraView& cam = frame.camera;
     float size =
@@ -976,6 +1063,7 @@ class GlBackendImpl final : public GlRenderBackend {
     glBindVertexArray(vao_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const std::size_t still = DrawStill(frame, rowX, rowY);
 
     bool anyMask = false;
     if (!frame.masks.empty() && Ready(mask_)) {
@@ -996,14 +1084,15 @@ class GlBackendImpl final : public GlRenderBackend {
       }
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    region = regions_.data() + frame.masks.size();
+    region = regions_.data() + frame.masks.size() + still;
 
     glUseProgram(quad_.id);
     SetRows(quad_, rowX, rowY);
     GLuint batchTexture = 0;
     auto batchMask = SpriteMaskInteraction::None;
     SetStencilFor(batchMask, anyMask);
-    for (const SpriteDraw& d : frame.sprites) {
+    for (std::size_t i = still; i < frame.sprites.size(); ++i) {
+      const SpriteDraw& d = frame.sprites[i];
       const Region& reg = *region++;
       if (reg.texture == 0) continue;
       bool full = vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
@@ -1247,6 +1336,32 @@ class GlBackendImpl final : public GlRenderBackend {
   std::array<Program, kPostVariants> posts_;
   GLuint vao_ = 0, emptyVao_ = 0, vbo_ = 0, ibo_ = 0;
   Target scene_, bloomA_, bloomB_;
+  // The bottom of the world that stood still: its sprites drawn once into `still_` and copied
+  // into the world target each frame while they keep standing still.
+  struct StillKey {
+    std::uint64_t sprite;
+    Vec2 origin, axisX, axisY;
+    std::uint32_t rgba;
+    GLuint texture;
+    float u0, v0, u1, v1;
+    bool operator==(const StillKey&) const = default;
+  };
+  struct StillView {
+    float rowX[3], rowY[3];
+    Color background;
+    int width, height;
+    bool operator==(const StillView& o) const {
+      return std::equal(rowX, rowX + 3, o.rowX) && std::equal(rowY, rowY + 3, o.rowY) &&
+             background.r == o.background.r && background.g == o.background.g &&
+             background.b == o.background.b && background.a == o.background.a && width == o.width &&
+             height == o.height;
+    }
+  };
+  static constexpr std::size_t kStillReach = 64;  // sprites from the bottom looked at
+  Target still_;
+  bool shareStill_ = true;
+  std::vector<StillKey> stillKeys_, lastKeys_, keys_;
+  StillView stillView_{};
   Atlas atlas_;
   bool resetAtlas_ = false;
   Region white_;

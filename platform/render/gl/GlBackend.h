@@ -27,6 +27,7 @@ struct GlFrameStats {
   int drawCalls = 0;
   int spritesDrawn = 0;
   double worldPixels = 0;  // the world target's pixels the sprites' quads cover, overlaps counted
+  int spritesStill = 0;    // of the sprites drawn, those copied from the last frames' still bottom
   int textureUploads = 0;
   bool postPass = false;
   unsigned postEffects = 0;   // the post pass's effects in use, one bit each (bloom first)
@@ -45,6 +46,9 @@ class GlRenderBackend : public RenderBackend {
   // Sprites are stored and drawn without their transparent border (on by default); off draws
   // the same picture over the whole of each sprite's rectangle, for comparisons.
   virtual void SetSpriteTrimming(bool on) = 0;
+  // The still bottom of the world is drawn once and copied while it stays still (on by default);
+  // off draws every sprite every frame, for comparisons.
+  virtual void SetStillSharing(bool on) = 0;
   // Keeps rasterised sprites in `dir` between launches (empty: no cache, the default).
   virtual void SetRasterCache(const std::filesystem::path& dir) = 0;
 };
