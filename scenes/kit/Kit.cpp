@@ -41,7 +41,7 @@ platform::Button* RoundButton(Engine& engine, GameObject* parent, const std::str
 }
 
 platform::Text* Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
-  return AddText(engine, parent, "Title", text, Centered(0, y, 800, 130), 96.0f, kTitle,
+  return AddText(engine, parent, "Title", text, Centered(0, y, 760, 130), 96.0f, kTitle,
                  platform::TextAlignment::MiddleCenter, true);
 }
 

@@ -229,13 +229,13 @@ GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* me
                                                    platform::TextAlignment::MiddleRight, true));
     y -= 66;
   }
-  platform::Button* upload = PanelButton(engine, page, "Upload", "Upload my best", 0, -300, 620, 110);
+  platform::Button* upload = PanelButton(engine, page, "Upload", "Upload my best", 0, -290, 620, 110);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
   upload->gameObject->SetActive(false);  // shown when the board is behind the stored best
   board->uploadHighscoreButton = upload->gameObject;
-  platform::Button* all = PanelButton(engine, page, "AllBoards", "All boards", 0, -420, 620, 110);
+  platform::Button* all = PanelButton(engine, page, "AllBoards", "All boards", 0, -410, 620, 110);
   all->onClick.Subscribe<&PlayGamesManager::ShowLeaderboardUI>(manager);
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -540, 620, 110);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -530, 620, 110);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, back);
   manager->playGamesLeaderboard = board;

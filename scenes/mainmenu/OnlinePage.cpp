@@ -108,7 +108,7 @@ GameObject* AddKeys(Engine& engine, GameObject* page, platform::InputField* fiel
       const std::string name = back ? "Erase" : key == "." ? "Dot" : key;
       platform::Button* b = ui::WideButton(
           engine, panel, "Key" + name, back ? "<" : key,
-          ui::Centered(-378 + static_cast<float>(c) * 84, 230 - static_cast<float>(r) * 100, 78, 90), 46.0f);
+          ui::Centered(-369 + static_cast<float>(c) * 82, 230 - static_cast<float>(r) * 100, 76, 90), 46.0f);
       b->onClick.Subscribe([keys, key] { keys->Type(key); }, keys);
       if (firstKey == nullptr) firstKey = b;
     }
