@@ -58,7 +58,9 @@ platform::Button* AddButton(platform::Engine& engine, GameObject* parent, const 
   auto* b = o->AddComponent<platform::Button>();
   b->SetTargetGraphic(img);
   if (!label.empty()) {
-    AddText(engine, o, "Text", label, Stretch(), fontSize, kInk, platform::TextAlignment::MiddleCenter, true);
+    // Kept off the rounded ends, so a long label wraps rather than runs over them.
+    AddText(engine, o, "Text", label, Place{{0, 0}, {1, 1}, {0, 0}, {-32, 0}}, fontSize, kInk,
+            platform::TextAlignment::MiddleCenter, true);
   }
   return b;
 }

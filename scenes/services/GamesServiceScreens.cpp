@@ -250,7 +250,7 @@ void GamesServiceScreens::ShowAchievements(const std::string& player,
     } else if (a.definition.incremental || a.progress > 0.0) {
       state = Percent(a.progress);
     }
-    ui::AddText(engine_, row, "State", state, Centered(345, 0, 190, step), 28.0f, done ? ui::kLabel : kLocked,
+    ui::AddText(engine_, row, "State", state, Centered(320, 0, 240, step), 28.0f, done ? ui::kLabel : kLocked,
                 platform::TextAlignment::MiddleRight, done);
     y -= step;
   }
@@ -310,8 +310,9 @@ void GamesServiceScreens::ShowLeaderboards(const std::string& player,
   const float width = boards.empty() ? 0.0f : 900.0f / static_cast<float>(boards.size());
   for (std::size_t i = 0; i < boards.size(); ++i) {
     const float x = -450.0f + width * (static_cast<float>(i) + 0.5f);
+    // Two lines for a long board name.
     platform::Button* tab = Button(engine_, panel, "Tab" + std::to_string(i), boards[i].definition.name, x,
-                                   630, width - 16, 100, 34.0f);
+                                   612, width - 16, 110, 32.0f);
     tab->onClick.Subscribe([fill, i] { fill(i); }, tab);
     if (first == nullptr) first = tab;
   }
