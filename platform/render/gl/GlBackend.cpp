@@ -95,6 +95,9 @@ struct Region {
   float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
 };
 
+// Scratch buffers of pixels above this size are given back after use instead of kept.
+constexpr std::size_t kKeptScratchBytes = 256 * 1024;
+
 // Pages of RGBA textures filled shelf by shelf. Pictures too big for a page get a texture each.
 class Atlas {
  public:
@@ -139,7 +142,13 @@ class Atlas {
                       &stagedBytes_[s.offset]);
     }
     staged_.clear();
-    stagedBytes_.clear();
+    // A scene's first frame stages all of its pictures at once: that much room is given back
+    // rather than held for the rest of the run.
+    if (stagedBytes_.capacity() > kKeptScratchBytes) {
+      std::vector<std::uint8_t>().swap(stagedBytes_);
+    } else {
+      stagedBytes_.clear();
+    }
   }
 
   int uploads = 0;
@@ -488,6 +497,11 @@ class GlBackendImpl final : public GlRenderBackend {
 
   void EndFrame() override {
     ++framesShown_;
+    // The pictures' scratch holds the largest one ever drawn (a backdrop is 2.4 MB); it is given
+    // back once the frame is done, as new pictures are rare after a scene's first frame.
+    for (auto* scratch : {&cached_.pixels, &pixels_, &trimmed_}) {
+      if (scratch->capacity() > kKeptScratchBytes) std::vector<std::uint8_t>().swap(*scratch);
+    }
     FlushUI();
     glBindVertexArray(0);
     lastStats_ = stats_;
