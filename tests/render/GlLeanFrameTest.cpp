@@ -206,6 +206,9 @@ class GlLeanFrameTest : public ::testing::Test {
 };
 
 TEST_F(GlLeanFrameTest, StoredProgramsDrawAsFreshOnesAndDamageOrRefusalIsLinkedAround) {
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (formats <= 0) GTEST_SKIP() << "this driver keeps no program binaries";
   const Shot fresh = Launch({});
   ASSERT_FALSE(fresh.rgba.empty());
   ASSERT_EQ(fresh.frames.size(), 1u);
