@@ -1,5 +1,7 @@
 // sparkbot: the game. With --headless it runs without a window at a fixed frame step, driven
 // by a scenario script or for a number of seconds.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -282,6 +284,13 @@ int RunWindow(const Options& o, const Folders& folders) {
 
 int main(int argc, char** argv) {
   using namespace sparkbot;
+#ifdef __GLIBC__
+  // Blocks of a quarter MiB and more (pictures on their way to the GPU, the driver's own
+  // scratch) are mapped on their own and given back to the system when freed. The allocator's
+  // default raises that bound to the largest block freed so far, after which a scene's first frame
+  // of pictures stays in the heap for the whole run.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   // A file-size limit makes a write fail with EFBIG, which the store reports like a full disk;
   // the signal the kernel sends with it would otherwise end the game.
   std::signal(SIGXFSZ, SIG_IGN);
