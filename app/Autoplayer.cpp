@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "objects/CandyBehaviour.h"
-#include "objects/Lakrits.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/OnScreenJoystick.h"
@@ -111,8 +110,8 @@ float Autoplayer::DesiredDirection() const {
     auto* thing = object->GetComponent<fo::CandyBehaviour>();
     if (thing == nullptr || thing->HasEnded()) continue;
     const platform::Vec2 p = thing->transform().Position();
-    if (p.y < me.y - 0.5f) continue;  // already below the robot
-    if (dynamic_cast<fo::Lakrits*>(thing) != nullptr) {
+    if (p.y < me.y - 0.5f) continue;      // already below the robot
+    if (object->layer == kMeteorLayer) {  // the meteors, and only they, fall on a layer of their own
       if (std::fabs(p.x - me.x) < kDangerWidth && p.y - me.y < kDangerHeight && !danger) {
         danger = true;
         dangerX = p.x;

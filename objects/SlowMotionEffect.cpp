@@ -25,12 +25,13 @@ void SlowMotionEffect::OnFirstFrame() {
 void SlowMotionEffect::SpeedChange() {
   auto& prefs = engine().prefs();
   const float t = engine().time.timeScale;
-  auto strength = [&] { return prefs.ReadFloat(saved::kPostProcessing, 1.0f); };
-  if (myChromaticAberration != nullptr) myChromaticAberration->intensity.Override(strength() * 1.2f - t);
-  if (vignette != nullptr) vignette->intensity.Override(strength() * 0.75f - t);
+  // Read once a step: the stored strength is the same for the three effects.
+  const float strength = prefs.ReadFloat(saved::kPostProcessing, 1.0f);
+  if (myChromaticAberration != nullptr) myChromaticAberration->intensity.Override(strength * 1.2f - t);
+  if (vignette != nullptr) vignette->intensity.Override(strength * 0.75f - t);
   if (lensDistortion != nullptr) {
     // Only ever a bulge: the picture is never pinched, however fast the game runs.
-    lensDistortion->intensity.Override(t - strength());
+    lensDistortion->intensity.Override(t - strength);
     if (lensDistortion->intensity.value >= 0.0f) lensDistortion->intensity.Override(0.0f);
   }
 }

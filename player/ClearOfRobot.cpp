@@ -17,14 +17,25 @@ void ClearOfRobot::OnFrame() {
   if (group == nullptr) return;
   if (!robot_) robot_ = engine().FindWithTag("Player");
   const platform::GameObject* robot = robot_.Get();
-  const platform::Camera* camera = platform::Camera::Main();
+  // The scene's camera, looked up again only when the one kept is gone or switched off.
+  if (camera_.Get() == nullptr || !camera_.Get()->Enabled()) camera_ = platform::Camera::Main();
+  const platform::Camera* camera = camera_.Get();
   robotUnder_ = false;
   if (robot != nullptr && camera != nullptr && robot->ActiveInHierarchy()) {
     const platform::Vec2 at = robot->transform.Position();
     // The robot's box on screen, from two of its corners.
     const platform::Vec2 a = camera->WorldToScreenPoint(at - platform::Vec2{kRobotRadius, kRobotRadius});
     const platform::Vec2 b = camera->WorldToScreenPoint(at + platform::Vec2{kRobotRadius, kRobotRadius});
-    const platform::Rect r = platform::ResolveUiNode(gameObject).PixelRect();
+    const std::uint64_t frame = engine().time.frameCount;
+    const int w = engine().screen().Width(), h = engine().screen().Height();
+    if (w != screenW_ || h != screenH_ || frame != lastFrame_ + 1 || frame - rectFrame_ >= kRectFrames) {
+      rect_ = platform::ResolveUiNode(gameObject).PixelRect();
+      rectFrame_ = frame;
+      screenW_ = w;
+      screenH_ = h;
+    }
+    lastFrame_ = frame;
+    const platform::Rect& r = rect_;
     robotUnder_ = a.x < r.x + r.width && b.x > r.x && a.y < r.y + r.height && b.y > r.y;
   }
   group->alpha = robotUnder_ ? kGhost : 1.0f;

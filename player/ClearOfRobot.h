@@ -3,12 +3,16 @@
 // its look changes (through a canvas group, so the opacity chosen in the settings still holds).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Types.h"
 
 namespace platform {
+class Camera;
 class CanvasGroup;
-}
+}  // namespace platform
 
 class ClearOfRobot : public platform::GameScript {
  public:
@@ -27,5 +31,15 @@ class ClearOfRobot : public platform::GameScript {
  private:
   platform::Ref<platform::CanvasGroup> group_;
   platform::Ref<platform::GameObject> robot_;
+  platform::Ref<platform::Camera> camera_;
   bool robotUnder_ = false;
+  // The group's place on screen, worked out from the whole UI tree: again when the screen's size
+  // changes, after a frame the group was not shown, and a few times a second in case the layout
+  // moved (the controls' size in the settings), not at every frame.
+  static constexpr std::uint64_t kRectFrames = 30;
+  platform::Rect rect_{};
+  std::uint64_t rectFrame_ = 0;
+  std::uint64_t lastFrame_ = 0;
+  int screenW_ = -1;
+  int screenH_ = -1;
 };
