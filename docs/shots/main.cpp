@@ -51,11 +51,12 @@ void Console(platform::Engine& e, const std::string& command, std::vector<std::s
 const std::map<std::string, Shot>& Shots() {
   static const std::map<std::string, Shot> shots = {
       {"menu", {"the home page", "MainMenuScreen", 90, false, Seasoned, nullptr}},
-      {"run", {"a run at normal speed, 30 s in", "Endless", 3600, true, Seasoned, nullptr}},
+      {"run", {"a run at normal speed, 28 s in", "Endless", 3360, true, Seasoned, nullptr}},
       {"slowmo",
-       {"slow motion, 20 s into a run", "Endless", 2520, true, Seasoned,
+       {"slow motion at its floor, 23 s into a run", "Endless", 2760, true, Seasoned,
         [](platform::Engine& e, int f) {
-          if (f == 2400) Console(e, "slowmo");
+          // Time takes about seven seconds to slow to its floor.
+          if (f == 1800) Console(e, "slowmo");
         }}},
       {"best",
        {"the death screen after a new best", "Endless", 1560, false,
