@@ -21,6 +21,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/gl/GlBackend.h"
 #include "platform/render/gl/RasterCache.h"
+#include "tests/render/GlTestWindow.h"
 
 namespace platform {
 namespace {
@@ -49,28 +50,9 @@ struct Hud : RenderOverlay {
   }
 };
 
-class GlColdStartTest : public ::testing::Test {
+class GlColdStartTest : public GlTestWindow {
  protected:
-  void SetUp() override {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    PrepareGlAttributes();
-    window = SDL_CreateWindow("cold start test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    if (window == nullptr) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    context = SDL_GL_CreateContext(window);
-    if (context == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << SDL_GetError();
-    // Cases run side by side as separate processes: each keeps its own cache.
-    cache = fs::path(::testing::TempDir()) /
-            ("gl-cold-start-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
-    fs::remove_all(cache);
-  }
-
-  void TearDown() override {
-    fs::remove_all(cache);
-    if (context != nullptr) SDL_GL_DeleteContext(context);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  GlColdStartTest() : GlTestWindow("cold start test", "gl-cold-start", kWidth, kHeight) {}
 
   // One launch of the game's art on a fresh backend (empty atlas, nothing rasterised in
   // memory), with the raster cache in `cacheDir` (empty: none); the log's lines go to `lines`.
@@ -134,10 +116,6 @@ class GlColdStartTest : public ::testing::Test {
     }
     return false;
   }
-
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  fs::path cache;
 };
 
 TEST_F(GlColdStartTest, CachedPicturesDrawExactlyAsFreshOnesAndDamageIsDrawnAround) {

@@ -27,6 +27,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/gl/GlBackend.h"
 #include "platform/render/gl/ProgramCache.h"
+#include "tests/render/GlTestWindow.h"
 
 namespace platform {
 namespace {
@@ -94,28 +95,9 @@ struct LaunchOptions {
   std::function<void(Engine&, int)> before;
 };
 
-class GlLeanFrameTest : public ::testing::Test {
+class GlLeanFrameTest : public GlTestWindow {
  protected:
-  void SetUp() override {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-    PrepareGlAttributes();
-    window = SDL_CreateWindow("lean frame test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    if (window == nullptr) GTEST_SKIP() << "no GL window: " << SDL_GetError();
-    context = SDL_GL_CreateContext(window);
-    if (context == nullptr) GTEST_SKIP() << "no GL ES 3 context: " << SDL_GetError();
-    // Cases run side by side as separate processes: each keeps its own cache.
-    cache = fs::path(::testing::TempDir()) /
-            ("gl-lean-frame-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-             "-" + std::to_string(::getpid()));
-    fs::remove_all(cache);
-  }
-
-  void TearDown() override {
-    fs::remove_all(cache);
-    if (context != nullptr) SDL_GL_DeleteContext(context);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
+  GlLeanFrameTest() : GlTestWindow("lean frame test", "gl-lean-frame", kWidth, kHeight) {}
 
   // One launch on a fresh backend: the arena's art (rotated, flipped, scaled, at fractional
   // places), a mostly clear sprite, a masked one, the UI, under the volume of `o.look`.
@@ -199,10 +181,6 @@ class GlLeanFrameTest : public ::testing::Test {
     }
     return out;
   }
-
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  fs::path cache;
 };
 
 TEST_F(GlLeanFrameTest, StoredProgramsDrawAsFreshOnesAndDamageOrRefusalIsLinkedAround) {

@@ -1,13 +1,12 @@
 // The program binary cache: one file per program, a fixed header and the driver's bytes.
 #include "platform/render/gl/ProgramCache.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/render/gl/CacheFile.h"
 
 namespace platform {
 
@@ -37,10 +36,7 @@ std::uint64_t Checksum(const std::uint8_t* data, std::size_t size) {
   return Fnv(0xCBF29CE484222325ull ^ size, {reinterpret_cast<const char*>(data), size});
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using cachefile::File;
 
 }  // namespace
 
@@ -107,7 +103,6 @@ void ProgramCache::Flush() {
   std::filesystem::create_directories(dir_, ec);
   for (const Pending& p : work) {
     const std::filesystem::path path = EntryPath(p.key);
-    const std::filesystem::path tmp = path.string() + ".tmp" + std::to_string(::getpid());
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.format = kFormat;
@@ -116,19 +111,7 @@ void ProgramCache::Flush() {
     h.length = p.key.length;
     h.size = p.binary.bytes.size();
     h.checksum = Checksum(p.binary.bytes.data(), p.binary.bytes.size());
-    bool ok = false;
-    {
-      File f(std::fopen(tmp.c_str(), "wb"));
-      ok = f && std::fwrite(&h, sizeof h, 1, f.get()) == 1 &&
-           std::fwrite(p.binary.bytes.data(), 1, p.binary.bytes.size(), f.get()) == p.binary.bytes.size();
-      if (f) ok = std::fclose(f.release()) == 0 && ok;
-    }
-    if (ok) {
-      std::filesystem::rename(tmp, path, ec);
-      ok = !ec;
-    }
-    if (!ok) {
-      std::filesystem::remove(tmp, ec);
+    if (!cachefile::WriteEntry(path, &h, sizeof h, p.binary.bytes.data(), p.binary.bytes.size())) {
       if (!writeFailed_) {
         Say("cannot write to " + dir_.string() + "; programs are linked afresh on the next launch");
         writeFailed_ = true;

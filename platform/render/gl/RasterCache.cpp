@@ -1,14 +1,13 @@
 // The sprite raster cache: one file per picture, a fixed header and the raw pixels.
 #include "platform/render/gl/RasterCache.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #include "platform/core/Log.h"
+#include "platform/render/gl/CacheFile.h"
 
 namespace platform {
 
@@ -43,10 +42,7 @@ std::uint64_t Checksum(const std::uint8_t* data, std::size_t size) {
   return h ^ (h >> 29);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using cachefile::File;
 
 }  // namespace
 
@@ -112,7 +108,6 @@ void RasterCache::Flush() {
   std::filesystem::create_directories(dir_, ec);
   for (const Pending& p : work) {
     const std::filesystem::path path = EntryPath(p.key);
-    const std::filesystem::path tmp = path.string() + ".tmp" + std::to_string(::getpid());
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.format = kFormat;
@@ -123,19 +118,7 @@ void RasterCache::Flush() {
     h.hash = p.key.hash;
     h.length = p.key.length;
     h.checksum = Checksum(p.pixels.data(), p.pixels.size());
-    bool ok = false;
-    {
-      File f(std::fopen(tmp.c_str(), "wb"));
-      ok = f && std::fwrite(&h, sizeof h, 1, f.get()) == 1 &&
-           std::fwrite(p.pixels.data(), 1, p.pixels.size(), f.get()) == p.pixels.size();
-      if (f) ok = std::fclose(f.release()) == 0 && ok;
-    }
-    if (ok) {
-      std::filesystem::rename(tmp, path, ec);
-      ok = !ec;
-    }
-    if (!ok) {
-      std::filesystem::remove(tmp, ec);
+    if (!cachefile::WriteEntry(path, &h, sizeof h, p.pixels.data(), p.pixels.size())) {
       if (!writeFailed_) {
         Say("cannot write to " + dir_.string() + "; pictures are drawn afresh on the next launch");
         writeFailed_ = true;
