@@ -17,9 +17,7 @@ void ClearOfRobot::OnFrame() {
   if (group == nullptr) return;
   if (!robot_) robot_ = engine().FindWithTag("Player");
   const platform::GameObject* robot = robot_.Get();
-  // The scene's camera, looked up again only when the one kept is gone or switched off.
-  if (camera_.Get() == nullptr || !camera_.Get()->Enabled()) camera_ = platform::Camera::Main();
-  const platform::Camera* camera = camera_.Get();
+  const platform::Camera* camera = platform::Camera::Main();
   robotUnder_ = false;
   if (robot != nullptr && camera != nullptr && robot->ActiveInHierarchy()) {
     const platform::Vec2 at = robot->transform.Position();

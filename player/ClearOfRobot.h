@@ -10,9 +10,8 @@
 #include "platform/core/Types.h"
 
 namespace platform {
-class Camera;
 class CanvasGroup;
-}  // namespace platform
+}
 
 class ClearOfRobot : public platform::GameScript {
  public:
@@ -31,7 +30,6 @@ class ClearOfRobot : public platform::GameScript {
  private:
   platform::Ref<platform::CanvasGroup> group_;
   platform::Ref<platform::GameObject> robot_;
-  platform::Ref<platform::Camera> camera_;
   bool robotUnder_ = false;
   // The group's place on screen, worked out from the whole UI tree: again when the screen's size
   // changes, after a frame the group was not shown, and a few times a second in case the layout

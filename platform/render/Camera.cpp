@@ -53,6 +53,10 @@ Vec2 Camera::ScreenToWorldPoint(Vec2 screen, Vec2 viewport) const {
 
 Camera* Camera::Main() {
   Engine& e = Engine::Current();
+  // Asked for several times a frame: the usual answer, the first tagged object, without a list.
+  GameObject* first = e.FindWithTag("MainCamera");
+  if (first == nullptr) return nullptr;
+  if (Camera* c = first->GetComponent<Camera>(); c != nullptr && c->Enabled()) return c;
   for (GameObject* o : e.FindAllWithTag("MainCamera")) {
     if (Camera* c = o->GetComponent<Camera>(); c != nullptr && c->Enabled()) return c;
   }

@@ -5,9 +5,7 @@
 
 #include "online/AchievementManager.h"
 #include "online/PlaytimeCounter.h"
-#include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
-#include "player/CameraScript.h"
 #include "run/GameManager.h"
 #include "run/RunConsole.h"
 #include "scenes/endless/EndlessArena.h"
@@ -32,17 +30,6 @@ RunCanvas BuildRunCanvas(Engine& engine) {
   canvas->tag = "Canvas";
   canvas->AddComponent<platform::Canvas>();
   return RunCanvas{canvas, ui::AddRect(engine, canvas, "RunInterface", ui::Stretch())};
-}
-
-// The main camera, fitted to the backdrop picture, which has the arena's shape.
-GameObject* AddMainCamera(Engine& engine, platform::SpriteRenderer* backdrop) {
-  GameObject* cam = engine.CreateObject("Main Camera");
-  cam->tag = "MainCamera";
-  auto* camera = cam->AddComponent<platform::Camera>();
-  camera->orthographicSize = 10.0f;
-  camera->backgroundColor = {0.04f, 0.04f, 0.1f, 1.0f};
-  cam->AddComponent<CameraScript>()->arena = backdrop;
-  return cam;
 }
 
 }  // namespace

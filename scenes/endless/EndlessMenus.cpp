@@ -167,17 +167,8 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
   ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-140, 100, 480, 66), 48.0f, ui::kTitle,
               platform::TextAlignment::MiddleLeft, true);
   auto* board = panel->AddComponent<PlayGamesLeaderboard>();
-  float y = 42;
-  for (int i = 0; i < kRows; ++i) {
-    const std::string n = std::to_string(i + 1);
-    board->leaderboardNames.push_back(ui::AddText(engine, panel, "Name" + n, n + ".",
-                                                  ui::Centered(-110, y, 560, 58), 40.0f, ui::kLabel,
-                                                  platform::TextAlignment::MiddleLeft));
-    board->leaderboardScores.push_back(ui::AddText(engine, panel, "Score" + n, "-",
-                                                   ui::Centered(280, y, 200, 58), 40.0f, ui::kTitle,
-                                                   platform::TextAlignment::MiddleRight, true));
-    y -= 60;
-  }
+  ui::AddBoardRows(engine, panel, {.rows = kRows, .top = 42, .step = 60, .height = 58, .fontSize = 40.0f},
+                   board->leaderboardNames, board->leaderboardScores);
   platform::Button* upload =
       ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(250, 100, 300, 80), 38.0f);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);

@@ -10,9 +10,11 @@
 #include "cosmetics/SwitchToExtraSprite2.h"
 #include "cosmetics/SwitchToExtraSprite3.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Camera.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/Video.h"
 #include "platform/ui/Selectable.h"
+#include "player/CameraScript.h"
 #include "saved/ClickedButtonSound.h"
 #include "saved/SoundManager.h"
 
@@ -73,6 +75,16 @@ void AddButtonClicks(Engine& engine, const GameObject* quiet) {
 }
 
 }  // namespace
+
+GameObject* AddMainCamera(Engine& engine, platform::SpriteRenderer* backdrop) {
+  GameObject* cam = engine.CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  auto* camera = cam->AddComponent<platform::Camera>();
+  camera->orthographicSize = 10.0f;
+  camera->backgroundColor = {0.04f, 0.04f, 0.1f, 1.0f};
+  cam->AddComponent<CameraScript>()->arena = backdrop;
+  return cam;
+}
 
 Backdrop AddBackdrop(Engine& engine, CosmeticManager* backgrounds) {
   // Behind the arena, whose floor and walls sit at 0 and up; scenery 1, 2, 3 at -90, -89, -88.

@@ -32,6 +32,9 @@ struct Backdrop {
 };
 Backdrop AddBackdrop(platform::Engine& engine, CosmeticManager* backgrounds);
 
+// The main camera, fitted to the backdrop picture, which has the arena's shape.
+platform::GameObject* AddMainCamera(platform::Engine& engine, platform::SpriteRenderer* backdrop);
+
 struct SceneSettings {
   ApplySettings* graphics;      // on "Global Volume"
   platform::GameObject* sound;  // tagged "SoundManager": the scene's music source

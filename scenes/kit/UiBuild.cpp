@@ -35,6 +35,20 @@ platform::Image* AddImage(platform::Engine& engine, GameObject* parent, const st
   return img;
 }
 
+void AddBoardRows(platform::Engine& engine, GameObject* parent, const BoardRows& b,
+                  std::vector<platform::Ref<platform::Text>>& names,
+                  std::vector<platform::Ref<platform::Text>>& scores) {
+  float y = b.top;
+  for (int i = 0; i < b.rows; ++i) {
+    const std::string n = std::to_string(i + 1);
+    names.push_back(AddText(engine, parent, "Name" + n, n + ".", Centered(-110, y, 560, b.height), b.fontSize,
+                            kLabel, platform::TextAlignment::MiddleLeft));
+    scores.push_back(AddText(engine, parent, "Score" + n, "-", Centered(280, y, 200, b.height), b.fontSize,
+                             kTitle, platform::TextAlignment::MiddleRight, true));
+    y -= b.step;
+  }
+}
+
 platform::Text* AddText(platform::Engine& engine, GameObject* parent, const std::string& name,
                         const std::string& text, const Place& place, float fontSize, platform::Color color,
                         platform::TextAlignment alignment, bool bold) {

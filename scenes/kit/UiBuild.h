@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Ref.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
@@ -65,6 +67,17 @@ platform::Text* AddText(platform::Engine& engine, platform::GameObject* parent, 
 platform::Button* AddButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                             const std::string& sprite, const Place& place, const std::string& label = "",
                             float fontSize = 64.0f);
+
+// A score board's rows: "1." to "N." on the left and "-" on the right (objects "NameK" and
+// "ScoreK"), the first at height `top`, each `step` below the one before; the texts are added to
+// `names` and `scores`.
+struct BoardRows {
+  int rows;
+  float top, step, height, fontSize;
+};
+void AddBoardRows(platform::Engine& engine, platform::GameObject* parent, const BoardRows& rows,
+                  std::vector<platform::Ref<platform::Text>>& names,
+                  std::vector<platform::Ref<platform::Text>>& scores);
 
 // A settings slider: a label above a track with its fill and a round handle, centred at height
 // y on the reference canvas, and the value in words at the track's right end above it (an

@@ -218,17 +218,8 @@ GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* me
   GameObject* page = LowerPanel(engine, canvas, "LeaderboardsPage", 1220);
   Title(engine, page, "Leaderboard", 495);
   auto* board = page->AddComponent<PlayGamesLeaderboard>();
-  float y = 390;
-  for (int i = 0; i < kRows; ++i) {
-    const std::string n = std::to_string(i + 1);
-    board->leaderboardNames.push_back(ui::AddText(engine, page, "Name" + n, n + ".",
-                                                  ui::Centered(-110, y, 560, 62), 44.0f, ui::kLabel,
-                                                  platform::TextAlignment::MiddleLeft));
-    board->leaderboardScores.push_back(ui::AddText(engine, page, "Score" + n, "-",
-                                                   ui::Centered(280, y, 200, 62), 44.0f, ui::kTitle,
-                                                   platform::TextAlignment::MiddleRight, true));
-    y -= 66;
-  }
+  ui::AddBoardRows(engine, page, {.rows = kRows, .top = 390, .step = 66, .height = 62, .fontSize = 44.0f},
+                   board->leaderboardNames, board->leaderboardScores);
   platform::Button* upload = PanelButton(engine, page, "Upload", "Upload my best", 0, -290, 620, 110);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
   upload->gameObject->SetActive(false);  // shown when the board is behind the stored best

@@ -12,7 +12,6 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Animator.h"
-#include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platformer/MoveLeft.h"
 #include "platformer/PlatformSpawner.h"
@@ -20,7 +19,6 @@
 #include "platformer/PlatformerMovement.h"
 #include "platformer/PlatformerRun.h"
 #include "platformer/VelocityLeft.h"
-#include "player/CameraScript.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 
@@ -164,15 +162,6 @@ PlatformerMovement* AddCharacter(Engine& engine) {
   movement->_groundCheckLayers = platform::LayerBit(kGroundLayer);
   c->AddComponent<PlatformerLook>();
   return movement;
-}
-
-void AddMainCamera(Engine& engine, platform::SpriteRenderer* backdrop) {
-  GameObject* cam = engine.CreateObject("Main Camera");
-  cam->tag = "MainCamera";
-  auto* camera = cam->AddComponent<platform::Camera>();
-  camera->orthographicSize = 10.0f;
-  camera->backgroundColor = {0.04f, 0.04f, 0.1f, 1.0f};
-  cam->AddComponent<CameraScript>()->arena = backdrop;
 }
 
 // The in-play interface, the pause panel and the end panel, run by the attempt.
