@@ -433,6 +433,13 @@ bool Shell::Open() {
     return false;
   }
 
+  // The pictures and glyphs the last start's first frame drew are read while the window opens.
+  // (Not sooner: the video system starts a helper process, and a copy of a process that is busy
+  // filling its memory is slow to make.) No cache folder (a test's shell): nothing is kept,
+  // rather than folders wherever the program was started.
+  std::shared_ptr<GlCacheWarmUp> warmUp;
+  if (!options_.cacheDir.empty())
+    warmUp = WarmUpGlCaches(options_.cacheDir / "sprites", options_.cacheDir / "glyphs");
   QuietSoundLibraries(engine_.log);
   Placement place = LoadPlacement(options_.stateDir, engine_.log);
   if (options_.windowed) {
@@ -477,10 +484,13 @@ bool Shell::Open() {
     std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
     return false;
   }
-  // Rasterised art is kept in the cache folder: a later start draws its first frame from it.
-  // No cache folder (a test's shell): nothing is kept, rather than a "sprites" folder wherever
-  // the program was started.
-  if (!options_.cacheDir.empty()) backend->SetRasterCache(options_.cacheDir / "sprites");
+  // Rasterised art and text are kept in the cache folder: a later start draws its first frame
+  // from them.
+  if (!options_.cacheDir.empty()) {
+    backend->SetRasterCache(options_.cacheDir / "sprites");
+    backend->SetGlyphCache(options_.cacheDir / "glyphs");
+    backend->TakeWarmUp(std::move(warmUp));
+  }
   backend_ = backend.get();
   RenderSystem::Install(engine_, std::move(backend));
 

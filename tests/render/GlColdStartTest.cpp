@@ -1,6 +1,7 @@
-// What the GL backend does to start quickly must not change the picture: sprites drawn from the
-// raster cache match freshly rasterised ones pixel for pixel, a damaged cache is drawn around and
-// rewritten, and a picture too big for the small first atlas page draws whole.
+// What the GL backend does to start quickly must not change the picture: sprites and text drawn
+// from the raster and glyph caches (read ahead or not) match freshly rasterised ones pixel for
+// pixel, a damaged cache is drawn around and rewritten, and a picture too big for the small first
+// atlas page draws whole.
 // Skips when there is no display (run under xvfb-run).
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -55,9 +56,10 @@ class GlColdStartTest : public GlTestWindow {
   GlColdStartTest() : GlTestWindow("cold start test", "gl-cold-start", kWidth, kHeight) {}
 
   // One launch of the game's art on a fresh backend (empty atlas, nothing rasterised in
-  // memory), with the raster cache in `cacheDir` (empty: none); the log's lines go to `lines`.
+  // memory), with the raster cache in `cacheDir` (empty: none) and, when given, the glyph cache
+  // in `glyphDir`, both read ahead as a start does when `warm`; the log's lines go to `lines`.
   Frame Launch(const fs::path& cacheDir, std::shared_ptr<Sprite> big = nullptr,
-               std::vector<std::string>* lines = nullptr) {
+               std::vector<std::string>* lines = nullptr, const fs::path& glyphDir = {}, bool warm = false) {
     Frame f;
     auto sink = std::make_shared<MemoryLogSink>();
     {
@@ -68,10 +70,13 @@ class GlColdStartTest : public GlTestWindow {
       screen->width = kWidth;
       screen->height = kHeight;
       engine.SetScreen(screen);
+      std::shared_ptr<GlCacheWarmUp> warmUp = warm ? WarmUpGlCaches(cacheDir, glyphDir) : nullptr;
       auto backend = CreateGlBackend(window, kWidth, kHeight, &engine.log, &engine.resources);
       EXPECT_TRUE(backend);
       if (!backend) return f;
       backend->SetRasterCache(cacheDir);
+      backend->SetGlyphCache(glyphDir);
+      backend->TakeWarmUp(std::move(warmUp));
       auto system = RenderSystem::Install(engine, std::move(backend));
       GameObject* camObj = engine.CreateObject("Main Camera");
       camObj->tag = "MainCamera";
@@ -105,7 +110,9 @@ class GlColdStartTest : public GlTestWindow {
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> out;
     if (fs::exists(cache)) {
-      for (const auto& e : fs::directory_iterator(cache)) out.push_back(e.path());
+      for (const auto& e : fs::directory_iterator(cache)) {
+        if (e.path().extension() == ".rgba") out.push_back(e.path());
+      }
     }
     return out;
   }
@@ -141,6 +148,39 @@ TEST_F(GlColdStartTest, CachedPicturesDrawExactlyAsFreshOnesAndDamageIsDrawnArou
   const Frame repaired = Launch(cache, nullptr, &lines);
   EXPECT_EQ(repaired.rgba, fresh.rgba);
   EXPECT_FALSE(Said(lines, "damaged"));
+}
+
+TEST_F(GlColdStartTest, ReadAheadPicturesAndCachedGlyphsDrawExactlyAsFreshOnes) {
+  const Frame fresh = Launch({});
+  ASSERT_FALSE(fresh.rgba.empty());
+  const fs::path glyphs = cache.parent_path() / (cache.filename().string() + "-glyphs");
+  fs::remove_all(glyphs);
+  struct Run {
+    const char* what;
+    bool warm;
+  };
+  // Writing both caches, then from them as they are read in a start, then from them on disk.
+  for (const Run& run : {Run{"writing", false}, Run{"read ahead", true}, Run{"read ahead again", true},
+                         Run{"read on first use", false}}) {
+    SCOPED_TRACE(run.what);
+    std::vector<std::string> lines;
+    const Frame f = Launch(cache, nullptr, &lines, glyphs, run.warm);
+    EXPECT_EQ(f.rgba, fresh.rgba);
+    EXPECT_FALSE(Said(lines, "sprite cache") || Said(lines, "glyph cache")) << lines.front();
+  }
+  ASSERT_TRUE(fs::exists(glyphs / "first-frame"));
+  ASSERT_TRUE(fs::exists(cache / "first-frame"));
+
+  // A damaged glyph entry is drawn around, said, and written again.
+  for (const auto& e : fs::directory_iterator(glyphs)) {
+    if (e.path().extension() == ".glyphs") fs::resize_file(e.path(), fs::file_size(e.path()) - 1);
+  }
+  std::vector<std::string> lines;
+  EXPECT_EQ(Launch(cache, nullptr, &lines, glyphs, true).rgba, fresh.rgba);
+  EXPECT_TRUE(Said(lines, "glyph cache: ignoring the damaged entry"));
+  EXPECT_EQ(Launch(cache, nullptr, &lines, glyphs, true).rgba, fresh.rgba);
+  EXPECT_FALSE(Said(lines, "damaged"));
+  fs::remove_all(glyphs);
 }
 
 TEST_F(GlColdStartTest, SoundEntriesAreWhatIsDrawn) {

@@ -1,5 +1,6 @@
-// The sprite raster cache on disk: what it gives back, and that a damaged, stale or unwritable
-// cache is never trusted, only ignored, said in the log and written again.
+// The sprite raster cache on disk: what it gives back, that a damaged, stale or unwritable cache
+// is never trusted, only ignored, said in the log and written again, and what a start reads ahead
+// from the last first frame's list.
 #include "platform/render/gl/RasterCache.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +154,55 @@ TEST_F(RasterCacheTest, AnUnwritableFolderIsSaidOnceAndNothingBreaks) {
   int said = 0;
   for (const std::string& line : sink->Lines()) said += line.find("cannot write") != std::string::npos;
   EXPECT_EQ(said, 1);
+}
+
+// A launch reads ahead what the last one's first frame used, and only that; a listed entry that
+// is gone or damaged is left out of the read-ahead and found (and reported) by Load as usual.
+TEST_F(RasterCacheTest, ReadsAheadTheLastFirstFrameAndChecksItAsLoadDoes) {
+  const RasterCache::Key used = RasterCache::MakeKey(kSvg, 6, 3), damaged = RasterCache::MakeKey(kSvg, 8, 4),
+                         later = RasterCache::MakeKey(kSvg, 10, 5);
+  {
+    RasterCache cache(dir, &log);
+    RasterCache::Picture got;
+    EXPECT_FALSE(cache.Load(used, got));
+    cache.Store(used, 5, 3, pixels.data());
+    cache.Store(damaged, 2, 2, Pattern(2, 2).data());
+    cache.Flush();
+    cache.FirstFrameDone();
+    cache.Store(later, 5, 3, pixels.data());  // after the first frame: not listed
+    cache.Flush();
+  }
+  fs::resize_file(RasterCache(dir, nullptr).EntryPath(damaged), 60);
+
+  std::vector<RasterCache::Warm> warm = RasterCache::ReadFirstFrame(dir);
+  ASSERT_EQ(warm.size(), 1u);
+  EXPECT_EQ(warm[0].key.width, 6);
+  EXPECT_EQ(warm[0].picture.pixels, pixels);
+
+  RasterCache cache(dir, &log);
+  std::promise<std::vector<RasterCache::Warm>> readAhead;
+  readAhead.set_value(std::move(warm));
+  cache.Prefetch(readAhead.get_future());
+  RasterCache::Picture got;
+  fs::remove(cache.EntryPath(used));  // read ahead already: the file is not needed any more
+  ASSERT_TRUE(cache.Load(used, got));
+  EXPECT_EQ(got.pixels, pixels);
+  EXPECT_FALSE(cache.Load(damaged, got));
+  EXPECT_TRUE(sink->Contains("damaged"));
+  EXPECT_TRUE(cache.Load(later, got));
+}
+
+TEST_F(RasterCacheTest, TheListNamesOnlyEntriesOfItsOwnFolder) {
+  fs::create_directories(dir / "sub");
+  RasterCache elsewhere(dir / "sub", nullptr);
+  const RasterCache::Key key = RasterCache::MakeKey(kSvg, 6, 3);
+  elsewhere.Store(key, 5, 3, pixels.data());
+  elsewhere.Flush();
+  const std::string name = elsewhere.EntryPath(key).filename().string();
+  std::ofstream(dir / "first-frame") << "../" << name << "\nsub/" << name << "\n/" << name << "\n\n"
+                                     << name << ".tmp1\n";
+  EXPECT_TRUE(RasterCache::ReadFirstFrame(dir).empty());
+  EXPECT_TRUE(RasterCache::ReadFirstFrame(dir / "missing").empty());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// What the backend's caches on disk share: a file that closes itself, and an entry written whole
-// or not at all.
+// What the backend's caches on disk share: a file that closes itself, an entry written whole or
+// not at all, and the list of a folder's entries that the last launch's first frame drew.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform::cachefile {
 
@@ -25,7 +27,7 @@ inline bool WriteEntry(const std::filesystem::path& path, const void* header, st
   bool ok = false;
   {
     File f(std::fopen(tmp.c_str(), "wb"));
-    ok = f && std::fwrite(header, headerSize, 1, f.get()) == 1 &&
+    ok = f && (headerSize == 0 || std::fwrite(header, headerSize, 1, f.get()) == 1) &&
          (bodySize == 0 || std::fwrite(body, 1, bodySize, f.get()) == bodySize);
     if (f) ok = std::fclose(f.release()) == 0 && ok;
   }
@@ -36,6 +38,43 @@ inline bool WriteEntry(const std::filesystem::path& path, const void* header, st
   }
   if (!ok) std::filesystem::remove(tmp, ec);
   return ok;
+}
+
+// The first-frame list: the names of the entries a launch's first frame drew, one a line, so that
+// the next launch can read them before its window is open. It is only a hint: a line that is not
+// a plain entry name of this folder is skipped, and each entry it names is checked as usual.
+constexpr const char* kFirstFrameList = "first-frame";
+constexpr std::size_t kMaxListed = 256;
+
+inline bool PlainEntryName(const std::string& name, std::string_view suffix) {
+  if (name.empty() || name.size() > 96 || name.size() <= suffix.size() ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  for (char c : name) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  return name.find("..") == std::string::npos;
+}
+
+inline std::vector<std::string> ReadFirstFrameList(const std::filesystem::path& dir,
+                                                   std::string_view suffix) {
+  std::vector<std::string> names;
+  std::ifstream in(dir / kFirstFrameList);
+  for (std::string line; names.size() < kMaxListed && std::getline(in, line);) {
+    if (PlainEntryName(line, suffix)) names.push_back(line);
+  }
+  return names;
+}
+
+// Written whole or not at all, like an entry; false when it could not be.
+inline bool WriteFirstFrameList(const std::filesystem::path& dir, const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += n + '\n';
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return WriteEntry(dir / kFirstFrameList, text.data(), text.size(), nullptr, 0);
 }
 
 }  // namespace platform::cachefile

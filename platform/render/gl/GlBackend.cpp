@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <numbers>
@@ -27,11 +28,25 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextLines.h"
 #include "platform/render/gl/GlShaders.h"
+#include "platform/render/gl/GlyphCache.h"
 #include "platform/render/gl/ProgramCache.h"
 #include "platform/render/gl/RasterCache.h"
 #include "platform/store/ResourceStore.h"
 
 namespace platform {
+
+// What a start reads of the caches before its window is open (see WarmUpGlCaches).
+class GlCacheWarmUp {
+ public:
+  struct Glyphs {
+    std::array<std::uint64_t, 2> fonts{};  // FontKey of the regular and the bold face
+    std::vector<GlyphCache::Face> faces;
+  };
+  std::filesystem::path spriteDir, glyphDir;
+  std::uint64_t glyphSeed = 0;
+  std::future<std::vector<RasterCache::Warm>> pictures;
+  std::future<Glyphs> glyphs;
+};
 
 namespace {
 
@@ -61,6 +76,23 @@ constexpr unsigned kPrelinkedPosts[] = {
     kPostBloom | kPostColor};  // 65536 vertices: the reach of 16-bit indices
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// What shapes a glyph besides the font file: the versions of the text library and of the
+// rasteriser under it, and how the backend asks for glyphs (light hinting, blended), all part
+// of the glyph cache's keys.
+std::uint64_t GlyphSeed() {
+  const SDL_version* v = TTF_Linked_Version();
+  int ftMajor = 0, ftMinor = 0, ftPatch = 0;
+  // The rasteriser's version is known once the library is started.
+  const bool startedHere = TTF_WasInit() == 0 && TTF_Init() == 0;
+  if (TTF_WasInit() != 0) TTF_GetFreeTypeVersion(&ftMajor, &ftMinor, &ftPatch);
+  if (startedHere) TTF_Quit();
+  std::uint64_t seed =
+      (static_cast<std::uint64_t>(v->major) << 56) | (static_cast<std::uint64_t>(v->minor) << 48) |
+      (static_cast<std::uint64_t>(v->patch) << 40) | (static_cast<std::uint64_t>(ftMajor) << 32) |
+      (static_cast<std::uint64_t>(ftMinor) << 24) | (static_cast<std::uint64_t>(ftPatch) << 16);
+  return seed ^ (static_cast<std::uint64_t>(TTF_HINTING_LIGHT) << 8) ^ 0xB1u;
+}
 
 struct Vertex {
   float x, y, u, v;
@@ -306,7 +338,13 @@ class GlBackendImpl final : public GlRenderBackend {
 
   ~GlBackendImpl() override {
     rasterCache_.Flush();
+    glyphCache_.Flush();
     programCache_.Flush();
+    // A launch of a single frame (a screenshot) still leaves the list for the next one.
+    if (framesShown_ > 0) {
+      rasterCache_.FirstFrameDone();
+      glyphCache_.FirstFrameDone();
+    }
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (ttfStarted_) TTF_Quit();
     scene_.Release();
@@ -411,6 +449,18 @@ class GlBackendImpl final : public GlRenderBackend {
     rasterCache_.Flush();
     rasterCache_ = dir.empty() ? RasterCache() : RasterCache(dir, log_);
   }
+  void SetGlyphCache(const std::filesystem::path& dir) override {
+    glyphCache_.Flush();
+    glyphCache_ = dir.empty() ? GlyphCache() : GlyphCache(dir, log_);
+    fontKeys_.reset();
+    faces_.clear();
+  }
+  void TakeWarmUp(std::shared_ptr<GlCacheWarmUp> warmUp) override {
+    if (!warmUp) return;
+    if (rasterCache_.Enabled() && warmUp->spriteDir == rasterCache_.Dir() && warmUp->pictures.valid())
+      rasterCache_.Prefetch(std::move(warmUp->pictures));
+    if (glyphCache_.Enabled() && warmUp->glyphDir == glyphCache_.Dir()) glyphWarmUp_ = std::move(warmUp);
+  }
 
   void Resize(int w, int h) override {
     drawableW_ = std::max(1, w);
@@ -432,7 +482,12 @@ class GlBackendImpl final : public GlRenderBackend {
     postSeconds_ = 0.0;
     // What the last frame rasterised or linked goes to disk now, not while that frame was drawn.
     rasterCache_.Flush();
+    glyphCache_.Flush();
     programCache_.Flush();
+    if (framesShown_ == 1) {
+      rasterCache_.FirstFrameDone();
+      glyphCache_.FirstFrameDone();
+    }
     if (framesShown_ > 0) PrelinkOne();
     if (resetAtlas_) ResetAtlas();
     const int vw = static_cast<int>(viewport_.width);
@@ -591,12 +646,12 @@ class GlBackendImpl final : public GlRenderBackend {
     if (!uiOpen_) BeginUI();
     if (text.text.empty() || text.color.a <= 0.0f) return;
     int px = PixelSize(text.pixelSize);
-    TTF_Font* font = Font(text.bold, px);
-    if (font == nullptr) return;
+    Face* face = FaceFor(text.bold, px);
+    if (face == nullptr) return;
     std::uint32_t rgba = PackPremultiplied(text.color);
     Decode(text.text, codepoints_);
-    LayOut(font, text, px);
-    float lineSkip = static_cast<float>(TTF_FontLineSkip(font));
+    LayOut(*face, text);
+    float lineSkip = static_cast<float>(face->lineSkip);
     float blockH = lineSkip * static_cast<float>(lines_.size());
     const Rect& r = text.rect;
     int vertical = static_cast<int>(text.align) / 3;    // 0 top, 1 middle, 2 bottom
@@ -612,7 +667,7 @@ class GlBackendImpl final : public GlRenderBackend {
       float lineTop = std::round(top - lineSkip * static_cast<float>(li));
       x = std::round(x);
       for (std::size_t i = line.begin; i < line.end; ++i) {
-        const Glyph& g = GlyphFor(font, text.bold, px, codepoints_[i]);
+        const Glyph& g = GlyphFor(*face, codepoints_[i]);
         if (g.region.texture != 0 && g.w > 0) {
           AddUIQuad(g.region, x, lineTop - static_cast<float>(g.h), x + static_cast<float>(g.w), lineTop,
                     g.region.u0, g.region.v1, g.region.u1, g.region.v0, rgba);
@@ -624,18 +679,28 @@ class GlBackendImpl final : public GlRenderBackend {
 
   Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) override {
     int px = PixelSize(pixelSize);
-    TTF_Font* font = Font(bold, px);
-    if (font == nullptr) return {0.55f * px * static_cast<float>(text.size()), 1.17f * px};
+    Face* face = FaceFor(bold, px);
+    if (face == nullptr) return {0.55f * px * static_cast<float>(text.size()), 1.17f * px};
     Decode(text, codepoints_);
     float w = 0;
-    for (char32_t c : codepoints_) w += static_cast<float>(GlyphFor(font, bold, px, c).advance);
-    return {w, static_cast<float>(TTF_FontLineSkip(font))};
+    for (char32_t c : codepoints_) w += static_cast<float>(GlyphFor(*face, c).advance);
+    return {w, static_cast<float>(face->lineSkip)};
   }
 
  private:
   struct Glyph {
     Region region;
     int w = 0, h = 0, advance = 0;
+  };
+  // A face at a size: its glyph cache entry when there is one, the font itself once a glyph has
+  // to be rasterised (opened only then).
+  struct Face {
+    bool bold = false;
+    int px = 0;
+    int lineSkip = 0;
+    TTF_Font* font = nullptr;
+    GlyphCache::FaceKey key;  // font 0: not cached
+    GlyphCache::Face* cached = nullptr;
   };
   using Line = TextLine;
 
@@ -1280,15 +1345,72 @@ class GlBackendImpl final : public GlRenderBackend {
     return f;
   }
 
-  const Glyph& GlyphFor(TTF_Font* font, bool bold, int px, char32_t cp) {
-    std::uint64_t key =
-        (static_cast<std::uint64_t>(cp) << 10) | (static_cast<std::uint64_t>(px) << 1) | (bold ? 1u : 0u);
+  // The glyph cache's hash of the regular (0) or bold (1) font file; 0 when there is no cache.
+  std::uint64_t FontKey(bool bold) {
+    if (!glyphCache_.Enabled()) return 0;
+    if (!fontKeys_ && glyphWarmUp_) {
+      GlCacheWarmUp::Glyphs warm = glyphWarmUp_->glyphs.get();
+      fontKeys_ = warm.fonts;
+      glyphCache_.Adopt(std::move(warm.faces));
+      glyphWarmUp_.reset();
+    }
+    if (!fontKeys_) {
+      const std::uint64_t seed = GlyphSeed();
+      fontKeys_ = {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
+    }
+    return (*fontKeys_)[bold ? 1 : 0];
+  }
+
+  // The face at the size, from the glyph cache when it has an entry for it, else from the font;
+  // null when neither can give text.
+  Face* FaceFor(bool bold, int px) {
+    const int key = px * 2 + (bold ? 1 : 0);
+    auto it = faces_.find(key);
+    if (it != faces_.end())
+      return it->second.lineSkip > 0 || it->second.font != nullptr ? &it->second : nullptr;
+    Face& face = faces_[key];
+    face.bold = bold;
+    face.px = px;
+    face.key = {FontKey(bold), px};
+    if (face.key.font != 0) face.cached = glyphCache_.Find(face.key);
+    if (face.cached != nullptr && face.cached->lineSkip > 0) {
+      face.lineSkip = face.cached->lineSkip;
+      return &face;
+    }
+    face.cached = nullptr;
+    face.font = Font(bold, px);
+    if (face.font == nullptr) return nullptr;
+    face.lineSkip = TTF_FontLineSkip(face.font);
+    return &face;
+  }
+
+  const Glyph& GlyphFor(Face& face, char32_t cp) {
+    std::uint64_t key = (static_cast<std::uint64_t>(cp) << 10) | (static_cast<std::uint64_t>(face.px) << 1) |
+                        (face.bold ? 1u : 0u);
     auto it = glyphs_.find(key);
     if (it != glyphs_.end()) return it->second;
     Glyph g;
+    if (face.cached != nullptr) {
+      auto c = face.cached->glyphs.find(cp);
+      if (c != face.cached->glyphs.end()) {
+        g.advance = c->second.advance;
+        if (c->second.width > 0) {
+          g.w = c->second.width;
+          g.h = c->second.height;
+          g.region = AddToAtlas(g.w, g.h, c->second.pixels.data());
+        }
+        face.cached->glyphs.erase(c);  // in the atlas now; a rebuilt atlas has the font draw it again
+        return glyphs_.emplace(key, g).first->second;
+      }
+    }
+    if (face.font == nullptr) face.font = Font(face.bold, face.px);
+    TTF_Font* font = face.font;
+    if (font == nullptr) return glyphs_.emplace(key, g).first->second;
+    const char32_t asked = cp;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
     if (TTF_GlyphIsProvided32(font, cp) == 0) cp = U'?';
     if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+    GlyphCache::Glyph stored{.advance = g.advance};
     if (cp != U' ' && cp != U'\t') {
       SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
       if (s != nullptr) {
@@ -1299,9 +1421,15 @@ class GlBackendImpl final : public GlRenderBackend {
           g.h = rgba->h;
           g.region = Upload(rgba);
           SDL_FreeSurface(rgba);
+          if (face.key.font != 0) {
+            stored.width = g.w;
+            stored.height = g.h;
+            stored.pixels = pixels_;
+          }
         }
       }
     }
+    if (face.key.font != 0) glyphCache_.Add(face.key, face.lineSkip, asked, stored);
     return glyphs_.emplace(key, g).first->second;
   }
 
@@ -1328,10 +1456,9 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   // Lines of codepoints_ (see TextLines.h): hard breaks at '\n', soft ones at spaces to fit.
-  void LayOut(TTF_Font* font, const UITextDraw& text, int px) {
+  void LayOut(Face& face, const UITextDraw& text) {
     advances_.clear();
-    for (char32_t cp : codepoints_)
-      advances_.push_back(static_cast<float>(GlyphFor(font, text.bold, px, cp).advance));
+    for (char32_t cp : codepoints_) advances_.push_back(static_cast<float>(GlyphFor(face, cp).advance));
     BreakLines(codepoints_, advances_, text.rect.width, text.wrap, lines_);
   }
 
@@ -1382,6 +1509,9 @@ class GlBackendImpl final : public GlRenderBackend {
   std::unordered_map<std::uint64_t, Region> sprites_;
   std::unordered_set<std::uint64_t> failed_;
   RasterCache rasterCache_;
+  GlyphCache glyphCache_;
+  std::shared_ptr<GlCacheWarmUp> glyphWarmUp_;  // until the first text is drawn
+  std::optional<std::array<std::uint64_t, 2>> fontKeys_;
   ProgramCache programCache_;
   ProgramCache::Binary binary_;
   std::string driver_;  // GL_RENDERER and GL_VERSION: a binary is good for this driver only
@@ -1406,6 +1536,7 @@ class GlBackendImpl final : public GlRenderBackend {
   bool timing_ = false;
   double postSeconds_ = 0.0;
   std::map<int, TTF_Font*> fonts_;
+  std::map<int, Face> faces_;
   std::unordered_set<bool> fontWarned_;
   std::unordered_map<std::uint64_t, Glyph> glyphs_;
   std::vector<char32_t> codepoints_;
@@ -1427,6 +1558,27 @@ void PrepareGlAttributes() {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& spriteCache,
+                                              const std::filesystem::path& glyphCache) {
+  auto warmUp = std::make_shared<GlCacheWarmUp>();
+  warmUp->spriteDir = spriteCache;
+  warmUp->glyphDir = glyphCache;
+  if (!spriteCache.empty()) {
+    warmUp->pictures =
+        std::async(std::launch::async, [dir = spriteCache] { return RasterCache::ReadFirstFrame(dir); });
+  }
+  if (!glyphCache.empty()) {
+    warmUp->glyphSeed = GlyphSeed();
+    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache, seed = warmUp->glyphSeed] {
+      GlCacheWarmUp::Glyphs g;
+      g.fonts = {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
+      g.faces = GlyphCache::ReadFirstFrame(dir, {g.fonts[0], g.fonts[1]});
+      return g;
+    });
+  }
+  return warmUp;
 }
 
 std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,

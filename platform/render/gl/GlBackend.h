@@ -6,6 +6,7 @@
 //   window = SDL_CreateWindow(..., SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
 //   context = SDL_GL_CreateContext(window);
 //   auto backend = CreateGlBackend(window, drawableW, drawableH, &engine.log, &engine.resources);
+//   backend->SetRasterCache(...); backend->SetGlyphCache(...);  // optional: kept between launches
 //   RenderSystem::Install(engine, std::move(backend));
 //   each frame: engine.Frame(dt); SDL_GL_SwapWindow(window);
 #pragma once
@@ -22,6 +23,7 @@ namespace platform {
 
 class Log;
 class ResourceStore;
+class GlCacheWarmUp;
 
 struct GlFrameStats {
   int drawCalls = 0;
@@ -51,10 +53,21 @@ class GlRenderBackend : public RenderBackend {
   virtual void SetStillSharing(bool on) = 0;
   // Keeps rasterised sprites in `dir` between launches (empty: no cache, the default).
   virtual void SetRasterCache(const std::filesystem::path& dir) = 0;
+  // Keeps rasterised glyphs in `dir` between launches (empty: no cache, the default).
+  virtual void SetGlyphCache(const std::filesystem::path& dir) = 0;
+  // What WarmUpGlCaches is reading, for the caches set above: the first frame takes its pictures
+  // and glyphs from it, waiting only for what is not read yet.
+  virtual void TakeWarmUp(std::shared_ptr<GlCacheWarmUp> warmUp) = 0;
 };
 
 // Sets the SDL GL attributes the backend needs; call before the window is created.
 void PrepareGlAttributes();
+
+// Starts reading, on threads of their own, the entries of the sprite and glyph caches (in
+// `spriteCache` and `glyphCache`) that the last launch's first frame drew, so that they are read
+// while the window and its GL context are made. Hand the result to TakeWarmUp.
+std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& spriteCache,
+                                              const std::filesystem::path& glyphCache);
 
 // The backend on the window's current GL ES 3 context, or null (with a log line) when the
 // context is not GL ES 3 or a shader does not compile. Fonts come from DejaVu Sans. Linked

@@ -1,6 +1,7 @@
 // The sprite raster cache: one file per picture, a fixed header and the raw pixels.
 #include "platform/render/gl/RasterCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,44 @@ std::uint64_t Checksum(const std::uint8_t* data, std::size_t size) {
 
 using cachefile::File;
 
+constexpr const char* kSuffix = ".rgba";
+// What a start reads ahead at most: a first frame's pictures, not a whole folder of them.
+constexpr std::size_t kMaxWarmBytes = 64u << 20;
+
+enum class Read { Missing, Damaged, Sound };
+
+// Reads the entry at `path`; `key` (when given) is what its header must name, else the header's
+// key is given back in `found`.
+Read ReadEntry(const std::filesystem::path& path, const RasterCache::Key* key, RasterCache::Key& found,
+               RasterCache::Picture& out) {
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return Read::Missing;  // not cached yet: the usual case on a first launch
+  Header h{};
+  const bool headerRead = std::fread(&h, sizeof h, 1, f.get()) == 1;
+  const bool headerSound = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
+                           h.format == kFormat && h.width >= 1 && h.height >= 1 && h.width <= kMaxSide &&
+                           h.height <= kMaxSide;
+  found = {h.hash, h.length, static_cast<int>(h.askedWidth), static_cast<int>(h.askedHeight)};
+  const bool matches = key == nullptr || (h.hash == key->hash && h.length == key->length &&
+                                          h.askedWidth == static_cast<std::uint32_t>(key->width) &&
+                                          h.askedHeight == static_cast<std::uint32_t>(key->height));
+  if (!headerSound || !matches) return Read::Damaged;
+  const std::size_t size = static_cast<std::size_t>(h.width) * h.height * 4;
+  out.pixels.resize(size);
+  const bool whole = std::fread(out.pixels.data(), 1, size, f.get()) == size && std::fgetc(f.get()) == EOF;
+  if (!whole || Checksum(out.pixels.data(), size) != h.checksum) {
+    out.pixels.clear();
+    return Read::Damaged;
+  }
+  out.width = static_cast<int>(h.width);
+  out.height = static_cast<int>(h.height);
+  return Read::Sound;
+}
+
+bool SameKey(const RasterCache::Key& a, const RasterCache::Key& b) {
+  return a.hash == b.hash && a.length == b.length && a.width == b.width && a.height == b.height;
+}
+
 }  // namespace
 
 RasterCache::RasterCache(std::filesystem::path dir, Log* log) : dir_(std::move(dir)), log_(log) {}
@@ -65,39 +104,77 @@ void RasterCache::Say(const std::string& line) {
   if (log_ != nullptr) log_->Write("sprite cache: " + line);
 }
 
+std::vector<RasterCache::Warm> RasterCache::ReadFirstFrame(const std::filesystem::path& dir) {
+  std::vector<Warm> warm;
+  std::size_t bytes = 0;
+  for (const std::string& name : cachefile::ReadFirstFrameList(dir, kSuffix)) {
+    Warm w;
+    if (ReadEntry(dir / name, nullptr, w.key, w.picture) != Read::Sound) continue;
+    bytes += w.picture.pixels.size();
+    if (bytes > kMaxWarmBytes) break;
+    warm.push_back(std::move(w));
+  }
+  return warm;
+}
+
+void RasterCache::Prefetch(std::future<std::vector<Warm>> warm) {
+  if (Enabled()) warming_ = std::move(warm);
+}
+
 bool RasterCache::Load(const Key& key, Picture& out) {
   if (!Enabled()) return false;
+  if (warming_.valid()) warm_ = warming_.get();
   const std::filesystem::path path = EntryPath(key);
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return false;  // not cached yet: the usual case on a first launch
-  Header h{};
-  const bool headerRead = std::fread(&h, sizeof h, 1, f.get()) == 1;
-  const bool headerSound = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
-                           h.format == kFormat && h.hash == key.hash && h.length == key.length &&
-                           h.askedWidth == static_cast<std::uint32_t>(key.width) &&
-                           h.askedHeight == static_cast<std::uint32_t>(key.height) && h.width >= 1 &&
-                           h.height >= 1 && h.width <= kMaxSide && h.height <= kMaxSide;
-  if (!headerSound) {
-    Say("ignoring the damaged entry " + path.filename().string() + "; it is drawn and written again");
-    return false;
+  auto used = [&] {
+    if (firstFrameDone_) return;
+    std::string name = path.filename().string();
+    if (std::find(firstFrame_.begin(), firstFrame_.end(), name) == firstFrame_.end())
+      firstFrame_.push_back(std::move(name));
+  };
+  for (auto it = warm_.begin(); it != warm_.end(); ++it) {
+    if (!SameKey(it->key, key)) continue;
+    out = std::move(it->picture);
+    warm_.erase(it);
+    used();
+    return true;
   }
-  const std::size_t size = static_cast<std::size_t>(h.width) * h.height * 4;
-  out.pixels.resize(size);
-  const bool whole = std::fread(out.pixels.data(), 1, size, f.get()) == size && std::fgetc(f.get()) == EOF;
-  if (!whole || Checksum(out.pixels.data(), size) != h.checksum) {
-    Say("ignoring the damaged entry " + path.filename().string() + "; it is drawn and written again");
-    out.pixels.clear();
-    return false;
+  Key found;
+  switch (ReadEntry(path, &key, found, out)) {
+    case Read::Missing:
+      return false;
+    case Read::Damaged:
+      Say("ignoring the damaged entry " + path.filename().string() + "; it is drawn and written again");
+      return false;
+    case Read::Sound:
+      used();
+      return true;
   }
-  out.width = static_cast<int>(h.width);
-  out.height = static_cast<int>(h.height);
-  return true;
+  return false;
 }
 
 void RasterCache::Store(const Key& key, int width, int height, const std::uint8_t* pixels) {
   if (!Enabled() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
   const std::size_t size = static_cast<std::size_t>(width) * height * 4;
   pending_.push_back({key, width, height, std::vector<std::uint8_t>(pixels, pixels + size)});
+  if (!firstFrameDone_) {
+    std::string name = EntryPath(key).filename().string();
+    if (std::find(firstFrame_.begin(), firstFrame_.end(), name) == firstFrame_.end())
+      firstFrame_.push_back(std::move(name));
+  }
+}
+
+void RasterCache::FirstFrameDone() {
+  if (!Enabled() || firstFrameDone_) return;
+  firstFrameDone_ = true;
+  if (warming_.valid()) warming_.get();
+  std::vector<Warm>().swap(warm_);
+  if (firstFrame_.size() > cachefile::kMaxListed) firstFrame_.resize(cachefile::kMaxListed);
+  if (firstFrame_ != cachefile::ReadFirstFrameList(dir_, kSuffix) &&
+      !cachefile::WriteFirstFrameList(dir_, firstFrame_) && !writeFailed_) {
+    Say("cannot write to " + dir_.string() + "; pictures are drawn afresh on the next launch");
+    writeFailed_ = true;
+  }
+  std::vector<std::string>().swap(firstFrame_);
 }
 
 void RasterCache::Flush() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +37,24 @@ class RasterCache {
   RasterCache(std::filesystem::path dir, Log* log);
 
   bool Enabled() const { return !dir_.empty(); }
+  const std::filesystem::path& Dir() const { return dir_; }
 
   // `seed` stands for whatever else shapes the picture (the rasteriser's version).
   static Key MakeKey(std::string_view svg, int width, int height, std::uint64_t seed = 0);
+
+  // An entry read and checked ahead of its first Load, with the key its header names.
+  struct Warm {
+    Key key;
+    Picture picture;
+  };
+
+  // The entries the first-frame list of `dir` names, each checked as Load checks it; one that is
+  // missing or not sound is left out (Load then finds it and says so). Safe on any thread: a start
+  // runs it on a thread of its own while the window opens.
+  static std::vector<Warm> ReadFirstFrame(const std::filesystem::path& dir);
+  // Pictures being read ahead (ReadFirstFrame's result to come): the first Load waits for them
+  // and gives them out before it looks on disk.
+  void Prefetch(std::future<std::vector<Warm>> warm);
 
   // True, with the picture, when a sound entry for the key exists.
   bool Load(const Key& key, Picture& out);
@@ -47,6 +63,11 @@ class RasterCache {
   // Writes what Store queued; each entry goes to a temporary file first and is renamed into
   // place, so a crash mid-write leaves no half entry under the real name.
   void Flush();
+
+  // The first frame is drawn: the entries it loaded or stored become the first-frame list,
+  // written when it differs from the one on disk (after Flush, so it names written entries).
+  // Pictures read ahead and not asked for are let go.
+  void FirstFrameDone();
 
   std::filesystem::path EntryPath(const Key& key) const;
 
@@ -62,6 +83,10 @@ class RasterCache {
   Log* log_ = nullptr;
   std::vector<Pending> pending_;
   bool writeFailed_ = false;  // said once; a full or read-only disk is not worth a line per picture
+  std::future<std::vector<Warm>> warming_;
+  std::vector<Warm> warm_;
+  bool firstFrameDone_ = false;
+  std::vector<std::string> firstFrame_;  // entry names, in the order the first frame used them
 };
 
 }  // namespace platform
