@@ -2,10 +2,13 @@
 // one statement (an upsert that keeps the higher score), so concurrent adds from any number of
 // servers cannot lose a best score; a version row, bumped in that same statement when the table
 // changed, tells every server when its cached list reply is stale.
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "server/ScoreStore.h"
@@ -40,8 +43,64 @@ constexpr const char* kTop =
     "SELECT name, score FROM sparkbot_scores ORDER BY score DESC, seq ASC LIMIT $1::int";
 constexpr const char* kVersion = "SELECT version FROM sparkbot_scores_version WHERE id = 1";
 
+// libpq is opened when a PostgreSQL store is, not linked: the game's own server never uses one,
+// and the library with the TLS, Kerberos and directory libraries it brings would be linked at
+// every start of the game. Its functions are found once, by their documented names.
+struct Libpq {
+  bool ready = false;
+  std::string error;
+  decltype(&PQconnectdb) connectdb = nullptr;
+  decltype(&PQstatus) status = nullptr;
+  decltype(&PQerrorMessage) errorMessage = nullptr;
+  decltype(&PQsetNoticeProcessor) setNoticeProcessor = nullptr;
+  decltype(&PQexec) exec = nullptr;
+  decltype(&PQexecParams) execParams = nullptr;
+  decltype(&PQresultStatus) resultStatus = nullptr;
+  decltype(&PQntuples) ntuples = nullptr;
+  decltype(&PQgetvalue) getvalue = nullptr;
+  decltype(&PQgetlength) getlength = nullptr;
+  decltype(&PQclear) clear = nullptr;
+  decltype(&PQreset) reset = nullptr;
+  decltype(&PQfinish) finish = nullptr;
+};
+
+const Libpq& Pq() {
+  static Libpq pq;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      const char* why = dlerror();
+      pq.error =
+          std::string("cannot load the PostgreSQL client library: ") + (why != nullptr ? why : "libpq");
+      return;
+    }
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    find(pq.connectdb, "PQconnectdb");
+    find(pq.status, "PQstatus");
+    find(pq.errorMessage, "PQerrorMessage");
+    find(pq.setNoticeProcessor, "PQsetNoticeProcessor");
+    find(pq.exec, "PQexec");
+    find(pq.execParams, "PQexecParams");
+    find(pq.resultStatus, "PQresultStatus");
+    find(pq.ntuples, "PQntuples");
+    find(pq.getvalue, "PQgetvalue");
+    find(pq.getlength, "PQgetlength");
+    find(pq.clear, "PQclear");
+    find(pq.reset, "PQreset");
+    find(pq.finish, "PQfinish");
+    pq.ready = all;
+    if (!all) pq.error = "cannot load the PostgreSQL client library: it lacks functions the store needs";
+  });
+  return pq;
+}
+
 std::string ErrorOf(PGconn* connection) {
-  std::string message = PQerrorMessage(connection);
+  std::string message = Pq().errorMessage(connection);
   while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
   return message;
 }
@@ -49,25 +108,25 @@ std::string ErrorOf(PGconn* connection) {
 class PostgresStore final : public ScoreStore {
  public:
   ~PostgresStore() override {
-    for (PGconn* c : all_) PQfinish(c);
+    for (PGconn* c : all_) Pq().finish(c);
   }
 
   bool Open(const std::string& conninfo, int connections, std::string& error) {
     for (int i = 0; i < connections; ++i) {
-      PGconn* connection = PQconnectdb(conninfo.c_str());
+      PGconn* connection = Pq().connectdb(conninfo.c_str());
       all_.push_back(connection);
-      if (PQstatus(connection) != CONNECTION_OK) {
+      if (Pq().status(connection) != CONNECTION_OK) {
         // libpq's message names the host and the reason, never the password.
         error = "cannot connect to PostgreSQL: " + ErrorOf(connection);
         return false;
       }
       // The schema's "already exists, skipping" notices are no news.
-      PQsetNoticeProcessor(
+      Pq().setNoticeProcessor(
           connection, [](void*, const char*) {}, nullptr);
       if (i == 0) {
-        PGresult* result = PQexec(connection, kSchema);
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
+        PGresult* result = Pq().exec(connection, kSchema);
+        const bool ok = Pq().resultStatus(result) == PGRES_COMMAND_OK;
+        Pq().clear(result);
         if (!ok) {
           error = "cannot prepare the PostgreSQL score table: " + ErrorOf(connection);
           return false;
@@ -89,19 +148,19 @@ class PostgresStore final : public ScoreStore {
     const char* values[] = {limitText.c_str()};
     out.clear();
     return Run(kTop, 1, values, PGRES_TUPLES_OK, error, [&](PGresult* result) {
-      const int rows = PQntuples(result);
+      const int rows = Pq().ntuples(result);
       out.reserve(static_cast<std::size_t>(rows));
       for (int r = 0; r < rows; ++r) {
         out.push_back(
-            {std::string(PQgetvalue(result, r, 0), static_cast<std::size_t>(PQgetlength(result, r, 0))),
-             std::stoll(PQgetvalue(result, r, 1))});
+            {std::string(Pq().getvalue(result, r, 0), static_cast<std::size_t>(Pq().getlength(result, r, 0))),
+             std::stoll(Pq().getvalue(result, r, 1))});
       }
     });
   }
 
   bool Version(std::uint64_t& version, std::string& error) override {
     return Run(kVersion, 0, nullptr, PGRES_TUPLES_OK, error, [&](PGresult* result) {
-      version = PQntuples(result) == 1 ? std::stoull(PQgetvalue(result, 0, 0)) : 0;
+      version = Pq().ntuples(result) == 1 ? std::stoull(Pq().getvalue(result, 0, 0)) : 0;
     });
   }
 
@@ -116,16 +175,16 @@ class PostgresStore final : public ScoreStore {
     PGconn* connection = Acquire();
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-      PGresult* result = PQexecParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0);
-      ok = PQresultStatus(result) == expected;
+      PGresult* result = Pq().execParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0);
+      ok = Pq().resultStatus(result) == expected;
       if (ok) {
         read(result);
       } else {
         error = "PostgreSQL: " + ErrorOf(connection);
       }
-      PQclear(result);
-      if (ok || PQstatus(connection) == CONNECTION_OK) break;
-      PQreset(connection);
+      Pq().clear(result);
+      if (ok || Pq().status(connection) == CONNECTION_OK) break;
+      Pq().reset(connection);
     }
     Release(connection);
     return ok;
@@ -156,6 +215,10 @@ class PostgresStore final : public ScoreStore {
 
 std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& conninfo, int connections,
                                               std::string& error) {
+  if (!Pq().ready) {
+    error = Pq().error;
+    return nullptr;
+  }
   auto store = std::make_unique<PostgresStore>();
   if (!store->Open(conninfo, connections, error)) return nullptr;
   return store;

@@ -5,10 +5,14 @@
 #include <curl/curl.h>
 #include <sys/socket.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace platform {
 
@@ -31,6 +35,76 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl is opened on the first request instead of being linked to the program: it and the TLS,
+// name and directory libraries it brings with it are a good part of a start's own linking, and
+// most starts go online late or never. Its functions are found once, by their documented names.
+struct Curl {
+  bool ready = false;
+  std::string error;  // why it is not, for the first request to say
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_version_info) version_info = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_url) url = nullptr;
+  decltype(&curl_url_set) url_set = nullptr;
+  decltype(&curl_url_get) url_get = nullptr;
+  decltype(&curl_url_cleanup) url_cleanup = nullptr;
+  decltype(&curl_free) free = nullptr;
+};
+
+const Curl& Lib() {
+  static Curl curl;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // The soname of libcurl 7 and 8: the library this client is written against.
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      const char* why = dlerror();
+      curl.error = std::string("the HTTP client could not start: ") + (why != nullptr ? why : "no libcurl");
+      return;
+    }
+    bool all = true;
+    auto find = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    find(curl.global_init, "curl_global_init");
+    find(curl.version_info, "curl_version_info");
+    find(curl.easy_init, "curl_easy_init");
+    find(curl.easy_setopt, "curl_easy_setopt");
+    find(curl.easy_getinfo, "curl_easy_getinfo");
+    find(curl.easy_cleanup, "curl_easy_cleanup");
+    find(curl.easy_strerror, "curl_easy_strerror");
+    find(curl.multi_init, "curl_multi_init");
+    find(curl.multi_add_handle, "curl_multi_add_handle");
+    find(curl.multi_remove_handle, "curl_multi_remove_handle");
+    find(curl.multi_perform, "curl_multi_perform");
+    find(curl.multi_info_read, "curl_multi_info_read");
+    find(curl.multi_cleanup, "curl_multi_cleanup");
+    find(curl.url, "curl_url");
+    find(curl.url_set, "curl_url_set");
+    find(curl.url_get, "curl_url_get");
+    find(curl.url_cleanup, "curl_url_cleanup");
+    find(curl.free, "curl_free");
+    if (!all) {
+      curl.error = "the HTTP client could not start: this libcurl lacks functions it needs";
+      return;  // the library stays open: nothing of it is called
+    }
+    curl.ready = curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!curl.ready) curl.error = "the HTTP client could not start: libcurl did not initialise";
+  });
+  return curl;
+}
+
 struct Origin {
   bool ok = false;
   std::string scheme, host, port;
@@ -39,16 +113,16 @@ struct Origin {
 std::string Part(CURLU* url, CURLUPart part, unsigned flags = 0) {
   char* value = nullptr;
   std::string out;
-  if (curl_url_get(url, part, &value, flags) == CURLUE_OK && value != nullptr) out = value;
-  curl_free(value);
+  if (Lib().url_get(url, part, &value, flags) == CURLUE_OK && value != nullptr) out = value;
+  Lib().free(value);
   return out;
 }
 
 Origin ParseOrigin(const std::string& address) {
   Origin o;
-  CURLU* url = curl_url();
+  CURLU* url = Lib().url();
   if (url == nullptr) return o;
-  if (curl_url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  if (Lib().url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
     o.scheme = Part(url, CURLUPART_SCHEME);
     std::transform(o.scheme.begin(), o.scheme.end(), o.scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
@@ -58,7 +132,7 @@ Origin ParseOrigin(const std::string& address) {
     o.port = Part(url, CURLUPART_PORT, CURLU_DEFAULT_PORT);
     o.ok = true;
   }
-  curl_url_cleanup(url);
+  Lib().url_cleanup(url);
   return o;
 }
 
@@ -147,23 +221,20 @@ void HttpRequest::Cancel() {
 // --- HttpClient ---
 
 HttpClient::HttpClient(HttpOptions options) : options_(options) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
   active_.reserve(16);
 }
 
 HttpClient::~HttpClient() {
   for (auto& t : active_) {
-    curl_multi_remove_handle(Multi(multi_), t->easy);
-    curl_easy_cleanup(t->easy);
+    Lib().multi_remove_handle(Multi(multi_), t->easy);
+    Lib().easy_cleanup(t->easy);
     t->easy = nullptr;
     t->client = nullptr;
     t->done = true;
     t->error = kCancelled;
   }
   active_.clear();
-  curl_multi_cleanup(Multi(multi_));
+  if (multi_ != nullptr) Lib().multi_cleanup(Multi(multi_));
   if (engine_ != nullptr) engine_->RemoveSystem(this);
 }
 
@@ -176,13 +247,20 @@ HttpClient* HttpClient::Install(Engine& engine, HttpOptions options) {
 }
 
 bool HttpClient::ResolvesWithoutBlocking() {
-  const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+  if (!Lib().ready) return false;
+  const curl_version_info_data* info = Lib().version_info(CURLVERSION_NOW);
   return info != nullptr && (info->features & CURL_VERSION_ASYNCHDNS) != 0;
 }
 
 HttpRequest HttpClient::Get(const std::string& url) {
   auto t = std::make_shared<HttpTransfer>();
   t->maxBody = options_.maxBodyBytes;
+  if (!Lib().ready) {
+    t->done = true;
+    t->error = Lib().error;
+    return HttpRequest(std::move(t));
+  }
+  if (multi_ == nullptr) multi_ = Lib().multi_init();
   const Origin origin = ParseOrigin(url);
   if (!origin.ok || !IsWebScheme(origin.scheme)) {
     t->done = true;
@@ -197,31 +275,31 @@ HttpRequest HttpClient::Get(const std::string& url) {
   t->scheme = origin.scheme;
   t->host = origin.host;
   t->port = origin.port;
-  t->easy = curl_easy_init();
+  t->easy = Lib().easy_init();
   if (t->easy == nullptr || multi_ == nullptr) {
     t->done = true;
     t->error = "the HTTP client could not start";
-    if (t->easy != nullptr) curl_easy_cleanup(t->easy);
+    if (t->easy != nullptr) Lib().easy_cleanup(t->easy);
     t->easy = nullptr;
     return HttpRequest(std::move(t));
   }
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Lib().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Lib().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects are followed here, not by libcurl, so that each target can be checked first.
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->scheme.c_str());
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(options_.connectTimeoutSeconds));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
-  curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  Lib().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Lib().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->scheme.c_str());
+  Lib().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Lib().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  Lib().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Lib().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(options_.connectTimeoutSeconds));
+  Lib().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
+  Lib().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody);
+  Lib().easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+  Lib().easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &OnSocket);
+  Lib().easy_setopt(e, CURLOPT_SOCKOPTDATA, t.get());
+  Lib().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  Lib().easy_setopt(e, CURLOPT_PRIVATE, t.get());
   t->deadline = Clock::now() + std::chrono::milliseconds(Milliseconds(options_.totalTimeoutSeconds));
   t->client = this;
   Start(*t);
@@ -236,19 +314,19 @@ void HttpClient::Start(HttpTransfer& t) {
         "timed out after " + std::to_string(Milliseconds(options_.totalTimeoutSeconds)) + " milliseconds";
     t.done = true;
     t.client = nullptr;
-    curl_easy_cleanup(t.easy);
+    Lib().easy_cleanup(t.easy);
     t.easy = nullptr;
     return;
   }
-  curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+  Lib().easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
   t.body.clear();
   t.tooLarge = false;
   t.errorBuffer[0] = '\0';
-  if (curl_multi_add_handle(Multi(multi_), t.easy) != CURLM_OK) {
+  if (Lib().multi_add_handle(Multi(multi_), t.easy) != CURLM_OK) {
     t.error = "the HTTP client could not start";
     t.done = true;
     t.client = nullptr;
-    curl_easy_cleanup(t.easy);
+    Lib().easy_cleanup(t.easy);
     t.easy = nullptr;
   }
 }
@@ -256,19 +334,19 @@ void HttpClient::Start(HttpTransfer& t) {
 void HttpClient::Poll() {
   if (active_.empty()) return;
   int running = 0;
-  curl_multi_perform(Multi(multi_), &running);
+  Lib().multi_perform(Multi(multi_), &running);
   int left = 0;
-  while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &left)) {
+  while (CURLMsg* msg = Lib().multi_info_read(Multi(multi_), &left)) {
     if (msg->msg != CURLMSG_DONE) continue;
     HttpTransfer* t = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+    Lib().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
     if (t != nullptr) Finish(*t, msg->data.result);
   }
 }
 
 bool HttpClient::FollowRedirect(HttpTransfer& t) {
   char* target = nullptr;
-  curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &target);
+  Lib().easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &target);
   if (target == nullptr) return false;
   const Origin next = ParseOrigin(target);
   if (!next.ok || next.scheme != t.scheme) {
@@ -280,8 +358,8 @@ bool HttpClient::FollowRedirect(HttpTransfer& t) {
   } else {
     ++t.redirects;
     const std::string address = target;  // libcurl owns `target` until the handle changes
-    curl_multi_remove_handle(Multi(multi_), t.easy);
-    curl_easy_setopt(t.easy, CURLOPT_URL, address.c_str());
+    Lib().multi_remove_handle(Multi(multi_), t.easy);
+    Lib().easy_setopt(t.easy, CURLOPT_URL, address.c_str());
     Start(t);
     if (t.done) Detach(t);
     return true;
@@ -294,9 +372,9 @@ void HttpClient::Finish(HttpTransfer& t, int curlResult) {
   if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
     t.error = "reply too large";
   } else if (result != CURLE_OK) {
-    t.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : curl_easy_strerror(result);
+    t.error = t.errorBuffer[0] != '\0' ? std::string(t.errorBuffer) : Lib().easy_strerror(result);
   } else {
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+    Lib().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
     if (t.status >= 300 && t.status <= 399) {
       if (FollowRedirect(t)) return;
       if (t.error.empty()) t.error = "HTTP " + std::to_string(t.status);
@@ -318,8 +396,8 @@ void HttpClient::Cancel(HttpTransfer& t) {
 
 void HttpClient::Detach(HttpTransfer& t) {
   if (t.easy != nullptr) {
-    curl_multi_remove_handle(Multi(multi_), t.easy);
-    curl_easy_cleanup(t.easy);
+    Lib().multi_remove_handle(Multi(multi_), t.easy);
+    Lib().easy_cleanup(t.easy);
     t.easy = nullptr;
   }
   t.client = nullptr;
