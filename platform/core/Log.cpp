@@ -73,10 +73,12 @@ void MemoryLogSink::Clear() {
 }
 
 void Log::AddSecret(std::string secret) {
+  std::lock_guard lock(mutex_);
   if (!secret.empty()) secrets_.push_back(std::move(secret));
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
+  std::lock_guard lock(mutex_);
   if (dynamic_cast<StderrLogSink*>(sink.get()) != nullptr) stderrSink_ = true;
   sinks_.push_back(std::move(sink));
 }
@@ -93,16 +95,19 @@ std::string_view Log::Masked(std::string_view line) {
 }
 
 void Log::Write(std::string_view line) {
+  std::lock_guard lock(mutex_);
   if (sinks_.empty()) return;
   std::string_view out = Masked(line);
   for (auto& sink : sinks_) sink->Write(out);
 }
 
 void Log::Flush() {
+  std::lock_guard lock(mutex_);
   for (auto& sink : sinks_) sink->Flush();
 }
 
 void Log::Warn(std::string_view line) {
+  std::lock_guard lock(mutex_);
   std::string_view out = Masked(line);
   for (auto& sink : sinks_) {
     sink->Write(out);

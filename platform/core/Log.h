@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,10 +68,13 @@ class MemoryLogSink : public LogSink {
   std::deque<std::string> lines_;
 };
 
+// Lines may come from any thread (a start installs the game while its window opens): each is
+// written whole, one at a time.
 class Log {
  public:
   void AddSink(std::shared_ptr<LogSink> sink);
   void ClearSinks() {
+    std::lock_guard lock(mutex_);
     sinks_.clear();
     stderrSink_ = false;
   }
@@ -81,11 +85,15 @@ class Log {
   // "sparkbot: <line>" (masked the same way).
   void Warn(std::string_view line);
   void Flush();
-  bool HasSinks() const { return !sinks_.empty(); }
+  bool HasSinks() const {
+    std::lock_guard lock(mutex_);
+    return !sinks_.empty();
+  }
 
  private:
   std::string_view Masked(std::string_view line);
 
+  mutable std::mutex mutex_;
   std::vector<std::shared_ptr<LogSink>> sinks_;
   bool stderrSink_ = false;
   std::vector<std::string> secrets_;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -53,6 +55,34 @@ TEST(Log, SecretsNeverReachASinkAndMarksReadWhatFollows) {
   EXPECT_EQ(mem->LinesSince(mark),
             (std::vector<std::string>{"upload with code *** and ***", "third", "fourth"}));
   EXPECT_FALSE(mem->Contains("first")) << "capacity 3 drops the oldest";
+}
+
+// A start installs the game on one thread while the shell opens the window on another, and both
+// write lines: each arrives whole and masked, none lost, even with a secret added meanwhile.
+TEST(Log, LinesFromSeveralThreadsArriveWholeAndMasked) {
+  platform::Log log;
+  auto mem = std::make_shared<platform::MemoryLogSink>();
+  log.AddSink(mem);
+  log.AddSecret("s3cr3t");
+  constexpr int kThreads = 4, kLines = 500;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&log, t] {
+      for (int i = 0; i < kLines; ++i) {
+        log.Write("thread " + std::to_string(t) + " line " + std::to_string(i) + " code s3cr3t end");
+        if (i == kLines / 2) log.AddSecret("other" + std::to_string(t));
+      }
+    });
+  }
+  for (std::thread& w : writers) w.join();
+  const std::vector<std::string> lines = mem->Lines();
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+  std::set<std::string> seen(lines.begin(), lines.end());
+  EXPECT_EQ(seen.size(), lines.size());
+  for (const std::string& l : lines) {
+    EXPECT_EQ(l.find("s3cr3t"), std::string::npos) << l;
+    EXPECT_TRUE(l.ends_with(" code *** end")) << l;
+  }
 }
 
 // A long session's log file stays bounded: past the limit the lines move to "<file>.1" and a new
