@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -53,12 +56,26 @@ class DesktopScreen : public Screen {
   SleepTimeout GetSleepTimeout() const override { return sleep; }
   void SetSleepTimeout(SleepTimeout t) override {
     sleep = t;
-    if (t == SleepTimeout::NeverSleep) {
+    asked_ = true;
+    if (open_) Apply();
+  }
+  // The window is open: what the game asked while it was being installed takes effect (the video
+  // system is not to be called from the installing thread while the window is made).
+  void Open() {
+    open_ = true;
+    if (asked_) Apply();
+  }
+
+ private:
+  void Apply() {
+    if (sleep == SleepTimeout::NeverSleep) {
       SDL_DisableScreenSaver();
     } else {
       SDL_EnableScreenSaver();
     }
   }
+  bool open_ = false;
+  bool asked_ = false;
 };
 
 class DesktopApplication : public Application {
@@ -334,6 +351,18 @@ GamepadType PadType(SDL_GameController* c) {
   }
 }
 
+// The part of a drawable of w x h pixels the game is drawn in: the largest rectangle of the
+// game's shape, centred; the rest is left black.
+Rect Letterbox(float w, float h) {
+  float vw = w, vh = h;
+  if (w / h > kArenaAspect) {
+    vw = std::floor(h * kArenaAspect);
+  } else {
+    vh = std::floor(w / kArenaAspect);
+  }
+  return {std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
+}
+
 // --- frame pacing ---
 
 constexpr std::int64_t kSpinNs = 200'000;  // how much of a frame's wait is spent on the clock
@@ -356,7 +385,14 @@ class Shell {
  public:
   Shell(Engine& engine, const DesktopOptions& options) : engine_(engine), options_(options) {}
   ~Shell();
-  bool Open();
+  // Starts the video system and makes what the game is installed on: the backend (not started
+  // yet), the screen and the application.
+  bool Begin();
+  // Opens the window and its GL context and starts the backend on it. Touches nothing the game
+  // uses, so that the game can be installed meanwhile on another thread.
+  bool OpenWindow();
+  // The window is open and the game installed: the screen takes the window's real size.
+  void Opened();
   int Run();
 
  private:
@@ -384,6 +420,8 @@ class Shell {
 
   Engine& engine_;
   DesktopOptions options_;
+  Placement place_;
+  std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the decoded icon, or why not
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GlRenderBackend* backend_ = nullptr;
@@ -411,6 +449,9 @@ class Shell {
 
 Shell::~Shell() {
   gSoundLog = nullptr;
+  if (icon_.valid()) {
+    if (SDL_Surface* icon = icon_.get().first) SDL_FreeSurface(icon);
+  }
   if (overlayAdded_) {
     if (auto* render = engine_.Service<RenderSystem>()) render->RemoveOverlay(&overlay_);
   }
@@ -422,7 +463,7 @@ Shell::~Shell() {
   SDL_Quit();
 }
 
-bool Shell::Open() {
+bool Shell::Begin() {
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not a second mouse
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -433,57 +474,34 @@ bool Shell::Open() {
     return false;
   }
 
-  // The pictures and glyphs the last start's first frame drew are read while the window opens.
-  // (Not sooner: the video system starts a helper process, and a copy of a process that is busy
-  // filling its memory is slow to make.) No cache folder (a test's shell): nothing is kept,
-  // rather than folders wherever the program was started.
+  // The pictures and glyphs the last start's first frame drew, and the window's icon, are read
+  // while the window opens. (Not sooner: the video system starts a helper process, and a copy of
+  // a process that is busy filling its memory is slow to make.) No cache folder (a test's shell):
+  // nothing is kept, rather than folders wherever the program was started.
   std::shared_ptr<GlCacheWarmUp> warmUp;
   if (!options_.cacheDir.empty())
     warmUp = WarmUpGlCaches(options_.cacheDir / "sprites", options_.cacheDir / "glyphs");
-  QuietSoundLibraries(engine_.log);
-  Placement place = LoadPlacement(options_.stateDir, engine_.log);
-  if (options_.windowed) {
-    place.w = options_.windowed->first;
-    place.h = options_.windowed->second;
-    place.x = place.y = SDL_WINDOWPOS_CENTERED;
-    place.fullscreen = false;
-  }
-  if (options_.fullscreen) place.fullscreen = true;
-
-  PrepareGlAttributes();
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options_.title.c_str(), place.x, place.y, place.w, place.h, flags);
-  if (window_ == nullptr) {
-    std::fprintf(stderr, "sparkbot: cannot open a window: %s\n", SDL_GetError());
-    return false;
-  }
-  SDL_SetWindowMinimumSize(window_, 180, 320);
   if (!options_.iconFile.empty()) {
-    if (SDL_Surface* icon = IMG_Load(options_.iconFile.string().c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    } else {
-      engine_.log.Write("the window icon " + options_.iconFile.string() +
-                        " could not be read: " + IMG_GetError());
-    }
+    icon_ = std::async(std::launch::async, [file = options_.iconFile] {
+      SDL_Surface* icon = IMG_Load(file.string().c_str());
+      return std::pair<SDL_Surface*, std::string>(icon, icon == nullptr ? IMG_GetError() : "");
+    });
   }
-  context_ = SDL_GL_CreateContext(window_);
-  if (context_ == nullptr) {
-    std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
-    return false;
+  QuietSoundLibraries(engine_.log);
+  place_ = LoadPlacement(options_.stateDir, engine_.log);
+  if (options_.windowed) {
+    place_.w = options_.windowed->first;
+    place_.h = options_.windowed->second;
+    place_.x = place_.y = SDL_WINDOWPOS_CENTERED;
+    place_.fullscreen = false;
   }
-  SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
+  if (options_.fullscreen) place_.fullscreen = true;
 
-  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  // The backend exists before its window, so that the game can be installed on it meanwhile.
   // Linked programs are kept in the cache folder as the driver's binaries, as the art is.
-  auto backend =
-      CreateGlBackend(window_, drawW_, drawH_, &engine_.log, &engine_.resources,
-                      options_.cacheDir.empty() ? std::filesystem::path() : options_.cacheDir / "programs");
-  if (!backend) {
-    std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
-    return false;
-  }
+  auto backend = CreateUnstartedGlBackend(
+      &engine_.log, &engine_.resources,
+      options_.cacheDir.empty() ? std::filesystem::path() : options_.cacheDir / "programs");
   // Rasterised art and text are kept in the cache folder: a later start draws its first frame
   // from them.
   if (!options_.cacheDir.empty()) {
@@ -494,30 +512,73 @@ bool Shell::Open() {
   backend_ = backend.get();
   RenderSystem::Install(engine_, std::move(backend));
 
+  // Until the window is open, the screen is the size it is asked to be; Layout then sets what
+  // it is.
   screen_ = std::make_shared<DesktopScreen>();
+  int w = place_.w, h = place_.h;
+  SDL_DisplayMode desktop;
+  if (place_.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    w = desktop.w;
+    h = desktop.h;
+  }
+  const Rect v = Letterbox(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
+  screen_->width = static_cast<int>(v.width);
+  screen_->height = static_cast<int>(v.height);
+  app_ = std::make_shared<DesktopApplication>(engine_.log);
+  app_->fullScreen = place_.fullscreen;
+  engine_.SetScreen(screen_);
+  engine_.SetApplication(app_);
+  return true;
+}
+
+bool Shell::OpenWindow() {
+  PrepareGlAttributes();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (place_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options_.title.c_str(), place_.x, place_.y, place_.w, place_.h, flags);
+  if (window_ == nullptr) {
+    std::fprintf(stderr, "sparkbot: cannot open a window: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (icon_.valid()) {
+    auto [icon, error] = icon_.get();
+    if (icon != nullptr) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      engine_.log.Write("the window icon " + options_.iconFile.string() + " could not be read: " + error);
+    }
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (context_ == nullptr) {
+    std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
+
+  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  if (!backend_->Start(window_, drawW_, drawH_)) {
+    std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
+    return false;
+  }
+  return true;
+}
+
+void Shell::Opened() {
   float ddpi = 0;
   if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window_), &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
     screen_->dpi = ddpi;
   }
-  app_ = std::make_shared<DesktopApplication>(engine_.log);
-  app_->fullScreen = place.fullscreen;
-  engine_.SetScreen(screen_);
-  engine_.SetApplication(app_);
+  screen_->Open();
   Layout();
-  return true;
 }
 
 void Shell::Layout() {
   SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
   SDL_GetWindowSize(window_, &winW_, &winH_);
-  float w = static_cast<float>(drawW_), h = static_cast<float>(drawH_);
-  float vw = w, vh = h;
-  if (w / h > kArenaAspect) {
-    vw = std::floor(h * kArenaAspect);
-  } else {
-    vh = std::floor(w / kArenaAspect);
-  }
-  viewport_ = {std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
+  viewport_ = Letterbox(static_cast<float>(drawW_), static_cast<float>(drawH_));
+  const float vw = viewport_.width, vh = viewport_.height;
   backend_->Resize(drawW_, drawH_);
   backend_->SetViewport(viewport_);
   screen_->width = static_cast<int>(vw);
@@ -989,9 +1050,18 @@ void Shell::RecordFrame(double pumpSeconds, double swapSeconds, double totalSeco
 int RunDesktop(Engine& engine, const DesktopOptions& options, const std::function<void(Engine&)>& install,
                const std::function<bool(Engine&)>& start) {
   Shell shell(engine, options);
-  if (!shell.Open()) return 1;
-  install(engine);
-  if (!start(engine)) return 2;
+  if (!shell.Begin()) return 1;
+  // The game is installed and its first scene built while the window and its GL context are
+  // made, which is most of a start's own waiting; the shell touches nothing of the game meanwhile.
+  std::future<bool> started = std::async(std::launch::async, [&] {
+    install(engine);
+    return start(engine);
+  });
+  const bool opened = shell.OpenWindow();
+  const bool ready = started.get();
+  if (!opened) return 1;
+  if (!ready) return 2;
+  shell.Opened();
   return shell.Run();
 }
 

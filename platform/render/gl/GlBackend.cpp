@@ -364,6 +364,12 @@ class GlBackendImpl final : public GlRenderBackend {
     glDeleteVertexArrays(1, &emptyVao_);
   }
 
+  bool Start(SDL_Window* window, int drawableWidth, int drawableHeight) override {
+    window_ = window;
+    Resize(drawableWidth, drawableHeight);
+    return Init();
+  }
+
   bool Init() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (version == nullptr || std::strstr(version, "OpenGL ES 3") == nullptr) {
@@ -1588,6 +1594,11 @@ std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawabl
       std::make_unique<GlBackendImpl>(window, drawableWidth, drawableHeight, log, resources, programCache);
   if (!backend->Init()) return nullptr;
   return backend;
+}
+
+std::unique_ptr<GlRenderBackend> CreateUnstartedGlBackend(Log* log, ResourceStore* resources,
+                                                          const std::filesystem::path& programCache) {
+  return std::make_unique<GlBackendImpl>(nullptr, 1, 1, log, resources, programCache);
 }
 
 }  // namespace platform

@@ -58,6 +58,9 @@ class GlRenderBackend : public RenderBackend {
   // What WarmUpGlCaches is reading, for the caches set above: the first frame takes its pictures
   // and glyphs from it, waiting only for what is not read yet.
   virtual void TakeWarmUp(std::shared_ptr<GlCacheWarmUp> warmUp) = 0;
+  // Starts a backend made by CreateUnstartedGlBackend on the window's current GL ES 3 context;
+  // false (with a log line) as CreateGlBackend would give null. Nothing may be drawn before.
+  virtual bool Start(SDL_Window* window, int drawableWidth, int drawableHeight) = 0;
 };
 
 // Sets the SDL GL attributes the backend needs; call before the window is created.
@@ -75,5 +78,10 @@ std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& sprit
 std::unique_ptr<GlRenderBackend> CreateGlBackend(SDL_Window* window, int drawableWidth, int drawableHeight,
                                                  Log* log, ResourceStore* resources,
                                                  const std::filesystem::path& programCache = {});
+
+// A backend made before its window exists, so that the game can be installed on it while the
+// window and its GL context are made; Start it on that context before its first frame.
+std::unique_ptr<GlRenderBackend> CreateUnstartedGlBackend(Log* log, ResourceStore* resources,
+                                                          const std::filesystem::path& programCache = {});
 
 }  // namespace platform
