@@ -13,7 +13,10 @@ namespace platform {
 
 namespace {
 
-constexpr char kMagic[8] = {'S', 'B', 'C', 'L', 'I', 'P', '1', '\0'};
+// 2: the checksum takes eight bytes a step (a scene's music is megabytes; a byte at a time, its
+// check cost more than reading it). An entry of the first format reads as absent and is rendered
+// and written again.
+constexpr char kMagic[8] = {'S', 'B', 'C', 'L', 'I', 'P', '2', '\0'};
 // Any change to the synthesiser can change what a recipe sounds like, so every build keys its
 // own entries: the date and time this file was compiled, which a rebuild of the audio library
 // renews.
@@ -27,6 +30,22 @@ std::uint64_t Fnv(const void* data, std::size_t size, std::uint64_t h = 14695981
     h *= 1099511628211ull;
   }
   return h;
+}
+
+// Eight bytes a step, as the picture cache's: checking the samples must cost far less than
+// rendering them.
+std::uint64_t Checksum(const void* data, std::size_t size, std::uint64_t h) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  h ^= size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h ^ (h >> 29);
 }
 
 struct Header {
@@ -68,7 +87,7 @@ std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string&
       !in.read(reinterpret_cast<char*>(&sum), sizeof sum)) {
     return nullptr;
   }
-  if (sum != Fnv(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return nullptr;
+  if (sum != Checksum(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return nullptr;
   return std::make_shared<AudioClip>(name, static_cast<int>(h.channels), static_cast<int>(h.sampleRate),
                                      std::move(samples), h.loopable != 0);
 }
@@ -84,7 +103,8 @@ void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
   h.sampleRate = static_cast<std::uint32_t>(clip.sampleRate);
   h.loopable = clip.loopable ? 1 : 0;
   h.samples = clip.samples.size();
-  const std::uint64_t sum = Fnv(clip.samples.data(), clip.samples.size() * sizeof(float), Fnv(&h, sizeof h));
+  const std::uint64_t sum =
+      Checksum(clip.samples.data(), clip.samples.size() * sizeof(float), Fnv(&h, sizeof h));
   // Written beside and renamed into place, so a reader never sees half an entry.
   const std::filesystem::path file = FileOf(key);
   const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
