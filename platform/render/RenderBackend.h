@@ -76,6 +76,9 @@ class UIPainter {
   virtual void DrawUIText(const UITextDraw& text) = 0;
   // The size in pixels of one line of text, unwrapped.
   virtual Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) = 0;
+  // Whether drawing the image leaves nothing under it visible anywhere in the viewport: an
+  // opaque picture (or solid colour) over all of it. False when that is not known for sure.
+  virtual bool CoversViewport(const UIImageDraw&) { return false; }
 };
 
 // Something drawn over the world every frame: the UI canvas registers one.
@@ -83,6 +86,10 @@ class RenderOverlay {
  public:
   virtual ~RenderOverlay() = default;
   virtual void DrawOverlay(UIPainter& painter) = 0;
+  // Whether the overlay's first drawing this frame will hide the whole world (a menu's backdrop
+  // over all of the viewport): the world and its post pass are then not drawn at all, for the
+  // same picture. Asked of the first overlay just before the world would be drawn.
+  virtual bool HidesWorld(UIPainter&) { return false; }
 };
 
 class RenderBackend : public UIPainter {

@@ -132,7 +132,11 @@ void RenderSystem::OnRender() {
   const auto start = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   backend_->SetTiming(timing);
   BuildFrame(frame_);
-  backend_->DrawWorld(frame_);
+  // An interface that begins with an opaque picture over the whole viewport leaves nothing of
+  // the world to see: the backend draws none (the frame still holds it, for anyone who asks).
+  static const RenderFrame kHidden{};
+  const bool hidden = !overlays_.empty() && overlays_.front()->HidesWorld(*backend_);
+  backend_->DrawWorld(hidden ? kHidden : frame_);
   for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
   backend_->EndFrame();
   if (timing) {

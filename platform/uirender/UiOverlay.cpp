@@ -59,28 +59,41 @@ const platform::Sprite* UiOverlay::SpriteNamed(std::string_view name) {
   return raw;
 }
 
-void UiOverlay::DrawOverlay(platform::UIPainter& painter) {
+bool UiOverlay::ImageOf(const platform::UiDrawCommand& c, platform::UIImageDraw& d) {
+  d.sprite = SpriteNamed(c.sprite);
+  if (!c.sprite.empty() && d.sprite == nullptr) return false;  // a missing picture draws nothing
+  d.rect = c.rect;
+  if (c.imageType == platform::ImageType::Filled && c.fillAmount < 1.0f) {
+    // Filled images shrink along their fill direction.
+    float f = std::max(0.0f, c.fillAmount);
+    if (c.fillMethod == platform::FillMethod::Vertical) {
+      d.rect.height *= f;
+    } else {
+      d.rect.width *= f;
+    }
+  }
+  d.color = c.color;
+  d.sliced = c.imageType == platform::ImageType::Sliced;
+  if (d.sliced && d.sprite != nullptr) d.borderScale = BorderScale(c, *d.sprite);
+  return true;
+}
+
+bool UiOverlay::HidesWorld(platform::UIPainter& painter) {
   list_.Build(engine_);
+  built_ = true;
+  if (list_.commands.empty() || list_.commands.front().kind != platform::UiDrawKind::Image) return false;
+  platform::UIImageDraw d;
+  return ImageOf(list_.commands.front(), d) && painter.CoversViewport(d);
+}
+
+void UiOverlay::DrawOverlay(platform::UIPainter& painter) {
+  if (!built_) list_.Build(engine_);
+  built_ = false;
   for (const platform::UiDrawCommand& c : list_.commands) {
     switch (c.kind) {
       case platform::UiDrawKind::Image: {
         platform::UIImageDraw d;
-        d.sprite = SpriteNamed(c.sprite);
-        if (!c.sprite.empty() && d.sprite == nullptr) break;  // a missing picture draws nothing
-        d.rect = c.rect;
-        if (c.imageType == platform::ImageType::Filled && c.fillAmount < 1.0f) {
-          // Filled images shrink along their fill direction.
-          float f = std::max(0.0f, c.fillAmount);
-          if (c.fillMethod == platform::FillMethod::Vertical) {
-            d.rect.height *= f;
-          } else {
-            d.rect.width *= f;
-          }
-        }
-        d.color = c.color;
-        d.sliced = c.imageType == platform::ImageType::Sliced;
-        if (d.sliced && d.sprite != nullptr) d.borderScale = BorderScale(c, *d.sprite);
-        painter.DrawUIImage(d);
+        if (ImageOf(c, d)) painter.DrawUIImage(d);
         break;
       }
       case platform::UiDrawKind::Text: {

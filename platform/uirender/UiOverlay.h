@@ -15,9 +15,12 @@ class UiOverlay : public platform::RenderOverlay {
  public:
   explicit UiOverlay(platform::Engine& engine) : engine_(engine) {}
   void DrawOverlay(platform::UIPainter& painter) override;
+  bool HidesWorld(platform::UIPainter& painter) override;
 
  private:
   const platform::Sprite* SpriteNamed(std::string_view name);
+  // The image command as the painter takes it; false when it draws nothing.
+  bool ImageOf(const platform::UiDrawCommand& c, platform::UIImageDraw& d);
 
   struct Hash {
     using is_transparent = void;
@@ -25,6 +28,7 @@ class UiOverlay : public platform::RenderOverlay {
   };
   platform::Engine& engine_;
   platform::UiDrawList list_;
+  bool built_ = false;  // list_ is this frame's already (HidesWorld built it)
   std::unordered_map<std::string, const platform::Sprite*, Hash, std::equal_to<>> sprites_;
 };
 

@@ -3,7 +3,8 @@
 // ones; programs the first frame does not use are linked after it; sprites trimmed to their
 // opaque part draw exactly as whole ones on fewer pixels; post effects at zero strength are left
 // out of the post program without changing what the others draw; the still bottom of the world,
-// drawn once and copied, looks as drawn afresh.
+// drawn once and copied, looks as drawn afresh; a world hidden under an opaque backdrop is not
+// drawn at all.
 // Skips when there is no display (run under xvfb-run).
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -72,7 +73,14 @@ constexpr const char* kMarginSvg =
 struct Hud : RenderOverlay {
   Engine* engine = nullptr;
   std::shared_ptr<Sprite> margin;
+  std::string cover;      // a picture drawn first, over the whole viewport
+  bool askCover = false;  // whether the backend is told it may hide the world under it
+  UIImageDraw Cover() const {
+    return {.sprite = engine->resources.Load<Sprite>(cover).get(), .rect = {0, 0, kWidth, kHeight}};
+  }
+  bool HidesWorld(UIPainter& p) override { return !cover.empty() && askCover && p.CoversViewport(Cover()); }
   void DrawOverlay(UIPainter& p) override {
+    if (!cover.empty()) p.DrawUIImage(Cover());
     p.DrawUIImage(
         {.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
     p.DrawUIImage({.sprite = margin.get(), .rect = {300.5f, 40.25f, 173, 97}});
@@ -93,6 +101,8 @@ struct LaunchOptions {
   };
   // Called before each frame after the first (1 = the second frame).
   std::function<void(Engine&, int)> before;
+  std::string cover;  // see Hud
+  bool askCover = false;
 };
 
 class GlLeanFrameTest : public GlTestWindow {
@@ -154,6 +164,8 @@ class GlLeanFrameTest : public GlTestWindow {
       Hud hud;
       hud.engine = &engine;
       hud.margin = margin;
+      hud.cover = o.cover;
+      hud.askCover = o.askCover;
       system->AddOverlay(&hud);
       for (int f = 0; f < o.frames; ++f) {
         if (f > 0 && o.before) o.before(engine, f);
@@ -266,6 +278,56 @@ TEST_F(GlLeanFrameTest, ProgramsTheFirstFrameDoesNotUseAreLinkedAfterItOneAFrame
   EXPECT_GE(later, 2) << "the mask and the slow motion's post program";
   EXPECT_EQ(s.frames[kMaskFrame].programsLinked, 0) << "the mask or the slow motion waited for a link";
   EXPECT_EQ(s.frames[kMaskFrame].postEffects, 1u | 2u | 4u | 16u);
+}
+
+// The main menu's backdrop covers the whole viewport: the world and its post pass under it are
+// not drawn, and the picture is the one drawn over them.
+TEST_F(GlLeanFrameTest, AnOpaqueBackdropOverTheViewportHidesTheWorldForTheSamePicture) {
+  const Shot drawn = Launch({.frames = 2, .keep = 1, .cover = "bg_backdrop", .askCover = false});
+  const Shot hidden = Launch({.frames = 2, .keep = 1, .cover = "bg_backdrop", .askCover = true});
+  ASSERT_FALSE(drawn.rgba.empty());
+  EXPECT_EQ(hidden.rgba, drawn.rgba);
+  for (int f = 0; f < 2; ++f) {
+    EXPECT_TRUE(drawn.frames[f].postPass);
+    EXPECT_GT(drawn.frames[f].spritesDrawn, 0);
+    EXPECT_FALSE(hidden.frames[f].postPass) << "frame " << f;
+    EXPECT_EQ(hidden.frames[f].spritesDrawn, 0) << "frame " << f;
+  }
+}
+
+TEST_F(GlLeanFrameTest, OnlyAnOpaqueImageOverAllOfTheViewportCoversIt) {
+  Engine engine;
+  engine.resources.SetRoot(SPARKBOT_ASSET_DIR);
+  auto made = CreateGlBackend(window, kWidth, kHeight, &engine.log, &engine.resources);
+  ASSERT_TRUE(made);
+  GlRenderBackend* backend = made.get();
+  auto system = RenderSystem::Install(engine, std::move(made));  // with the sprite loaders
+  std::string error;
+  auto margin = MakeSprite("margin", kMarginSvg, error);
+  ASSERT_TRUE(margin) << error;
+  const Sprite* backdrop = engine.resources.Load<Sprite>("bg_backdrop").get();
+  ASSERT_NE(backdrop, nullptr);
+  const Rect all{0, 0, kWidth, kHeight};
+  struct Case {
+    const char* what;
+    UIImageDraw image;
+    bool covers;
+  };
+  const Case cases[] = {
+      {"the backdrop over all of it", {.sprite = backdrop, .rect = all}, true},
+      {"the backdrop over it and beyond",
+       {.sprite = backdrop, .rect = {-20, -30, kWidth + 50, kHeight + 60}},
+       true},
+      {"a solid colour over all of it", {.rect = all, .color = {0.2f, 0.3f, 0.4f, 1}}, true},
+      {"a pixel short at the top", {.sprite = backdrop, .rect = {0, 0, kWidth, kHeight - 1}}, false},
+      {"a pixel off to the right", {.sprite = backdrop, .rect = {1, 0, kWidth, kHeight}}, false},
+      {"translucent", {.sprite = backdrop, .rect = all, .color = {1, 1, 1, 0.9f}}, false},
+      {"a translucent colour", {.rect = all, .color = {1, 1, 1, 0.5f}}, false},
+      {"a picture with clear parts", {.sprite = margin.get(), .rect = all}, false},
+      {"sliced", {.sprite = backdrop, .rect = all, .sliced = true}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(backend->CoversViewport(c.image), c.covers) << c.what;
+  engine.RemoveSystem(system.get());
 }
 
 TEST_F(GlLeanFrameTest, TrimmedSpritesDrawExactlyAsWholeOnesOnFewerPixels) {

@@ -125,6 +125,7 @@ struct Region {
   // The part of the sprite's rectangle the texels cover, from its bottom left: less than the
   // whole when the picture's transparent border was trimmed away.
   float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+  bool opaque = false;  // every texel fully opaque (known for whole, untrimmed pictures only)
 };
 
 // Scratch buffers of pixels above this size are given back after use instead of kept.
@@ -683,6 +684,19 @@ class GlBackendImpl final : public GlRenderBackend {
     }
   }
 
+  bool CoversViewport(const UIImageDraw& image) override {
+    const Rect& r = image.rect;
+    if (image.sliced || (PackPremultiplied(image.color) >> 24) != 255 || r.x > 0.0f || r.y > 0.0f ||
+        r.x + r.width < viewport_.width || r.y + r.height < viewport_.height) {
+      return false;
+    }
+    if (image.sprite == nullptr) return true;  // a solid rectangle
+    // The region DrawUIImage will draw, made now if it is new; it must cover its whole rectangle.
+    const Region reg = SpriteRegion(*image.sprite, r.width, r.height);
+    return reg.texture != 0 && reg.opaque && reg.x0 == 0.0f && reg.y0 == 0.0f && reg.x1 == 1.0f &&
+           reg.y1 == 1.0f;
+  }
+
   Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) override {
     int px = PixelSize(pixelSize);
     Face* face = FaceFor(bold, px);
@@ -963,7 +977,11 @@ class GlBackendImpl final : public GlRenderBackend {
     right = std::min(w - 1, right + 1);
     bottom = std::min(h - 1, bottom + 1);
     const int tw = right - left + 1, th = bottom - top + 1;
-    if (tw == w && th == h) return AddToAtlas(w, h, premultiplied);
+    if (tw == w && th == h) {
+      Region whole = AddToAtlas(w, h, premultiplied);
+      whole.opaque = AllOpaque(w, h, premultiplied);
+      return whole;
+    }
     trimmed_.resize(static_cast<std::size_t>(tw) * th * 4);
     for (int y = 0; y < th; ++y) {
       std::memcpy(&trimmed_[static_cast<std::size_t>(y) * tw * 4],
@@ -979,6 +997,14 @@ class GlBackendImpl final : public GlRenderBackend {
     reg.y0 = 1.0f - static_cast<float>(bottom + 1) / fh;
     reg.y1 = 1.0f - static_cast<float>(top) / fh;
     return reg;
+  }
+
+  static bool AllOpaque(int w, int h, const std::uint8_t* premultiplied) {
+    const std::size_t n = static_cast<std::size_t>(w) * h * 4;
+    for (std::size_t i = 3; i < n; i += 4) {
+      if (premultiplied[i] != 255) return false;
+    }
+    return true;
   }
 
   Region AddToAtlas(int w, int h, const std::uint8_t* premultiplied) {
