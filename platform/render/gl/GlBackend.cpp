@@ -908,7 +908,7 @@ class GlBackendImpl final : public GlRenderBackend {
       key.width = w;
       key.height = h;
       if (rasterCache_.Load(key, cached_))
-        return AddPicture(cached_.width, cached_.height, cached_.pixels.data(), trim);
+        return AddPicture(cached_.width, cached_.height, cached_.pixels.data(), trim, &cached_.extent);
     }
     SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
                                      : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
@@ -956,30 +956,18 @@ class GlBackendImpl final : public GlRenderBackend {
   // pixel kept around it: filtering at the trimmed edges then meets the same clear pixels as the
   // whole picture would, so the trimmed quad draws exactly what the whole one did, on fewer
   // pixels. A picture with nothing opaque in it draws nothing.
-  Region AddPicture(int w, int h, const std::uint8_t* premultiplied, bool trim) {
+  // `known`: the picture's extent when it was measured already (a picture read ahead).
+  Region AddPicture(int w, int h, const std::uint8_t* premultiplied, bool trim,
+                    const RasterCache::Extent* known = nullptr) {
     if (!trim) return AddToAtlas(w, h, premultiplied);
-    int left = w, right = -1, top = h, bottom = -1;
-    for (int y = 0; y < h; ++y) {
-      const std::uint8_t* row = premultiplied + static_cast<std::size_t>(y) * w * 4;
-      int first = 0;
-      while (first < w && row[first * 4 + 3] == 0) ++first;
-      if (first == w) continue;
-      int last = w - 1;
-      while (row[last * 4 + 3] == 0) --last;
-      left = std::min(left, first);
-      right = std::max(right, last);
-      top = std::min(top, y);
-      bottom = y;
-    }
-    if (bottom < 0) return {};
-    left = std::max(0, left - 1);
-    top = std::max(0, top - 1);
-    right = std::min(w - 1, right + 1);
-    bottom = std::min(h - 1, bottom + 1);
+    const RasterCache::Extent e =
+        known != nullptr && known->known ? *known : RasterCache::Measure(w, h, premultiplied);
+    if (e.empty) return {};
+    const int left = e.left, top = e.top, right = e.right, bottom = e.bottom;
     const int tw = right - left + 1, th = bottom - top + 1;
     if (tw == w && th == h) {
       Region whole = AddToAtlas(w, h, premultiplied);
-      whole.opaque = AllOpaque(w, h, premultiplied);
+      whole.opaque = e.opaque;
       return whole;
     }
     trimmed_.resize(static_cast<std::size_t>(tw) * th * 4);
@@ -997,14 +985,6 @@ class GlBackendImpl final : public GlRenderBackend {
     reg.y0 = 1.0f - static_cast<float>(bottom + 1) / fh;
     reg.y1 = 1.0f - static_cast<float>(top) / fh;
     return reg;
-  }
-
-  static bool AllOpaque(int w, int h, const std::uint8_t* premultiplied) {
-    const std::size_t n = static_cast<std::size_t>(w) * h * 4;
-    for (std::size_t i = 3; i < n; i += 4) {
-      if (premultiplied[i] != 255) return false;
-    }
-    return true;
   }
 
   Region AddToAtlas(int w, int h, const std::uint8_t* premultiplied) {

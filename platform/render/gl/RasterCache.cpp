@@ -76,6 +76,7 @@ Read ReadEntry(const std::filesystem::path& path, const RasterCache::Key* key, R
   }
   out.width = static_cast<int>(h.width);
   out.height = static_cast<int>(h.height);
+  out.extent = {};
   return Read::Sound;
 }
 
@@ -104,12 +105,49 @@ void RasterCache::Say(const std::string& line) {
   if (log_ != nullptr) log_->Write("sprite cache: " + line);
 }
 
+RasterCache::Extent RasterCache::Measure(int w, int h, const std::uint8_t* premultiplied) {
+  Extent e;
+  e.known = true;
+  e.opaque = true;
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = premultiplied + static_cast<std::size_t>(y) * w * 4;
+    int first = 0;
+    while (first < w && row[first * 4 + 3] == 0) ++first;
+    if (first == w) {
+      e.opaque = false;
+      continue;
+    }
+    int last = w - 1;
+    while (row[last * 4 + 3] == 0) --last;
+    if (e.opaque) {
+      for (int x = 0; x < w && e.opaque; ++x) e.opaque = row[x * 4 + 3] == 255;
+    }
+    left = std::min(left, first);
+    right = std::max(right, last);
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom < 0) {
+    e.empty = true;
+    e.opaque = false;
+    return e;
+  }
+  e.left = std::max(0, left - 1);
+  e.top = std::max(0, top - 1);
+  e.right = std::min(w - 1, right + 1);
+  e.bottom = std::min(h - 1, bottom + 1);
+  return e;
+}
+
 std::vector<RasterCache::Warm> RasterCache::ReadFirstFrame(const std::filesystem::path& dir) {
   std::vector<Warm> warm;
   std::size_t bytes = 0;
   for (const std::string& name : cachefile::ReadFirstFrameList(dir, kSuffix)) {
     Warm w;
     if (ReadEntry(dir / name, nullptr, w.key, w.picture) != Read::Sound) continue;
+    // Measured here too, off the thread that draws the first frame.
+    w.picture.extent = Measure(w.picture.width, w.picture.height, w.picture.pixels.data());
     bytes += w.picture.pixels.size();
     if (bytes > kMaxWarmBytes) break;
     warm.push_back(std::move(w));

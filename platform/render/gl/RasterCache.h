@@ -26,11 +26,22 @@ class RasterCache {
     int width = 0, height = 0;  // the size asked of the rasteriser
   };
 
+  // Where a picture is not fully clear, with one clear pixel kept around it (clamped to the
+  // picture), in pixels from its top left, inclusive; and whether every pixel is opaque.
+  struct Extent {
+    bool known = false;  // measured (a picture read ahead is, on the thread that read it)
+    bool empty = false;  // nothing in it is visible
+    bool opaque = false;
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  static Extent Measure(int width, int height, const std::uint8_t* premultiplied);
+
   // A picture as stored: premultiplied RGBA rows from the top; its size can differ from the
   // size asked for (the rasteriser keeps the drawing's shape).
   struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;
+    Extent extent;  // not known unless it was read ahead
   };
 
   RasterCache() = default;  // off: nothing is read or written
