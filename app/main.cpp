@@ -266,6 +266,8 @@ int RunWindow(const Options& o, const Folders& folders) {
   const int rc = platform::RunDesktop(
       engine, d,
       [&](platform::Engine& e) {
+        // While the window opens: the sounds the last start's first frame used are read first.
+        platform::ReadAheadClips();
         InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()});
         ShowStoreNotice(e, notice);
       },

@@ -126,6 +126,11 @@ void AudioSystem::OnRender() {
   }
   detached_.clear();
   device_->Update(realDelta);
+  // The clips the first frame asked for are what the next start reads ahead.
+  if (!firstFrameDone_) {
+    firstFrameDone_ = true;
+    ClipsFirstFrameDone();
+  }
 }
 
 AudioSystem& InstallAudio(Engine& engine, std::shared_ptr<AudioDevice> device) {

@@ -54,6 +54,7 @@ class AudioSystem : public EngineSystem {
     AudioGroup group;
   };
   std::vector<Detached> detached_;
+  bool firstFrameDone_ = false;
 };
 
 // Sets audio up on an engine: the recipe loader for clips, the mix (Service<AudioMixer>) and the

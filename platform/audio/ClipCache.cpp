@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -70,30 +73,95 @@ std::filesystem::path ClipCache::FileOf(std::uint64_t key) const {
   return dir_ / name;
 }
 
-std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string& name) const {
-  if (!Enabled()) return nullptr;
-  std::ifstream in(FileOf(key), std::ios::binary);
-  if (!in) return nullptr;
+// `key` 0: any key (the one in the header is given back).
+bool ClipCache::Read(const std::filesystem::path& file, std::uint64_t key, Entry& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
   Header h{};
   if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 ||
-      h.key != key || (h.channels != 1 && h.channels != 2) || h.sampleRate < 1000 || h.sampleRate > 192000 ||
-      h.samples > kMaxSamples || h.samples % h.channels != 0) {
-    return nullptr;
+      (key != 0 && h.key != key) || (h.channels != 1 && h.channels != 2) || h.sampleRate < 1000 ||
+      h.sampleRate > 192000 || h.samples > kMaxSamples || h.samples % h.channels != 0) {
+    return false;
   }
   std::vector<float> samples(static_cast<std::size_t>(h.samples));
   std::uint64_t sum = 0;
   if (!in.read(reinterpret_cast<char*>(samples.data()),
                static_cast<std::streamsize>(samples.size() * sizeof(float))) ||
       !in.read(reinterpret_cast<char*>(&sum), sizeof sum)) {
+    return false;
+  }
+  if (sum != Checksum(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return false;
+  out = {h.key, static_cast<int>(h.channels), static_cast<int>(h.sampleRate), h.loopable != 0,
+         std::move(samples)};
+  return true;
+}
+
+void ClipCache::Used(std::uint64_t key) const {
+  if (!firstFrameDone_ && std::find(firstFrame_.begin(), firstFrame_.end(), key) == firstFrame_.end())
+    firstFrame_.push_back(key);
+}
+
+std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string& name) const {
+  if (!Enabled()) return nullptr;
+  Entry e;
+  auto ahead = std::find_if(ahead_.begin(), ahead_.end(), [&](const Entry& a) { return a.key == key; });
+  if (ahead != ahead_.end()) {
+    e = std::move(*ahead);
+    ahead_.erase(ahead);
+  } else if (!Read(FileOf(key), key, e)) {
     return nullptr;
   }
-  if (sum != Checksum(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return nullptr;
-  return std::make_shared<AudioClip>(name, static_cast<int>(h.channels), static_cast<int>(h.sampleRate),
-                                     std::move(samples), h.loopable != 0);
+  Used(key);
+  return std::make_shared<AudioClip>(name, e.channels, e.sampleRate, std::move(e.samples), e.loopable);
+}
+
+void ClipCache::ReadAhead() {
+  if (!Enabled()) return;
+  std::ifstream list(dir_ / "first-frame");
+  for (std::string line; std::getline(list, line) && ahead_.size() < 64;) {
+    unsigned long long key = 0;
+    char name[32];
+    // Only this folder's own entry names: sixteen hex digits and ".clip".
+    if (line.size() != 21 || std::sscanf(line.c_str(), "%16llx.clip", &key) != 1 || key == 0) continue;
+    std::snprintf(name, sizeof name, "%016llx.clip", key);
+    if (line != name) continue;
+    Entry e;
+    if (Read(FileOf(key), key, e)) ahead_.push_back(std::move(e));
+  }
+}
+
+void ClipCache::FirstFrameDone() {
+  if (!Enabled() || firstFrameDone_) return;
+  firstFrameDone_ = true;
+  std::vector<Entry>().swap(ahead_);
+  std::string text;
+  for (std::uint64_t key : firstFrame_) text += FileOf(key).filename().string() + '\n';
+  std::vector<std::uint64_t>().swap(firstFrame_);
+  const std::filesystem::path file = dir_ / "first-frame";
+  {
+    std::ifstream in(file, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in && old == text) return;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir_, ec);
+  const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) {
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
 }
 
 void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
   if (!Enabled() || clip.samples.size() > kMaxSamples) return;
+  Used(key);
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   Header h{};

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 
@@ -27,9 +28,29 @@ class ClipCache {
   // Keeps `clip` under `key`; a failure only means the next start renders it again.
   void Keep(std::uint64_t key, const AudioClip& clip) const;
 
+  // Reads the entries the last start's first frame used (its first-frame list), checked as Find
+  // checks them; Find then gives them out without reading. A start does this while its window
+  // opens.
+  void ReadAhead();
+  // The first frame is over: the entries found or kept so far become the first-frame list,
+  // written when it differs from the one on disk; entries read ahead and not asked for are let go.
+  void FirstFrameDone();
+
  private:
+  struct Entry {
+    std::uint64_t key = 0;
+    int channels = 1, sampleRate = 0;
+    bool loopable = false;
+    std::vector<float> samples;
+  };
   std::filesystem::path FileOf(std::uint64_t key) const;
+  static bool Read(const std::filesystem::path& file, std::uint64_t key, Entry& out);
+  void Used(std::uint64_t key) const;
+
   std::filesystem::path dir_;
+  mutable std::vector<Entry> ahead_;
+  mutable std::vector<std::uint64_t> firstFrame_;
+  bool firstFrameDone_ = false;
 };
 
 }  // namespace platform

@@ -857,6 +857,14 @@ void SetClipCacheFolder(const std::filesystem::path& dir) {
   g_clipCache = ClipCache(dir);
 }
 
+void ReadAheadClips() {
+  g_clipCache.ReadAhead();
+}
+
+void ClipsFirstFrameDone() {
+  g_clipCache.FirstFrameDone();
+}
+
 std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {

@@ -42,6 +42,10 @@ std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std
 // Keeps rendered clips in `dir` between launches (platform/audio/ClipCache.h); an empty path
 // keeps none, the default.
 void SetClipCacheFolder(const std::filesystem::path& dir);
+// Reads the clips the last start's first frame used from that folder now (a start does it while
+// its window opens), and, once the first frame is over, keeps the list of this start's.
+void ReadAheadClips();
+void ClipsFirstFrameDone();
 
 // Makes resources.Load<AudioClip>("ButtonClick") render assets/audio/ButtonClick.json.
 void RegisterAudioClipLoader(ResourceStore& resources);

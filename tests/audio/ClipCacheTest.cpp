@@ -1,7 +1,9 @@
 // Rendered clips kept on disk: a kept clip comes back sample for sample, a changed recipe is a
-// different entry, and a damaged entry is never trusted but rendered and kept again.
+// different entry, a damaged entry is never trusted but rendered and kept again, and a start reads
+// ahead the clips the last one's first frame used.
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +70,43 @@ TEST_F(ClipCacheTest, AKeptClipComesBackSampleForSampleAndAnEditIsANewEntry) {
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_ / "clips")) ++entries;
   EXPECT_EQ(entries, 2);
   (void)entry;
+}
+
+TEST_F(ClipCacheTest, ReadsAheadWhatTheLastFirstFrameUsedAndChecksItAsFindDoes) {
+  std::string error;
+  std::string low = kBeep, later = kBeep;
+  low.replace(low.find("660"), 3, "440");
+  later.replace(later.find("660"), 3, "220");
+  auto beep = platform::SynthesizeClip(kBeep, "beep", error);
+  ASSERT_NE(beep, nullptr) << error;
+  const std::uint64_t kBeepKey = platform::ClipCache::KeyOf(kBeep), kLowKey = platform::ClipCache::KeyOf(low),
+                      kLaterKey = platform::ClipCache::KeyOf(later);
+  auto file = [&](std::uint64_t key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.clip", static_cast<unsigned long long>(key));
+    return dir_ / "clips" / name;
+  };
+  {
+    platform::ClipCache cache(dir_ / "clips");
+    cache.Keep(kBeepKey, *beep);
+    cache.Keep(kLowKey, *beep);
+    cache.FirstFrameDone();
+    cache.Keep(kLaterKey, *beep);  // after the first frame: not listed
+  }
+  {
+    std::fstream f(file(kLowKey), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(-20, std::ios::end);
+    f.put('\x5a');
+  }
+  platform::ClipCache cache(dir_ / "clips");
+  cache.ReadAhead();
+  fs::remove(file(kBeepKey));  // read ahead already: the file is not needed any more
+  auto got = cache.Find(kBeepKey, "beep");
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->samples, beep->samples);
+  EXPECT_EQ(got->name, "beep");
+  EXPECT_EQ(cache.Find(kLowKey, "low"), nullptr) << "a damaged entry was read ahead";
+  EXPECT_NE(cache.Find(kLaterKey, "later"), nullptr);
 }
 
 TEST_F(ClipCacheTest, ADamagedEntryIsRenderedAgainAndKeptAnew) {
