@@ -4,7 +4,8 @@
 // opaque part draw exactly as whole ones on fewer pixels; post effects at zero strength are left
 // out of the post program without changing what the others draw; the still bottom of the world,
 // drawn once and copied, looks as drawn afresh; a world hidden under an opaque backdrop is not
-// drawn at all.
+// drawn at all; opaque cores that hide what lies under them from shading, and the leaner
+// programs linked after the first frame, leave the picture as it was.
 // Skips when there is no display (run under xvfb-run).
 #include <GLES3/gl3.h>
 #include <SDL.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,10 @@ struct Shot {
 constexpr const char* kMarginSvg =
     R"(<svg viewBox="0 0 200 120"><circle cx="90" cy="70" r="30" fill="#ff8800"/></svg>)";
 
+// Opaque all round a clear middle: what lies under the hole must stay in sight.
+constexpr const char* kRingSvg =
+    R"(<svg viewBox="0 0 64 64"><circle cx="32" cy="32" r="22" fill="none" stroke="#33ddff" stroke-width="14"/></svg>)";
+
 struct Hud : RenderOverlay {
   Engine* engine = nullptr;
   std::shared_ptr<Sprite> margin;
@@ -79,11 +85,18 @@ struct Hud : RenderOverlay {
     return {.sprite = engine->resources.Load<Sprite>(cover).get(), .rect = {0, 0, kWidth, kHeight}};
   }
   bool HidesWorld(UIPainter& p) override { return !cover.empty() && askCover && p.CoversViewport(Cover()); }
+  // A rectangle of one colour over the whole viewport (a dimmer behind a panel), drawn between
+  // the HUD's pictures, with a smaller one under it, and its text.
+  std::optional<UIImageDraw> dimmer;
   void DrawOverlay(UIPainter& p) override {
     if (!cover.empty()) p.DrawUIImage(Cover());
     p.DrawUIImage(
         {.sprite = engine->resources.Load<Sprite>("button_round").get(), .rect = {20, 20, 100, 100}});
     p.DrawUIImage({.sprite = margin.get(), .rect = {300.5f, 40.25f, 173, 97}});
+    if (dimmer) {
+      p.DrawUIImage({.rect = {200, 300, 160, 160}, .color = {0.2f, 0.9f, 0.4f, 0.7f}});
+      p.DrawUIImage(*dimmer);
+    }
     p.DrawUIText({.text = "Score: 42", .rect = {270, 880, 250, 50}, .pixelSize = 34, .bold = true});
   }
 };
@@ -92,6 +105,8 @@ struct LaunchOptions {
   fs::path programCache;  // empty: no binaries kept
   bool trim = true;
   bool shareStill = true;
+  bool occlude = true;
+  std::optional<UIImageDraw> dimmer;
   float renderScale = 0.5f;
   int frames = 1;
   int keep = 0;  // the frame whose pixels are kept
@@ -103,6 +118,8 @@ struct LaunchOptions {
   std::function<void(Engine&, int)> before;
   std::string cover;  // see Hud
   bool askCover = false;
+  // Called once the arena's art is placed, before the first frame.
+  std::function<void(Engine&)> setup;
 };
 
 class GlLeanFrameTest : public GlTestWindow {
@@ -128,6 +145,7 @@ class GlLeanFrameTest : public GlTestWindow {
       GlRenderBackend* gl = backend.get();
       gl->SetSpriteTrimming(o.trim);
       gl->SetStillSharing(o.shareStill);
+      gl->SetOcclusion(o.occlude);
       auto system = RenderSystem::Install(engine, std::move(backend));
       GameObject* camObj = engine.CreateObject("Main Camera");
       camObj->tag = "MainCamera";
@@ -158,6 +176,7 @@ class GlLeanFrameTest : public GlTestWindow {
       mr->sprite = margin;
       mr->sortingOrder = 5;
       mr->flipX = true;
+      if (o.setup) o.setup(engine);
       auto* vo = engine.CreateObject("Global Volume")->AddComponent<PostProcessVolume>();
       o.look(*vo->profile);
       engine.Service<RenderSettings>()->SetRenderScale(o.renderScale);
@@ -166,6 +185,7 @@ class GlLeanFrameTest : public GlTestWindow {
       hud.margin = margin;
       hud.cover = o.cover;
       hud.askCover = o.askCover;
+      hud.dimmer = o.dimmer;
       system->AddOverlay(&hud);
       for (int f = 0; f < o.frames; ++f) {
         if (f > 0 && o.before) o.before(engine, f);
@@ -412,6 +432,85 @@ TEST_F(GlLeanFrameTest, PostEffectsAtZeroAreLeftOutAndTheRestDrawsTheSame) {
   }});
   EXPECT_EQ(noBloom.frames[0].postEffects, 16u);
   EXPECT_EQ(withBloom.frames[0].drawCalls - noBloom.frames[0].drawCalls, 3) << "threshold and two blurs";
+}
+
+// A heap of falling things over the arena, many times over the world: batteries and meteors
+// (whose glow and rim are translucent around an opaque body), rings (opaque round a hole),
+// turned, flipped and scaled, with a translucent one and a masked one on top.
+void Heap(Engine& engine) {
+  std::string error;
+  auto ring = MakeSprite("ring", kRingSvg, error);
+  ASSERT_TRUE(ring) << error;
+  for (int i = 0; i < 240; ++i) {
+    const char* kind = i % 3 == 0 ? "battery" : i % 3 == 1 ? "meteor" : nullptr;
+    GameObject* o = engine.CreateObject(kind != nullptr ? kind : "ring");
+    o->transform.localPosition = {-4.5f + 0.61f * static_cast<float>(i % 16), -6.3f + 0.83f * (i / 16.0f)};
+    o->transform.localRotation = static_cast<float>((i * 37) % 90) - 45.0f;
+    const float size = 1.4f + 0.3f * static_cast<float>(i % 4);
+    o->transform.localScale = {i % 5 == 0 ? -size : size, size};
+    auto* r = o->AddComponent<SpriteRenderer>();
+    if (kind != nullptr) {
+      EXPECT_TRUE(r->SetSprite(kind));
+    } else {
+      r->sprite = ring;
+    }
+    r->sortingOrder = 3;
+    if (i == 200) r->color = {1.0f, 1.0f, 1.0f, 0.6f};
+    if (i == 201) r->color = {0.4f, 0.8f, 1.0f, 1.0f};
+    if (i == 202) r->maskInteraction = SpriteMaskInteraction::VisibleOutsideMask;
+  }
+  engine.CreateObject("mask")->AddComponent<SpriteMask>()->sprite = engine.resources.Load<Sprite>("robot");
+}
+
+TEST_F(GlLeanFrameTest, OpaqueCoresHideWhatTheyCoverAndThePictureStaysTheSame) {
+  // The occlusion pass is linked after the first frame; the still bottom is copied from the
+  // second on, by a draw behind the heap under the occlusion pass.
+  for (bool still : {true, false}) {
+    SCOPED_TRACE(still ? "still bottom copied" : "every sprite drawn");
+    LaunchOptions o{.shareStill = still, .frames = 8, .keep = 7, .setup = Heap};
+    o.before = [](Engine& engine, int) { engine.Find("meteor")->transform.localRotation += 2.0f; };
+    const Shot hidden = Launch(o);
+    o.occlude = false;
+    const Shot whole = Launch(o);
+    ASSERT_FALSE(whole.rgba.empty());
+    EXPECT_EQ(hidden.Differing(whole), 0);
+    EXPECT_GT(hidden.frames[7].spritesOccluding, 150);
+    EXPECT_EQ(whole.frames[7].spritesOccluding, 0);
+    EXPECT_EQ(hidden.frames[7].spritesStill, whole.frames[7].spritesStill);
+    EXPECT_EQ(hidden.frames[0].spritesOccluding, 0) << "the first frame waited for a link";
+  }
+  // A world covered about once has nothing to gain from the pass.
+  const Shot plain = Launch({.frames = 4, .keep = 3});
+  EXPECT_EQ(plain.frames[3].spritesOccluding, 0);
+}
+
+TEST_F(GlLeanFrameTest, LeanerProgramsLinkedAfterTheFirstFrameDrawTheSame) {
+  // The first frame draws with the programs it has; the later ones draw white sprites with the
+  // texture alone, a large rectangle of one colour without it and, for the bloom alone, the
+  // bloom over a copy of the world.
+  const UIImageDraw dimmer{.rect = {0, 0, kWidth, kHeight}, .color = {0.03f, 0.02f, 0.09f, 0.85f}};
+  struct Case {
+    const char* what;
+    std::function<void(VolumeProfile&)> look;
+    int most;  // the bloom added in the blend may round a channel the other way
+    bool overCopy;
+  };
+  const Case cases[] = {
+      {"vignette", [](VolumeProfile& p) { p.Add<Vignette>()->intensity.Override(0.5f); }, 0, false},
+      {"bloom alone", [](VolumeProfile& p) { p.Add<Bloom>()->intensity.Override(1.0f); }, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LaunchOptions o{.dimmer = dimmer, .frames = 8, .look = c.look};
+    o.keep = 0;
+    const Shot first = Launch(o);
+    o.keep = 7;
+    const Shot later = Launch(o);
+    ASSERT_FALSE(first.rgba.empty());
+    EXPECT_LE(later.MaxDifference(first), c.most);
+    EXPECT_FALSE(first.frames[0].bloomOverCopy);
+    EXPECT_EQ(later.frames[7].bloomOverCopy, c.overCopy);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,14 @@ constexpr int kMaxPages = 6;
 // sizes (a window being resized) cannot grow the memory without end.
 constexpr long long kMaxSingleTexels = 3LL * kPageSize * kPageSize;
 constexpr int kMaxQuadsPerDraw = 16384;
+// Above this much overdraw the world's opaque cores go into the depth buffer first (see
+// DrawOcclusion); below it the pass would cost more than it spares.
+constexpr double kOcclusionOverdraw = 2.0;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+// World pictures up to this size (in texels, each side) are searched for an opaque core.
+constexpr int kMaxCoreSize = 512;
+// UI rectangles of one colour at least this large (in pixels) are drawn without the texture.
+constexpr float kSolidPixels = 128.0f * 128.0f;
 // The post pass's effects, one bit each; a program is built for each set in use.
 enum PostEffect : unsigned {
   kPostBloom = 1,
@@ -97,6 +105,7 @@ std::uint64_t GlyphSeed() {
 struct Vertex {
   float x, y, u, v;
   std::uint32_t rgba;
+  float z = 0.0f;  // the place in the world's drawing order, for the occlusion pass
 };
 
 std::uint32_t PackPremultiplied(const Color& c) {
@@ -126,7 +135,63 @@ struct Region {
   // whole when the picture's transparent border was trimmed away.
   float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
   bool opaque = false;  // every texel fully opaque (known for whole, untrimmed pictures only)
+  // The opaque core, in the same measure: a rectangle the picture covers fully, so that a
+  // sprite drawn opaque hides whatever lies under it there. Empty when cx1 <= cx0.
+  float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  bool HasCore() const { return cx1 > cx0 && cy1 > cy0; }
 };
+
+// The largest rectangle of texels that are opaque together with their eight neighbours (the
+// picture's outside counts as clear), as a part of the picture from its bottom left. A filtered
+// sample anywhere inside it reads only opaque texels, so it comes out opaque exactly.
+void FindOpaqueCore(int w, int h, const std::uint8_t* premultiplied, Region& reg, std::vector<int>& scratch) {
+  reg.cx0 = reg.cy0 = reg.cx1 = reg.cy1 = 0;
+  if (w < 3 || h < 3) return;
+  auto opaque = [&](int x, int y) {
+    return premultiplied[(static_cast<std::size_t>(y) * w + x) * 4 + 3] == 255;
+  };
+  // run[x]: the opaque texels of column x that end at this row; heights[x]: the eroded ones.
+  scratch.assign(static_cast<std::size_t>(w) * 3 + 1, 0);
+  int* run = scratch.data();
+  int* heights = run + w;
+  int* stack = heights + w;
+  long long best = 0;
+  int bx0 = 0, bx1 = 0, by0 = 0, by1 = 0;  // texels [bx0, bx1) x [by0, by1), rows from the top
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) run[x] = opaque(x, y) ? run[x] + 1 : 0;
+    // Row y - 1 is eroded where rows y - 2 .. y are opaque in its column and both neighbours.
+    if (y < 2) continue;
+    const int row = y - 1;
+    for (int x = 0; x < w; ++x) {
+      const bool eroded = x >= 1 && x + 1 < w && run[x - 1] >= 3 && run[x] >= 3 && run[x + 1] >= 3;
+      heights[x] = eroded ? heights[x] + 1 : 0;
+    }
+    // The largest rectangle under the histogram of heights, ending at `row`.
+    int top = 0;
+    for (int x = 0; x <= w; ++x) {
+      const int hx = x < w ? heights[x] : 0;
+      while (top > 0 && heights[stack[top - 1]] >= hx) {
+        const int hh = heights[stack[--top]];
+        const int left = top > 0 ? stack[top - 1] + 1 : 0;
+        const long long area = static_cast<long long>(hh) * (x - left);
+        if (area > best) {
+          best = area;
+          bx0 = left;
+          bx1 = x;
+          by0 = row - hh + 1;
+          by1 = row + 1;
+        }
+      }
+      stack[top++] = x;
+    }
+  }
+  if (best == 0) return;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  reg.cx0 = static_cast<float>(bx0) / fw;
+  reg.cx1 = static_cast<float>(bx1) / fw;
+  reg.cy0 = 1.0f - static_cast<float>(by1) / fh;
+  reg.cy1 = 1.0f - static_cast<float>(by0) / fh;
+}
 
 // Scratch buffers of pixels above this size are given back after use instead of kept.
 constexpr std::size_t kKeptScratchBytes = 256 * 1024;
@@ -353,7 +418,7 @@ class GlBackendImpl final : public GlRenderBackend {
     bloomA_.Release();
     bloomB_.Release();
     atlas_.Clear();
-    for (Program* p : {&quad_, &mask_, &bright_, &blur_}) {
+    for (Program* p : {&quad_, &plain_, &depth_, &copy_, &solid_, &bloomAdd_, &mask_, &bright_, &blur_}) {
       if (p->id != 0) glDeleteProgram(p->id);
     }
     for (Program& p : posts_) {
@@ -406,6 +471,9 @@ class GlBackendImpl final : public GlRenderBackend {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, rgba)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, z)));
     std::vector<std::uint16_t> indices(static_cast<std::size_t>(kMaxQuadsPerDraw) * 6);
     for (int q = 0; q < kMaxQuadsPerDraw; ++q) {
       auto base = static_cast<std::uint16_t>(q * 4);
@@ -447,6 +515,7 @@ class GlBackendImpl final : public GlRenderBackend {
     stillKeys_.clear();
     lastKeys_.clear();
   }
+  void SetOcclusion(bool on) override { occlude_ = on; }
   void SetStillSharing(bool on) override {
     shareStill_ = on;
     stillKeys_.clear();
@@ -526,7 +595,9 @@ class GlBackendImpl final : public GlRenderBackend {
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClearStencil(0);
     glStencilMask(0xFF);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearDepthf(1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (frame.hasCamera)
       DrawSprites(frame, static_cast<float>(sh), static_cast<float>(sw) / static_cast<float>(sh));
@@ -609,7 +680,7 @@ class GlBackendImpl final : public GlRenderBackend {
     std::uint32_t rgba = PackPremultiplied(image.color);
     if (image.sprite == nullptr) {
       AddUIQuad(white_, r.x, r.y, r.x + r.width, r.y + r.height, white_.u0, white_.v1, white_.u1, white_.v0,
-                rgba);
+                rgba, true);
       return;
     }
     const Sprite& s = *image.sprite;
@@ -746,7 +817,7 @@ class GlBackendImpl final : public GlRenderBackend {
 
   // Links one program the first frame did not need, if any is left.
   void PrelinkOne() {
-    for (Program* p : {&mask_, &bright_, &blur_}) {
+    for (Program* p : {&plain_, &depth_, &copy_, &solid_, &bloomAdd_, &mask_, &bright_, &blur_}) {
       if (p->id == 0 && !p->failed) {
         Ready(*p);
         return;
@@ -959,6 +1030,22 @@ class GlBackendImpl final : public GlRenderBackend {
   // `known`: the picture's extent when it was measured already (a picture read ahead).
   Region AddPicture(int w, int h, const std::uint8_t* premultiplied, bool trim,
                     const RasterCache::Extent* known = nullptr) {
+    Region reg = AddTrimmed(w, h, premultiplied, trim, known);
+    // Only the world's pieces get a core: the interface's pictures and the backdrops (the still
+    // bottom of the world) would pay for one they never use.
+    if (worldPictures_ && w <= kMaxCoreSize && h <= kMaxCoreSize) {
+      Region core;
+      FindOpaqueCore(w, h, premultiplied, core, coreScratch_);
+      reg.cx0 = core.cx0;
+      reg.cy0 = core.cy0;
+      reg.cx1 = core.cx1;
+      reg.cy1 = core.cy1;
+    }
+    return reg;
+  }
+
+  Region AddTrimmed(int w, int h, const std::uint8_t* premultiplied, bool trim,
+                    const RasterCache::Extent* known) {
     if (!trim) return AddToAtlas(w, h, premultiplied);
     const RasterCache::Extent e =
         known != nullptr && known->known ? *known : RasterCache::Measure(w, h, premultiplied);
@@ -1017,7 +1104,7 @@ class GlBackendImpl final : public GlRenderBackend {
     vertices_.clear();
   }
 
-  void PushQuad(const SpriteQuad& q, const Region& reg, std::uint32_t rgba) {
+  void PushQuad(const SpriteQuad& q, const Region& reg, std::uint32_t rgba, float z = 0.0f) {
     // Corners (x0,y0) (x1,y0) (x0,y1) (x1,y1) of the sprite's rectangle, (0,0) to (1,1) when the
     // picture is whole; texture rows start at the picture's top.
     Vec2 p0 = q.origin, ax = q.axisX, ay = q.axisY;
@@ -1027,10 +1114,10 @@ class GlBackendImpl final : public GlRenderBackend {
       ay = q.axisY * (reg.y1 - reg.y0);
     }
     Vec2 p1 = p0 + ax, p2 = p0 + ay, p3 = p1 + ay;
-    vertices_.push_back({p0.x, p0.y, reg.u0, reg.v1, rgba});
-    vertices_.push_back({p1.x, p1.y, reg.u1, reg.v1, rgba});
-    vertices_.push_back({p2.x, p2.y, reg.u0, reg.v0, rgba});
-    vertices_.push_back({p3.x, p3.y, reg.u1, reg.v0, rgba});
+    vertices_.push_back({p0.x, p0.y, reg.u0, reg.v1, rgba, z});
+    vertices_.push_back({p1.x, p1.y, reg.u1, reg.v1, rgba, z});
+    vertices_.push_back({p2.x, p2.y, reg.u0, reg.v0, rgba, z});
+    vertices_.push_back({p3.x, p3.y, reg.u1, reg.v0, rgba, z});
   }
 
   void SetStencilFor(SpriteMaskInteraction m, bool anyMask) {
@@ -1111,19 +1198,39 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     stillView_ = view;
     lastKeys_.swap(keys_);
-    if (still == 0) {
-      glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
-      return 0;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
-    glBlitFramebuffer(0, 0, still_.width, still_.height, 0, 0, scene_.width, scene_.height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    return still;
+  }
+
+  // Copies the still bottom (the first `still` of the frame's sprites) into the world target.
+  // Under the occlusion pass it is drawn behind every other sprite with the depth test, so the
+  // part that opaque cores hide is not copied.
+  void CopyStill(std::size_t still, std::size_t count, bool occlude) {
+    if (still == 0) return;
     stats_.spritesStill = static_cast<int>(still);
     stats_.spritesDrawn += static_cast<int>(still);
     stats_.worldPixels += static_cast<double>(scene_.width) * scene_.height;
-    return still;
+    if (!occlude || copy_.id == 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, still_.fbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+      glBlitFramebuffer(0, 0, still_.width, still_.height, 0, 0, scene_.width, scene_.height,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+      return;
+    }
+    // The target's pixels to clip space; the copy replaces what is there, as the blit does.
+    const float w = static_cast<float>(scene_.width), h = static_cast<float>(scene_.height);
+    const float pixelX[3] = {2.0f / w, 0.0f, -1.0f}, pixelY[3] = {0.0f, 2.0f / h, -1.0f};
+    glUseProgram(copy_.id);
+    SetRows(copy_, pixelX, pixelY);
+    glDisable(GL_BLEND);
+    const float z = DepthOf(still - 1, count);
+    vertices_.push_back({0, 0, 0, 0, kWhite, z});
+    vertices_.push_back({w, 0, 0, 0, kWhite, z});
+    vertices_.push_back({0, h, 0, 0, kWhite, z});
+    vertices_.push_back({w, h, 0, 0, kWhite, z});
+    Flush(still_.texture);
+    glEnable(GL_BLEND);
   }
 
   void DrawSprites(const RenderFrame& frame, float targetH, float aspect) {
@@ -1144,10 +1251,12 @@ class GlBackendImpl final : public GlRenderBackend {
       regions_.push_back(SpriteRegion(*m.sprite, m.quad.axisX.Length() * pixelsPerUnit,
                                       m.quad.axisY.Length() * pixelsPerUnit));
     }
+    worldPictures_ = true;
     for (const SpriteDraw& d : frame.sprites) {
       regions_.push_back(SpriteRegion(*d.sprite, d.quad.axisX.Length() * pixelsPerUnit,
                                       d.quad.axisY.Length() * pixelsPerUnit));
     }
+    worldPictures_ = false;
     atlas_.Upload();
     const Region* region = regions_.data();
 
@@ -1177,8 +1286,19 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     region = regions_.data() + frame.masks.size() + still;
 
+    const bool occlude = DrawOcclusion(frame, still, pixelsPerUnit, rowX, rowY);
+    CopyStill(still, frame.sprites.size(), occlude);
+    // The rasteriser starts on the cores and the still bottom while the sprites are handed over.
+    if (occlude) glFlush();
+    // Sprites in plain white draw with the texture alone, where that program is linked.
+    const bool plain = plain_.id != 0;
+    if (plain) {
+      glUseProgram(plain_.id);
+      SetRows(plain_, rowX, rowY);
+    }
     glUseProgram(quad_.id);
     SetRows(quad_, rowX, rowY);
+    bool batchTinted = true;
     GLuint batchTexture = 0;
     auto batchMask = SpriteMaskInteraction::None;
     SetStencilFor(batchMask, anyMask);
@@ -1186,16 +1306,22 @@ class GlBackendImpl final : public GlRenderBackend {
       const SpriteDraw& d = frame.sprites[i];
       const Region& reg = *region++;
       if (reg.texture == 0) continue;
+      const std::uint32_t rgba = PackPremultiplied(d.color);
+      const bool tinted = !plain || rgba != kWhite;
       bool full = vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
-      if (reg.texture != batchTexture || d.mask != batchMask || full) {
+      if (reg.texture != batchTexture || d.mask != batchMask || tinted != batchTinted || full) {
         Flush(batchTexture);
         batchTexture = reg.texture;
         if (d.mask != batchMask) {
           batchMask = d.mask;
           SetStencilFor(batchMask, anyMask);
         }
+        if (tinted != batchTinted) {
+          batchTinted = tinted;
+          glUseProgram(tinted ? quad_.id : plain_.id);
+        }
       }
-      PushQuad(d.quad, reg, PackPremultiplied(d.color));
+      PushQuad(d.quad, reg, rgba, occlude ? DepthOf(i, frame.sprites.size()) : 0.0f);
       ++stats_.spritesDrawn;
       const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
       stats_.worldPixels += static_cast<double>(std::abs(cross) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0) *
@@ -1203,6 +1329,66 @@ class GlBackendImpl final : public GlRenderBackend {
     }
     Flush(batchTexture);
     glDisable(GL_STENCIL_TEST);
+    if (occlude) {
+      glDisable(GL_DEPTH_TEST);
+      glDepthMask(GL_TRUE);
+    }
+  }
+
+  // Sprite i of n in the world's drawing order, as a depth: later sprites are nearer.
+  static float DepthOf(std::size_t i, std::size_t n) {
+    return 1.0f - 2.0f * static_cast<float>(i + 1) / static_cast<float>(n + 2);
+  }
+
+  // Where the sprites above the still bottom cover the world more than kOcclusionOverdraw times
+  // over, the opaque cores of those drawn opaque (no mask, full alpha) go first, nearest first,
+  // into the depth buffer alone; the sprites then draw in their order with the depth test, so
+  // what an opaque core of a later sprite hides is never shaded. Under an opaque texel nothing
+  // shows, so the picture is the same as without the pass. False when the pass is not drawn.
+  bool DrawOcclusion(const RenderFrame& frame, std::size_t still, float pixelsPerUnit, const float rowX[3],
+                     const float rowY[3]) {
+    if (!occlude_ || depth_.id == 0 || scene_.depthStencil == 0) return false;
+    const Region* regions = regions_.data() + frame.masks.size();
+    double covered = 0;
+    for (std::size_t i = still; i < frame.sprites.size(); ++i) {
+      const SpriteDraw& d = frame.sprites[i];
+      const Region& reg = regions[i];
+      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
+      covered += static_cast<double>(std::abs(cross) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0));
+    }
+    covered *= static_cast<double>(pixelsPerUnit) * pixelsPerUnit;
+    if (covered < kOcclusionOverdraw * scene_.width * scene_.height) return false;
+    for (std::size_t i = frame.sprites.size(); i-- > still;) {
+      const SpriteDraw& d = frame.sprites[i];
+      const Region& reg = regions[i];
+      if (reg.texture == 0 || !reg.HasCore() || d.mask != SpriteMaskInteraction::None ||
+          (PackPremultiplied(d.color) >> 24) != 0xFFu) {
+        continue;
+      }
+      if (vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) Flush(0);
+      if (vertices_.empty()) {
+        glUseProgram(depth_.id);
+        SetRows(depth_, rowX, rowY);
+        glDisable(GL_STENCIL_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      }
+      Region core = reg;
+      core.x0 = reg.cx0;
+      core.y0 = reg.cy0;
+      core.x1 = reg.cx1;
+      core.y1 = reg.cy1;
+      PushQuad(d.quad, core, kWhite, DepthOf(i, frame.sprites.size()));
+      ++stats_.spritesOccluding;
+    }
+    if (stats_.spritesOccluding == 0) return false;
+    Flush(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    return true;
   }
 
   void Fullscreen() {
@@ -1236,7 +1422,6 @@ class GlBackendImpl final : public GlRenderBackend {
       glViewport(0, 0, bw, bh);
       glBindFramebuffer(GL_FRAMEBUFFER, bloomA_.fbo);
       glUseProgram(bright_.id);
-      glUniform2f(bright_.Uniform("uTexel"), 1.0f / scene_.width, 1.0f / scene_.height);
       glUniform1f(bright_.Uniform("uThreshold"), post.bloomThreshold);
       glBindTexture(GL_TEXTURE_2D, scene_.texture);
       Fullscreen();
@@ -1254,6 +1439,10 @@ class GlBackendImpl final : public GlRenderBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(static_cast<GLint>(viewport_.x), static_cast<GLint>(viewport_.y),
                static_cast<GLsizei>(viewport_.width), static_cast<GLsizei>(viewport_.height));
+    if (bloom && stats_.postEffects == kPostBloom && bloomAdd_.id != 0) {
+      AddBloomOverCopy(post.bloomIntensity);
+      return;
+    }
     glUseProgram(program.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, scene_.texture);
@@ -1273,6 +1462,35 @@ class GlBackendImpl final : public GlRenderBackend {
                 post.vignetteColor.b);
     Fullscreen();
     glActiveTexture(GL_TEXTURE0);
+  }
+
+  // The bloom alone, as the composite would draw it: the world copied into the viewport as it
+  // is (a copy costs a software driver far less than a pass that samples it) and the bloom added
+  // over it in the blend, which saturates as the composite's clamp does.
+  void AddBloomOverCopy(float intensity) {
+    stats_.bloomOverCopy = true;
+    const int vx = static_cast<int>(viewport_.x), vy = static_cast<int>(viewport_.y);
+    const int vw = static_cast<int>(viewport_.width), vh = static_cast<int>(viewport_.height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, scene_.width, scene_.height, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
+                      scene_.width == vw && scene_.height == vh ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const float w = viewport_.width, h = viewport_.height;
+    const float pixelX[3] = {2.0f / w, 0.0f, -1.0f}, pixelY[3] = {0.0f, 2.0f / h, -1.0f};
+    glUseProgram(bloomAdd_.id);
+    SetRows(bloomAdd_, pixelX, pixelY);
+    glUniform1f(bloomAdd_.Uniform("uIntensity"), intensity);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindVertexArray(vao_);
+    vertices_.push_back({0, 0, 0, 0, kWhite});
+    vertices_.push_back({w, 0, 1, 0, kWhite});
+    vertices_.push_back({0, h, 0, 1, kWhite});
+    vertices_.push_back({w, h, 1, 1, kWhite});
+    Flush(bloomA_.texture);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
   }
 
   // --- UI ---
@@ -1295,11 +1513,16 @@ class GlBackendImpl final : public GlRenderBackend {
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(quad_.id);
     // Pixels from the viewport's bottom left to clip space.
     float rowX[3] = {2.0f / viewport_.width, 0.0f, -1.0f};
     float rowY[3] = {0.0f, 2.0f / viewport_.height, -1.0f};
+    if (solid_.id != 0) {
+      glUseProgram(solid_.id);
+      SetRows(solid_, rowX, rowY);
+    }
+    glUseProgram(quad_.id);
     SetRows(quad_, rowX, rowY);
+    bool solid = false;
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
     constexpr std::size_t kReach = static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
@@ -1315,6 +1538,10 @@ class GlBackendImpl final : public GlRenderBackend {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.count * sizeof(Vertex)),
                      &uiVertices_[b.first], GL_STREAM_DRAW);
       }
+      if (b.solid != solid) {
+        solid = b.solid;
+        glUseProgram(solid ? solid_.id : quad_.id);
+      }
       const std::size_t firstIndex = together ? b.first / 4 * 6 : 0;
       glBindTexture(GL_TEXTURE_2D, b.texture);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.count / 4 * 6), GL_UNSIGNED_SHORT,
@@ -1324,10 +1551,14 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   void AddUIQuad(const Region& reg, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                 float v1, std::uint32_t rgba) {
+                 float v1, std::uint32_t rgba, bool solidColour = false) {
     constexpr std::size_t kReach = static_cast<std::size_t>(kMaxQuadsPerDraw) * 4;
-    if (uiBatches_.empty() || reg.texture != uiBatches_.back().texture || uiBatches_.back().count >= kReach) {
-      uiBatches_.push_back({reg.texture, uiVertices_.size(), 0});
+    // A large rectangle of one colour (a dimmer over the screen) is drawn without the texture; a
+    // small one stays in the batch around it rather than costing a draw of its own.
+    const bool solid = solidColour && solid_.id != 0 && (x1 - x0) * (y1 - y0) >= kSolidPixels;
+    if (uiBatches_.empty() || reg.texture != uiBatches_.back().texture || solid != uiBatches_.back().solid ||
+        uiBatches_.back().count >= kReach) {
+      uiBatches_.push_back({reg.texture, uiVertices_.size(), 0, solid});
     }
     uiVertices_.push_back({x0, y0, u0, v0, rgba});
     uiVertices_.push_back({x1, y0, u1, v0, rgba});
@@ -1483,6 +1714,11 @@ class GlBackendImpl final : public GlRenderBackend {
   GLint maxTexture_ = 2048;
 
   Program quad_{"sprite", glsl::kQuadVertex, glsl::kQuadFragment};
+  Program plain_{"plain sprite", glsl::kQuadVertex, glsl::kPlainFragment};
+  Program depth_{"occlusion", glsl::kQuadVertex, glsl::kDepthFragment};
+  Program copy_{"still copy", glsl::kQuadVertex, glsl::kCopyFragment};
+  Program solid_{"solid", glsl::kQuadVertex, glsl::kSolidFragment};
+  Program bloomAdd_{"bloom over a copy", glsl::kQuadVertex, glsl::kBloomAddFragment};
   Program mask_{"mask", glsl::kQuadVertex, glsl::kMaskFragment};
   Program bright_{"bloom threshold", glsl::kFullscreenVertex, glsl::kBrightFragment};
   Program blur_{"blur", glsl::kFullscreenVertex, glsl::kBlurFragment};
@@ -1513,6 +1749,7 @@ class GlBackendImpl final : public GlRenderBackend {
   static constexpr std::size_t kStillReach = 64;  // sprites from the bottom looked at
   Target still_;
   bool shareStill_ = true;
+  bool occlude_ = true;
   std::vector<StillKey> stillKeys_, lastKeys_, keys_;
   StillView stillView_{};
   Atlas atlas_;
@@ -1534,11 +1771,14 @@ class GlBackendImpl final : public GlRenderBackend {
   std::vector<Region> regions_;  // of the frame's masks and sprites, in drawing order
   std::vector<std::uint8_t> pixels_;
   std::vector<std::uint8_t> trimmed_;
+  std::vector<int> coreScratch_;
+  bool worldPictures_ = false;  // pictures made now are the world's sprites (see AddPicture)
   bool trim_ = true;
 
   struct UIBatch {
     GLuint texture;
     std::size_t first, count;  // vertices in uiVertices_
+    bool solid;                // drawn in its vertex colour alone
   };
   bool uiOpen_ = false;
   std::vector<Vertex> uiVertices_;

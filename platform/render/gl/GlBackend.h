@@ -28,13 +28,15 @@ class GlCacheWarmUp;
 struct GlFrameStats {
   int drawCalls = 0;
   int spritesDrawn = 0;
-  double worldPixels = 0;  // the world target's pixels the sprites' quads cover, overlaps counted
-  int spritesStill = 0;    // of the sprites drawn, those copied from the last frames' still bottom
+  double worldPixels = 0;    // the world target's pixels the sprites' quads cover, overlaps counted
+  int spritesStill = 0;      // of the sprites drawn, those copied from the last frames' still bottom
+  int spritesOccluding = 0;  // sprites whose opaque core went into the depth buffer first
   int textureUploads = 0;
   bool postPass = false;
-  unsigned postEffects = 0;   // the post pass's effects in use, one bit each (bloom first)
-  int programsLinked = 0;     // programs made this frame, from source or from a stored binary
-  int programsFromCache = 0;  // of which from a stored binary
+  bool bloomOverCopy = false;  // the bloom-only look: the world copied and the bloom added over it
+  unsigned postEffects = 0;    // the post pass's effects in use, one bit each (bloom first)
+  int programsLinked = 0;      // programs made this frame, from source or from a stored binary
+  int programsFromCache = 0;   // of which from a stored binary
 };
 
 class GlRenderBackend : public RenderBackend {
@@ -51,6 +53,9 @@ class GlRenderBackend : public RenderBackend {
   // The still bottom of the world is drawn once and copied while it stays still (on by default);
   // off draws every sprite every frame, for comparisons.
   virtual void SetStillSharing(bool on) = 0;
+  // Opaque cores of the sprites hide what lies under them from shading where the world is
+  // covered many times over (on by default); off shades every sprite whole, for comparisons.
+  virtual void SetOcclusion(bool on) = 0;
   // Keeps rasterised sprites in `dir` between launches (empty: no cache, the default).
   virtual void SetRasterCache(const std::filesystem::path& dir) = 0;
   // Keeps rasterised glyphs in `dir` between launches (empty: no cache, the default).

@@ -4,17 +4,20 @@
 namespace platform::glsl {
 
 // Sprites and UI: positions already in the target's space through two rows of an affine map.
+// The depth places a world sprite in the drawing order for the occlusion pass (later is nearer);
+// it is 0 where the depth test is off.
 inline constexpr const char* kQuadVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aDepth;
 uniform vec3 uRowX;
 uniform vec3 uRowY;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   vec3 p = vec3(aPos, 1.0);
-  gl_Position = vec4(dot(uRowX, p), dot(uRowY, p), 0.0, 1.0);
+  gl_Position = vec4(dot(uRowX, p), dot(uRowY, p), aDepth, 1.0);
   vUv = aUv;
   vColor = aColor;
 }
@@ -28,6 +31,38 @@ in vec2 vUv;
 in vec4 vColor;
 out vec4 oColor;
 void main() { oColor = texture(uTex, vUv) * vColor; }
+)";
+
+// Sprites drawn in plain white: the texture alone, with no colour to interpolate or multiply.
+inline constexpr const char* kPlainFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+in vec2 vUv;
+out vec4 oColor;
+void main() { oColor = texture(uTex, vUv); }
+)";
+
+// Rectangles of one colour.
+inline constexpr const char* kSolidFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+// A target copied pixel for pixel into another of its size.
+inline constexpr const char* kCopyFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); }
+)";
+
+// The occlusion pass writes only the depth of the sprites' opaque cores.
+inline constexpr const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
 )";
 
 // Sprite masks write only the stencil: what is too transparent is not part of the shape.
@@ -55,20 +90,17 @@ void main() {
 }
 )";
 
-// Bloom, step 1: a 4-tap downsample keeping what is brighter than the threshold, with a soft knee.
+// Bloom, step 1: a quarter-size downsample keeping what is brighter than the threshold, with a
+// soft knee. Where the world's size is a multiple of four, the one filtered tap lands halfway
+// between the four texels in the middle of each 4 x 4 block, so it reads their average.
 inline constexpr const char* kBrightFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTex;
-uniform vec2 uTexel;
 uniform float uThreshold;
 in vec2 vUv;
 out vec4 oColor;
 void main() {
-  vec3 c = texture(uTex, vUv + uTexel * vec2(-0.5, -0.5)).rgb;
-  c += texture(uTex, vUv + uTexel * vec2(0.5, -0.5)).rgb;
-  c += texture(uTex, vUv + uTexel * vec2(-0.5, 0.5)).rgb;
-  c += texture(uTex, vUv + uTexel * vec2(0.5, 0.5)).rgb;
-  c *= 0.25;
+  vec3 c = texture(uTex, vUv).rgb;
   float bright = max(c.r, max(c.g, c.b));
   float knee = max(uThreshold * 0.5, 1e-4);
   float soft = clamp(bright - uThreshold + knee, 0.0, 2.0 * knee);
@@ -76,6 +108,16 @@ void main() {
   float keep = max(soft, bright - uThreshold) / max(bright, 1e-4);
   oColor = vec4(c * keep, 1.0);
 }
+)";
+
+// Bloom, the last step of the bloom-only look: added over a copy of the world in the blend.
+inline constexpr const char* kBloomAddFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+uniform float uIntensity;
+in vec2 vUv;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUv).rgb * uIntensity, 0.0); }
 )";
 
 // Bloom, step 2: a separable Gaussian, 9 taps folded into 5 linear fetches.
