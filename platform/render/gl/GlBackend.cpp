@@ -63,6 +63,8 @@ constexpr int kMaxQuadsPerDraw = 16384;
 // DrawOcclusion); below it the pass would cost more than it spares.
 constexpr double kOcclusionOverdraw = 2.0;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+// Opaque cores smaller than this on screen (in pixels) are left out of the occlusion pass.
+constexpr float kMinCorePixels = 16.0f * 16.0f;
 // World pictures up to this size (in texels, each side) are searched for an opaque core.
 constexpr int kMaxCoreSize = 512;
 // UI rectangles of one colour at least this large (in pixels) are drawn without the texture.
@@ -1365,6 +1367,11 @@ class GlBackendImpl final : public GlRenderBackend {
           (PackPremultiplied(d.color) >> 24) != 0xFFu) {
         continue;
       }
+      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
+      // A small core hides too little to pay for its two triangles.
+      const float corePixels =
+          std::abs(cross) * (reg.cx1 - reg.cx0) * (reg.cy1 - reg.cy0) * pixelsPerUnit * pixelsPerUnit;
+      if (corePixels < kMinCorePixels) continue;
       if (vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) Flush(0);
       if (vertices_.empty()) {
         glUseProgram(depth_.id);
