@@ -393,6 +393,7 @@ class Shell {
   bool OpenWindow();
   // The window is open and the game installed: the screen takes the window's real size.
   void Opened();
+  void SetIcon();
   int Run();
 
  private:
@@ -541,15 +542,6 @@ bool Shell::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
-  if (icon_.valid()) {
-    auto [icon, error] = icon_.get();
-    if (icon != nullptr) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    } else {
-      engine_.log.Write("the window icon " + options_.iconFile.string() + " could not be read: " + error);
-    }
-  }
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
@@ -563,6 +555,19 @@ bool Shell::OpenWindow() {
     return false;
   }
   return true;
+}
+
+// The icon is handed to the window system once the first frame is shown: it is a quarter of a
+// megabyte sent to the display, and nothing of the first frame needs it.
+void Shell::SetIcon() {
+  if (!icon_.valid()) return;
+  auto [icon, error] = icon_.get();
+  if (icon != nullptr) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  } else {
+    engine_.log.Write("the window icon " + options_.iconFile.string() + " could not be read: " + error);
+  }
 }
 
 void Shell::Opened() {
@@ -1016,7 +1021,10 @@ int Shell::Run() {
         std::fprintf(stderr, "sparkbot: could not write the screenshot %s\n", options_.screenshot->c_str());
       return shotOk ? 0 : 1;
     }
-    if (frame == 1) OpenDevices();
+    if (frame == 1) {
+      OpenDevices();
+      SetIcon();
+    }
     int target = app_->targetFps;
     if (target > 0 && !capture) {
       // Frames are paced to absolute deadlines one budget apart, so a short sleep's error never
