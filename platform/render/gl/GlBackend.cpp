@@ -17,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -646,19 +647,28 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   bool SaveScreenshot(const std::filesystem::path& file) override {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(drawableW_) * drawableH_ * 4);
+    // One buffer, left unset until the read fills it, and turned upside down in place: a
+    // start's --screenshot is timed up to the file, and a second window-sized buffer costs a
+    // page fault per 4 KiB on the way.
+    const std::size_t row = static_cast<std::size_t>(drawableW_) * 4;
+    const std::size_t size = row * static_cast<std::size_t>(drawableH_);
+    std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[size]);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, drawableW_, drawableH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run from the bottom up; a PNG's from the top down.
-    std::vector<std::uint8_t> flipped(pixels.size());
-    const std::size_t row = static_cast<std::size_t>(drawableW_) * 4;
-    for (int y = 0; y < drawableH_; ++y) {
-      std::memcpy(&flipped[static_cast<std::size_t>(drawableH_ - 1 - y) * row],
-                  &pixels[static_cast<std::size_t>(y) * row], row);
+    glReadPixels(0, 0, drawableW_, drawableH_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+    // GL rows run from the bottom up; a PNG's from the top down. The window's alpha is not the
+    // picture's: every pixel is opaque.
+    std::vector<std::uint8_t> spare(row);
+    for (int top = 0, bottom = drawableH_ - 1; top <= bottom; ++top, --bottom) {
+      std::uint8_t* a = &pixels[static_cast<std::size_t>(top) * row];
+      std::uint8_t* b = &pixels[static_cast<std::size_t>(bottom) * row];
+      for (std::size_t i = 3; i < row; i += 4) a[i] = b[i] = 255;
+      if (a == b) break;
+      std::memcpy(spare.data(), a, row);
+      std::memcpy(a, b, row);
+      std::memcpy(b, spare.data(), row);
     }
-    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(flipped.data(), drawableW_, drawableH_, 32,
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.get(), drawableW_, drawableH_, 32,
                                                               static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr) {
       Write(std::string("screenshot: ") + SDL_GetError());
