@@ -28,5 +28,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libsdl2-2.0-0, libsdl2-image-2.0-0, libsdl2-ttf-2.0-0, libopenal1, libbox2d2, libsqlite3-0, libcurl4, libgles2, fonts-dejavu-core")
+# The score server keeps its table in PostgreSQL only when given a connection; it loads the
+# client library then.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libpq5")
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
