@@ -35,6 +35,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
 #include "run/GameManager.h"
+#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/endless/EndlessArena.h"
 
@@ -90,7 +91,11 @@ class EndlessOnGl {
 
     engine_ = std::make_unique<Engine>();
     Engine& e = *engine_;
-    e.SetPreferenceStore(std::make_shared<MemoryPreferenceStore>());
+    // A player who has died before: the run is played, not paused under the first-run help
+    // (which would also hold the slow motion's look at its full strength over a dimmed screen).
+    auto prefs = std::make_shared<MemoryPreferenceStore>();
+    prefs->WriteInt(saved::kDeaths, 1);
+    e.SetPreferenceStore(prefs);
     auto screen = std::make_shared<HeadlessScreen>();
     screen->width = w;
     screen->height = h;
@@ -372,6 +377,8 @@ void BM_EndlessFrame1000(benchmark::State& state) {
   // How many times over the sprites cover the world target.
   state.counters["overdraw"] = covered / n / game->TargetPixels();
   state.counters["post_frames_%"] = 100.0 * post / n;
+  // 1 while the run plays; 0 would mean the frame measured is a paused one.
+  state.counters["time_scale"] = game->engine().time.timeScale;
   if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
   char line[256];
   std::snprintf(
