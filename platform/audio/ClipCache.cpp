@@ -1,16 +1,15 @@
 // Rendered clips on disk: a fixed header, the samples, and a checksum of both.
 #include "platform/audio/ClipCache.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/core/CacheFile.h"
 
 namespace platform {
 
@@ -24,6 +23,7 @@ constexpr char kMagic[8] = {'S', 'B', 'C', 'L', 'I', 'P', '2', '\0'};
 // own entries: the date and time this file was compiled, which a rebuild of the audio library
 // renews.
 constexpr char kBuild[] = __DATE__ " " __TIME__;
+constexpr const char* kSuffix = ".clip";
 constexpr std::uint64_t kMaxSamples = 48000ull * 2 * 600;  // ten minutes of stereo: more is damage
 
 std::uint64_t Fnv(const void* data, std::size_t size, std::uint64_t h = 1469598103934665603ull) {
@@ -33,22 +33,6 @@ std::uint64_t Fnv(const void* data, std::size_t size, std::uint64_t h = 14695981
     h *= 1099511628211ull;
   }
   return h;
-}
-
-// Eight bytes a step, as the picture cache's: checking the samples must cost far less than
-// rendering them.
-std::uint64_t Checksum(const void* data, std::size_t size, std::uint64_t h) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  h ^= size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h ^ (h >> 29);
 }
 
 struct Header {
@@ -90,7 +74,8 @@ bool ClipCache::Read(const std::filesystem::path& file, std::uint64_t key, Entry
       !in.read(reinterpret_cast<char*>(&sum), sizeof sum)) {
     return false;
   }
-  if (sum != Checksum(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h))) return false;
+  if (sum != cachefile::Checksum(samples.data(), samples.size() * sizeof(float), Fnv(&h, sizeof h)))
+    return false;
   out = {h.key, static_cast<int>(h.channels), static_cast<int>(h.sampleRate), h.loopable != 0,
          std::move(samples)};
   return true;
@@ -117,14 +102,14 @@ std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string&
 
 void ClipCache::ReadAhead() {
   if (!Enabled()) return;
-  std::ifstream list(dir_ / "first-frame");
-  for (std::string line; std::getline(list, line) && ahead_.size() < 64;) {
+  for (const std::string& line : cachefile::ReadFirstFrameList(dir_, kSuffix)) {
+    if (ahead_.size() >= 64) break;
     unsigned long long key = 0;
-    char name[32];
     // Only this folder's own entry names: sixteen hex digits and ".clip".
-    if (line.size() != 21 || std::sscanf(line.c_str(), "%16llx.clip", &key) != 1 || key == 0) continue;
-    std::snprintf(name, sizeof name, "%016llx.clip", key);
-    if (line != name) continue;
+    if (line.size() != 21 || std::sscanf(line.c_str(), "%16llx.clip", &key) != 1 || key == 0 ||
+        line != FileOf(key).filename().string()) {
+      continue;
+    }
     Entry e;
     if (Read(FileOf(key), key, e)) ahead_.push_back(std::move(e));
   }
@@ -134,29 +119,11 @@ void ClipCache::FirstFrameDone() {
   if (!Enabled() || firstFrameDone_) return;
   firstFrameDone_ = true;
   std::vector<Entry>().swap(ahead_);
-  std::string text;
-  for (std::uint64_t key : firstFrame_) text += FileOf(key).filename().string() + '\n';
+  std::vector<std::string> names;
+  for (std::uint64_t key : firstFrame_) names.push_back(FileOf(key).filename().string());
   std::vector<std::uint64_t>().swap(firstFrame_);
-  const std::filesystem::path file = dir_ / "first-frame";
-  {
-    std::ifstream in(file, std::ios::binary);
-    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in && old == text) return;
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
-  const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-      out.close();
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  if (names.size() > cachefile::kMaxListed) names.resize(cachefile::kMaxListed);
+  if (names != cachefile::ReadFirstFrameList(dir_, kSuffix)) cachefile::WriteFirstFrameList(dir_, names);
 }
 
 void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
@@ -172,24 +139,11 @@ void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
   h.loopable = clip.loopable ? 1 : 0;
   h.samples = clip.samples.size();
   const std::uint64_t sum =
-      Checksum(clip.samples.data(), clip.samples.size() * sizeof(float), Fnv(&h, sizeof h));
+      cachefile::Checksum(clip.samples.data(), clip.samples.size() * sizeof(float), Fnv(&h, sizeof h));
   // Written beside and renamed into place, so a reader never sees half an entry.
   const std::filesystem::path file = FileOf(key);
-  const std::filesystem::path tmp = file.string() + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(&h), sizeof h);
-    out.write(reinterpret_cast<const char*>(clip.samples.data()),
-              static_cast<std::streamsize>(clip.samples.size() * sizeof(float)));
-    out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
-    if (!out) {
-      out.close();
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) std::filesystem::remove(tmp, ec);
+  cachefile::WriteEntry(file, &h, sizeof h, clip.samples.data(), clip.samples.size() * sizeof(float), &sum,
+                        sizeof sum);
 }
 
 }  // namespace platform

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
-#include "platform/render/gl/CacheFile.h"
 
 namespace platform {
 
@@ -41,18 +41,8 @@ struct GlyphHeader {
 };
 static_assert(sizeof(GlyphHeader) == 16);
 
-// Eight bytes a step, as the picture cache's checksum: a font file is most of a megabyte.
 std::uint64_t Hash(std::uint64_t h, const std::uint8_t* data, std::size_t size) {
-  h ^= size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
-  return h ^ (h >> 29);
+  return cachefile::Checksum(data, size, h);
 }
 
 std::uint64_t Checksum(const std::vector<std::uint8_t>& body) {

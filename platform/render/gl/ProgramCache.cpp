@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
-#include "platform/render/gl/CacheFile.h"
 
 namespace platform {
 

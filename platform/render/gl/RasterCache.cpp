@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
+#include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
-#include "platform/render/gl/CacheFile.h"
 
 namespace platform {
 
@@ -29,18 +29,8 @@ struct Header {
 };
 static_assert(sizeof(Header) == 56);  // no padding: the layout on disk is the struct
 
-// Eight bytes a step: the checksum of a full-screen picture must cost far less than drawing it.
 std::uint64_t Checksum(const std::uint8_t* data, std::size_t size) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-  }
-  for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
-  return h ^ (h >> 29);
+  return cachefile::Checksum(data, size, 0x9E3779B97F4A7C15ull);
 }
 
 using cachefile::File;

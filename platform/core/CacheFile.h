@@ -1,10 +1,13 @@
-// What the backend's caches on disk share: a file that closes itself, an entry written whole or
-// not at all, and the list of a folder's entries that the last launch's first frame drew.
+// What the caches on disk (pictures, glyphs, programs, clips) share: a file that closes itself, a
+// checksum quick enough for megabytes, an entry written whole or not at all, and the list of a
+// folder's entries that the last launch's first frame drew.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,16 +22,34 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Writes `header` then `body` to a file beside `path` and renames it into place, so a reader
-// never sees half an entry. False, with nothing left behind, when a step fails.
+// Eight bytes a step: checking a full-screen picture or a scene's music must cost far less than
+// making it again. The entries on disk hold this exact sum, so it must not change.
+inline std::uint64_t Checksum(const void* data, std::size_t size, std::uint64_t seed) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::uint64_t h = seed ^ size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
+// Writes `header`, `body` and `trailer` to a file beside `path` and renames it into place, so a
+// reader never sees half an entry. False, with nothing left behind, when a step fails.
 inline bool WriteEntry(const std::filesystem::path& path, const void* header, std::size_t headerSize,
-                       const void* body, std::size_t bodySize) {
+                       const void* body, std::size_t bodySize, const void* trailer = nullptr,
+                       std::size_t trailerSize = 0) {
   const std::filesystem::path tmp = path.string() + ".tmp" + std::to_string(::getpid());
   bool ok = false;
   {
     File f(std::fopen(tmp.c_str(), "wb"));
     ok = f && (headerSize == 0 || std::fwrite(header, headerSize, 1, f.get()) == 1) &&
-         (bodySize == 0 || std::fwrite(body, 1, bodySize, f.get()) == bodySize);
+         (bodySize == 0 || std::fwrite(body, 1, bodySize, f.get()) == bodySize) &&
+         (trailerSize == 0 || std::fwrite(trailer, trailerSize, 1, f.get()) == 1);
     if (f) ok = std::fclose(f.release()) == 0 && ok;
   }
   std::error_code ec;
