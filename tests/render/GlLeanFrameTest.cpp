@@ -395,6 +395,41 @@ TEST_F(GlLeanFrameTest, TheStillBottomOfTheWorldIsCopiedAndLooksAsDrawnAfresh) {
   }
 }
 
+TEST_F(GlLeanFrameTest, AMaskNoSpriteIsDrawnInsideOrOutsideOfIsNotDrawn) {
+  const Shot none = Launch({});
+  ASSERT_FALSE(none.rgba.empty());
+  auto mask = [](Engine& engine) {
+    GameObject* masker = engine.CreateObject("mask");
+    masker->transform.localPosition = {0.5f, -8.45f};
+    masker->AddComponent<SpriteMask>()->sprite = engine.resources.Load<Sprite>("robot");
+  };
+  // Over the robot, shown only inside the mask: a glow in its shape.
+  auto glow = [](Engine& engine, SpriteMaskInteraction m) {
+    GameObject* g = engine.CreateObject("glow");
+    g->transform.localPosition = {0.5f, -8.45f};
+    auto* r = g->AddComponent<SpriteRenderer>();
+    EXPECT_TRUE(r->SetSprite("battery"));
+    r->sortingOrder = 20;
+    r->maskInteraction = m;
+  };
+
+  const Shot unread = Launch({.setup = mask});
+  EXPECT_EQ(unread.frames[0].drawCalls, none.frames[0].drawCalls);
+  EXPECT_EQ(unread.Differing(none), 0);
+
+  // Read by a sprite, the mask is drawn and shapes it; without the mask the same sprite shows
+  // nowhere.
+  const Shot read = Launch({.setup = [&](Engine& e) {
+    mask(e);
+    glow(e, SpriteMaskInteraction::VisibleInsideMask);
+  }});
+  const Shot hidden =
+      Launch({.setup = [&](Engine& e) { glow(e, SpriteMaskInteraction::VisibleInsideMask); }});
+  EXPECT_EQ(hidden.Differing(none), 0);
+  EXPECT_GT(read.Differing(none), 0);
+  EXPECT_EQ(read.frames[0].drawCalls, hidden.frames[0].drawCalls + 1) << "the mask";
+}
+
 TEST_F(GlLeanFrameTest, PostEffectsAtZeroAreLeftOutAndTheRestDrawsTheSame) {
   const Shot bloomOnly = Launch({});
   ASSERT_FALSE(bloomOnly.rgba.empty());

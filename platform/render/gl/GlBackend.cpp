@@ -1356,8 +1356,13 @@ class GlBackendImpl final : public GlRenderBackend {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     const std::size_t still = DrawStill(frame, rowX, rowY);
 
+    // The masks write the stencil for the sprites drawn inside or outside them; when the frame has
+    // none of those (the robot's glow is off most of a run), nothing would read it.
+    bool masked = false;
+    for (std::size_t i = still; i < frame.sprites.size() && !masked; ++i)
+      masked = frame.sprites[i].mask != SpriteMaskInteraction::None;
     bool anyMask = false;
-    if (!frame.masks.empty() && Ready(mask_)) {
+    if (masked && !frame.masks.empty() && Ready(mask_)) {
       glUseProgram(mask_.id);
       SetRows(mask_, rowX, rowY);
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
