@@ -78,12 +78,6 @@ struct EmbeddedScores {
 // `out.notice`, and new codes are made. Returns null with `error` set when it cannot start.
 std::unique_ptr<ScoreServer> StartEmbedded(const std::filesystem::path& dataDir, EmbeddedScores& out,
                                            std::string& error);
-// StartEmbedded, run from the score server's module, which is opened on the first call. The
-// game starts its table this way: linking the server would load httplib, TLS and compression
-// libraries before main at every start. Null with the reason in `error` when the module cannot
-// be opened or the server does not start.
-std::shared_ptr<ScoreServer> OpenEmbedded(const std::filesystem::path& dataDir, EmbeddedScores& out,
-                                          std::string& error);
 
 // The formats the game checks its settings against.
 bool IsPrivateCode(const std::string& code);

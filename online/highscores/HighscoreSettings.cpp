@@ -139,7 +139,7 @@ void HighscoreSettings::Load(platform::Engine& engine, const std::filesystem::pa
   }
   scores::EmbeddedScores embedded;
   std::string error;
-  std::shared_ptr<scores::ScoreServer> server = scores::OpenEmbedded(dataDir, embedded, error);
+  std::unique_ptr<scores::ScoreServer> server = scores::StartEmbedded(dataDir, embedded, error);
   if (server == nullptr) {
     engine.log.Write("highscores: our own score table did not start: " + error + "; the online table is off");
     Install(engine, {});
@@ -148,6 +148,6 @@ void HighscoreSettings::Load(platform::Engine& engine, const std::filesystem::pa
   // Registered before the notice is written, though it never holds a code.
   HighscoreSettings settings = Make(embedded.webURL, embedded.privateCode, embedded.publicCode, engine.log);
   if (!embedded.notice.empty()) engine.log.Write("highscores: " + embedded.notice);
-  engine.SetService<scores::ScoreServer>(std::move(server));
+  engine.SetService<scores::ScoreServer>(std::shared_ptr<scores::ScoreServer>(std::move(server)));
   Install(engine, std::move(settings));
 }

@@ -7,7 +7,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -19,11 +18,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -47,6 +44,7 @@ class GlCacheWarmUp {
     std::vector<GlyphCache::Face> faces;
   };
   std::filesystem::path spriteDir, glyphDir;
+  std::uint64_t glyphSeed = 0;
   std::future<std::vector<RasterCache::Warm>> pictures;
   std::future<Glyphs> glyphs;
 };
@@ -90,84 +88,16 @@ constexpr unsigned kPrelinkedPosts[] = {
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// SDL_ttf is opened on its first use instead of linked: with FreeType, HarfBuzz and GLib under
-// it, linking it loaded and relocated some 0.6 ms of libraries before main at every start, and
-// a start that finds its glyphs in the cache draws its first text without it. The warm-up of
-// the caches opens it on a thread of its own while the window opens. `ok` is false, with the
-// reason in `error`, when it cannot be opened: text is then not available, as when it does not
-// start.
-struct TtfApi {
-  decltype(&TTF_CloseFont) CloseFont = nullptr;
-  decltype(&TTF_FontLineSkip) FontLineSkip = nullptr;
-  decltype(&TTF_GetFreeTypeVersion) GetFreeTypeVersion = nullptr;
-  decltype(&TTF_GlyphIsProvided32) GlyphIsProvided32 = nullptr;
-  decltype(&TTF_GlyphMetrics32) GlyphMetrics32 = nullptr;
-  decltype(&TTF_Init) Init = nullptr;
-  decltype(&TTF_Linked_Version) Linked_Version = nullptr;
-  decltype(&TTF_OpenFont) OpenFont = nullptr;
-  decltype(&TTF_Quit) Quit = nullptr;
-  decltype(&TTF_RenderGlyph32_Blended) RenderGlyph32_Blended = nullptr;
-  decltype(&TTF_SetFontHinting) SetFontHinting = nullptr;
-  bool ok = false;
-  std::string error;
-};
-
-const TtfApi& Ttf() {
-  static TtfApi api;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    void* lib = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-      const char* why = dlerror();
-      api.error = why != nullptr ? why : "libSDL2_ttf-2.0.so.0 cannot be opened";
-      return;
-    }
-    bool all = true;
-    auto find = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      all = all && fn != nullptr;
-    };
-    find(api.CloseFont, "TTF_CloseFont");
-    find(api.FontLineSkip, "TTF_FontLineSkip");
-    find(api.GetFreeTypeVersion, "TTF_GetFreeTypeVersion");
-    find(api.GlyphIsProvided32, "TTF_GlyphIsProvided32");
-    find(api.GlyphMetrics32, "TTF_GlyphMetrics32");
-    find(api.Init, "TTF_Init");
-    find(api.Linked_Version, "TTF_Linked_Version");
-    find(api.OpenFont, "TTF_OpenFont");
-    find(api.Quit, "TTF_Quit");
-    find(api.RenderGlyph32_Blended, "TTF_RenderGlyph32_Blended");
-    find(api.SetFontHinting, "TTF_SetFontHinting");
-    api.ok = all;
-    if (!all) api.error = "libSDL2_ttf-2.0.so.0 lacks functions this backend calls";
-  });
-  return api;
-}
-
-// Held around the library's start and stop, which keep a count that is not atomic.
-std::mutex& TtfStarts() {
-  static std::mutex m;
-  return m;
-}
-
 // What shapes a glyph besides the font file: the versions of the text library and of the
 // rasteriser under it, and how the backend asks for glyphs (light hinting, blended), all part
 // of the glyph cache's keys.
-// Runs on the warm-up's thread while the backend may start the library on the window's: the
-// library's start and stop count, and go through TtfStarts.
 std::uint64_t GlyphSeed() {
-  const TtfApi& ttf = Ttf();
-  SDL_version none{};
-  const SDL_version* v = ttf.ok ? ttf.Linked_Version() : &none;
+  const SDL_version* v = TTF_Linked_Version();
   int ftMajor = 0, ftMinor = 0, ftPatch = 0;
-  if (ttf.ok) {
-    // The rasteriser's version is known once the library is started.
-    std::lock_guard<std::mutex> lock(TtfStarts());
-    if (ttf.Init() == 0) {
-      ttf.GetFreeTypeVersion(&ftMajor, &ftMinor, &ftPatch);
-      ttf.Quit();
-    }
-  }
+  // The rasteriser's version is known once the library is started.
+  const bool startedHere = TTF_WasInit() == 0 && TTF_Init() == 0;
+  if (TTF_WasInit() != 0) TTF_GetFreeTypeVersion(&ftMajor, &ftMinor, &ftPatch);
+  if (startedHere) TTF_Quit();
   std::uint64_t seed =
       (static_cast<std::uint64_t>(v->major) << 56) | (static_cast<std::uint64_t>(v->minor) << 48) |
       (static_cast<std::uint64_t>(v->patch) << 40) | (static_cast<std::uint64_t>(ftMajor) << 32) |
@@ -484,13 +414,8 @@ class GlBackendImpl final : public GlRenderBackend {
       rasterCache_.FirstFrameDone();
       glyphCache_.FirstFrameDone();
     }
-    for (auto& [key, font] : fonts_) {
-      if (font != nullptr) Ttf().CloseFont(font);
-    }
-    if (ttfStarted_) {
-      std::lock_guard<std::mutex> lock(TtfStarts());
-      Ttf().Quit();
-    }
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    if (ttfStarted_) TTF_Quit();
     scene_.Release();
     still_.Release();
     bloomA_.Release();
@@ -571,12 +496,8 @@ class GlBackendImpl final : public GlRenderBackend {
     vertices_.reserve(static_cast<std::size_t>(kMaxQuadsPerDraw) * 4);
     ResetAtlas();
 
-    // The library counts its starts: this one is the backend's own, whoever else started it.
-    if (!Ttf().ok) {
-      Write("GL backend: text is not available: " + Ttf().error);
-    } else {
-      std::lock_guard<std::mutex> lock(TtfStarts());
-      if (Ttf().Init() != 0) {
+    if (TTF_WasInit() == 0) {
+      if (TTF_Init() != 0) {
         Write(std::string("GL backend: text is not available: ") + TTF_GetError());
       } else {
         ttfStarted_ = true;
@@ -1675,16 +1596,16 @@ class GlBackendImpl final : public GlRenderBackend {
   }
 
   TTF_Font* Font(bool bold, int px) {
-    if (!ttfStarted_) return nullptr;
+    if (!ttfStarted_ && TTF_WasInit() == 0) return nullptr;
     int key = px * 2 + (bold ? 1 : 0);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = Ttf().OpenFont(bold ? kFontBold : kFontRegular, px);
+    TTF_Font* f = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
     if (f == nullptr && fontWarned_.insert(bold).second) {
       Write(std::string("GL backend: cannot open the font ") + (bold ? kFontBold : kFontRegular) + ": " +
             TTF_GetError());
     }
-    if (f != nullptr) Ttf().SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (f != nullptr) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     fonts_[key] = f;
     return f;
   }
@@ -1724,7 +1645,7 @@ class GlBackendImpl final : public GlRenderBackend {
     face.cached = nullptr;
     face.font = Font(bold, px);
     if (face.font == nullptr) return nullptr;
-    face.lineSkip = Ttf().FontLineSkip(face.font);
+    face.lineSkip = TTF_FontLineSkip(face.font);
     return &face;
   }
 
@@ -1752,11 +1673,11 @@ class GlBackendImpl final : public GlRenderBackend {
     if (font == nullptr) return glyphs_.emplace(key, g).first->second;
     const char32_t asked = cp;
     int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-    if (Ttf().GlyphIsProvided32(font, cp) == 0) cp = U'?';
-    if (Ttf().GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
+    if (TTF_GlyphIsProvided32(font, cp) == 0) cp = U'?';
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) == 0) g.advance = advance;
     GlyphCache::Glyph stored{.advance = g.advance};
     if (cp != U' ' && cp != U'\t') {
-      SDL_Surface* s = Ttf().RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
+      SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
       if (s != nullptr) {
         SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
@@ -1923,9 +1844,8 @@ std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& sprit
         std::async(std::launch::async, [dir = spriteCache] { return RasterCache::ReadFirstFrame(dir); });
   }
   if (!glyphCache.empty()) {
-    // The text library is opened here too, off the window's thread, for the seed.
-    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache] {
-      const std::uint64_t seed = GlyphSeed();
+    warmUp->glyphSeed = GlyphSeed();
+    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache, seed = warmUp->glyphSeed] {
       GlCacheWarmUp::Glyphs g;
       g.fonts = {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
       g.faces = GlyphCache::ReadFirstFrame(dir, {g.fonts[0], g.fonts[1]});
