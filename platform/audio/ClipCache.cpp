@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/core/CacheFile.h"
@@ -122,8 +123,7 @@ void ClipCache::FirstFrameDone() {
   std::vector<std::string> names;
   for (std::uint64_t key : firstFrame_) names.push_back(FileOf(key).filename().string());
   std::vector<std::uint64_t>().swap(firstFrame_);
-  if (names.size() > cachefile::kMaxListed) names.resize(cachefile::kMaxListed);
-  if (names != cachefile::ReadFirstFrameList(dir_, kSuffix)) cachefile::WriteFirstFrameList(dir_, names);
+  cachefile::KeepFirstFrameList(dir_, std::move(names), kSuffix);
 }
 
 void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {

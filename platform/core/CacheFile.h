@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -96,6 +97,14 @@ inline bool WriteFirstFrameList(const std::filesystem::path& dir, const std::vec
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   return WriteEntry(dir / kFirstFrameList, text.data(), text.size(), nullptr, 0);
+}
+
+// At the end of a launch's first frame: keeps `names` (at most kMaxListed of them) as the
+// folder's list unless it says that already. False only when it had to be written and could not.
+inline bool KeepFirstFrameList(const std::filesystem::path& dir, std::vector<std::string> names,
+                               std::string_view suffix) {
+  if (names.size() > kMaxListed) names.resize(kMaxListed);
+  return names == ReadFirstFrameList(dir, suffix) || WriteFirstFrameList(dir, names);
 }
 
 }  // namespace platform::cachefile

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
@@ -226,9 +227,7 @@ void GlyphCache::Flush() {
 void GlyphCache::FirstFrameDone() {
   if (!Enabled() || firstFrameDone_) return;
   firstFrameDone_ = true;
-  if (firstFrame_.size() > cachefile::kMaxListed) firstFrame_.resize(cachefile::kMaxListed);
-  if (firstFrame_ != cachefile::ReadFirstFrameList(dir_, kSuffix) &&
-      !cachefile::WriteFirstFrameList(dir_, firstFrame_) && !writeFailed_) {
+  if (!cachefile::KeepFirstFrameList(dir_, std::move(firstFrame_), kSuffix) && !writeFailed_) {
     Say("cannot write to " + dir_.string() + "; text is rasterised afresh on the next launch");
     writeFailed_ = true;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "platform/core/CacheFile.h"
 #include "platform/core/Log.h"
@@ -196,9 +197,7 @@ void RasterCache::FirstFrameDone() {
   firstFrameDone_ = true;
   if (warming_.valid()) warming_.get();
   std::vector<Warm>().swap(warm_);
-  if (firstFrame_.size() > cachefile::kMaxListed) firstFrame_.resize(cachefile::kMaxListed);
-  if (firstFrame_ != cachefile::ReadFirstFrameList(dir_, kSuffix) &&
-      !cachefile::WriteFirstFrameList(dir_, firstFrame_) && !writeFailed_) {
+  if (!cachefile::KeepFirstFrameList(dir_, std::move(firstFrame_), kSuffix) && !writeFailed_) {
     Say("cannot write to " + dir_.string() + "; pictures are drawn afresh on the next launch");
     writeFailed_ = true;
   }
