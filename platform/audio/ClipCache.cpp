@@ -83,8 +83,7 @@ bool ClipCache::Read(const std::filesystem::path& file, std::uint64_t key, Entry
 }
 
 void ClipCache::Used(std::uint64_t key) const {
-  if (!firstFrameDone_ && std::find(firstFrame_.begin(), firstFrame_.end(), key) == firstFrame_.end())
-    firstFrame_.push_back(key);
+  if (!firstFrame_.Done()) firstFrame_.Used(FileOf(key).filename().string());
 }
 
 std::shared_ptr<AudioClip> ClipCache::Find(std::uint64_t key, const std::string& name) const {
@@ -117,13 +116,9 @@ void ClipCache::ReadAhead() {
 }
 
 void ClipCache::FirstFrameDone() {
-  if (!Enabled() || firstFrameDone_) return;
-  firstFrameDone_ = true;
+  if (!Enabled() || firstFrame_.Done()) return;
   std::vector<Entry>().swap(ahead_);
-  std::vector<std::string> names;
-  for (std::uint64_t key : firstFrame_) names.push_back(FileOf(key).filename().string());
-  std::vector<std::uint64_t>().swap(firstFrame_);
-  cachefile::KeepFirstFrameList(dir_, std::move(names), kSuffix);
+  firstFrame_.Keep(dir_, kSuffix);
 }
 
 void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {

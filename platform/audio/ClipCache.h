@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/CacheFile.h"
 
 namespace platform {
 
@@ -49,8 +50,7 @@ class ClipCache {
 
   std::filesystem::path dir_;
   mutable std::vector<Entry> ahead_;
-  mutable std::vector<std::uint64_t> firstFrame_;
-  bool firstFrameDone_ = false;
+  mutable cachefile::FirstFrameRecord firstFrame_;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace platform::cachefile {
@@ -99,12 +101,28 @@ inline bool WriteFirstFrameList(const std::filesystem::path& dir, const std::vec
   return WriteEntry(dir / kFirstFrameList, text.data(), text.size(), nullptr, 0);
 }
 
-// At the end of a launch's first frame: keeps `names` (at most kMaxListed of them) as the
-// folder's list unless it says that already. False only when it had to be written and could not.
-inline bool KeepFirstFrameList(const std::filesystem::path& dir, std::vector<std::string> names,
-                               std::string_view suffix) {
-  if (names.size() > kMaxListed) names.resize(kMaxListed);
-  return names == ReadFirstFrameList(dir, suffix) || WriteFirstFrameList(dir, names);
-}
+// The entries a launch's first frame used, in the order it first used them; once the frame is
+// over they become the folder's first-frame list, written only when it says something else.
+class FirstFrameRecord {
+ public:
+  bool Done() const { return done_; }
+  void Used(std::string name) {
+    if (done_ || std::find(names_.begin(), names_.end(), name) != names_.end()) return;
+    names_.push_back(std::move(name));
+  }
+  // Once; later calls do nothing. False only when the list had to be written and could not.
+  bool Keep(const std::filesystem::path& dir, std::string_view suffix) {
+    if (done_) return true;
+    done_ = true;
+    std::vector<std::string> names;
+    names.swap(names_);
+    if (names.size() > kMaxListed) names.resize(kMaxListed);
+    return names == ReadFirstFrameList(dir, suffix) || WriteFirstFrameList(dir, names);
+  }
+
+ private:
+  std::vector<std::string> names_;
+  bool done_ = false;
+};
 
 }  // namespace platform::cachefile

@@ -44,7 +44,6 @@ class GlCacheWarmUp {
     std::vector<GlyphCache::Face> faces;
   };
   std::filesystem::path spriteDir, glyphDir;
-  std::uint64_t glyphSeed = 0;
   std::future<std::vector<RasterCache::Warm>> pictures;
   std::future<Glyphs> glyphs;
 };
@@ -105,6 +104,11 @@ std::uint64_t GlyphSeed() {
   return seed ^ (static_cast<std::uint64_t>(TTF_HINTING_LIGHT) << 8) ^ 0xB1u;
 }
 
+// The glyph cache's keys of the regular and the bold font file.
+std::array<std::uint64_t, 2> FontKeys(std::uint64_t seed) {
+  return {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
+}
+
 struct Vertex {
   float x, y, u, v;
   std::uint32_t rgba;
@@ -143,6 +147,11 @@ struct Region {
   float cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   bool HasCore() const { return cx1 > cx0 && cy1 > cy0; }
 };
+
+// The area of a sprite's whole rectangle, in world units squared.
+float Area(const SpriteQuad& q) {
+  return std::abs(q.axisX.x * q.axisY.y - q.axisX.y * q.axisY.x);
+}
 
 // The largest rectangle of texels that are opaque together with their eight neighbours (the
 // picture's outside counts as clear), as a part of the picture from its bottom left. A filtered
@@ -1340,8 +1349,7 @@ class GlBackendImpl final : public GlRenderBackend {
       }
       PushQuad(d.quad, reg, rgba, occlude ? DepthOf(i, frame.sprites.size()) : 0.0f);
       ++stats_.spritesDrawn;
-      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
-      stats_.worldPixels += static_cast<double>(std::abs(cross) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0) *
+      stats_.worldPixels += static_cast<double>(Area(d.quad) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0) *
                                                 pixelsPerUnit * pixelsPerUnit);
     }
     Flush(batchTexture);
@@ -1370,8 +1378,7 @@ class GlBackendImpl final : public GlRenderBackend {
     for (std::size_t i = still; i < frame.sprites.size(); ++i) {
       const SpriteDraw& d = frame.sprites[i];
       const Region& reg = regions[i];
-      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
-      covered += static_cast<double>(std::abs(cross) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0));
+      covered += static_cast<double>(Area(d.quad) * (reg.x1 - reg.x0) * (reg.y1 - reg.y0));
     }
     covered *= static_cast<double>(pixelsPerUnit) * pixelsPerUnit;
     if (covered < kOcclusionOverdraw * scene_.width * scene_.height) return false;
@@ -1382,10 +1389,9 @@ class GlBackendImpl final : public GlRenderBackend {
           (PackPremultiplied(d.color) >> 24) != 0xFFu) {
         continue;
       }
-      const float cross = d.quad.axisX.x * d.quad.axisY.y - d.quad.axisX.y * d.quad.axisY.x;
       // A small core hides too little to pay for its two triangles.
       const float corePixels =
-          std::abs(cross) * (reg.cx1 - reg.cx0) * (reg.cy1 - reg.cy0) * pixelsPerUnit * pixelsPerUnit;
+          Area(d.quad) * (reg.cx1 - reg.cx0) * (reg.cy1 - reg.cy0) * pixelsPerUnit * pixelsPerUnit;
       if (corePixels < kMinCorePixels) continue;
       if (vertices_.size() >= static_cast<std::size_t>(kMaxQuadsPerDraw) * 4) Flush(0);
       if (vertices_.empty()) {
@@ -1619,10 +1625,7 @@ class GlBackendImpl final : public GlRenderBackend {
       glyphCache_.Adopt(std::move(warm.faces));
       glyphWarmUp_.reset();
     }
-    if (!fontKeys_) {
-      const std::uint64_t seed = GlyphSeed();
-      fontKeys_ = {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
-    }
+    if (!fontKeys_) fontKeys_ = FontKeys(GlyphSeed());
     return (*fontKeys_)[bold ? 1 : 0];
   }
 
@@ -1844,10 +1847,9 @@ std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& sprit
         std::async(std::launch::async, [dir = spriteCache] { return RasterCache::ReadFirstFrame(dir); });
   }
   if (!glyphCache.empty()) {
-    warmUp->glyphSeed = GlyphSeed();
-    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache, seed = warmUp->glyphSeed] {
+    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache, seed = GlyphSeed()] {
       GlCacheWarmUp::Glyphs g;
-      g.fonts = {GlyphCache::FontKey(kFontRegular, seed), GlyphCache::FontKey(kFontBold, seed)};
+      g.fonts = FontKeys(seed);
       g.faces = GlyphCache::ReadFirstFrame(dir, {g.fonts[0], g.fonts[1]});
       return g;
     });

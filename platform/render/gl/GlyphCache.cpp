@@ -141,10 +141,7 @@ void GlyphCache::Adopt(std::vector<Face> faces) {
 }
 
 void GlyphCache::Used(const FaceKey& key) {
-  if (firstFrameDone_) return;
-  std::string name = EntryPath(key).filename().string();
-  if (std::find(firstFrame_.begin(), firstFrame_.end(), name) == firstFrame_.end())
-    firstFrame_.push_back(std::move(name));
+  if (!firstFrame_.Done()) firstFrame_.Used(EntryPath(key).filename().string());
 }
 
 GlyphCache::Face* GlyphCache::Find(const FaceKey& key) {
@@ -225,13 +222,11 @@ void GlyphCache::Flush() {
 }
 
 void GlyphCache::FirstFrameDone() {
-  if (!Enabled() || firstFrameDone_) return;
-  firstFrameDone_ = true;
-  if (!cachefile::KeepFirstFrameList(dir_, std::move(firstFrame_), kSuffix) && !writeFailed_) {
+  if (!Enabled()) return;
+  if (!firstFrame_.Keep(dir_, kSuffix) && !writeFailed_) {
     Say("cannot write to " + dir_.string() + "; text is rasterised afresh on the next launch");
     writeFailed_ = true;
   }
-  std::vector<std::string>().swap(firstFrame_);
 }
 
 }  // namespace platform

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/CacheFile.h"
+
 namespace platform {
 
 class Log;
@@ -88,8 +90,7 @@ class GlyphCache {
   std::vector<std::unique_ptr<Face>> faces_;  // found so far (a few sizes)
   std::vector<FaceKey> missing_;              // asked for and not on disk: not looked for again
   bool writeFailed_ = false;                  // said once
-  bool firstFrameDone_ = false;
-  std::vector<std::string> firstFrame_;
+  cachefile::FirstFrameRecord firstFrame_;
 };
 
 }  // namespace platform

@@ -154,12 +154,7 @@ bool RasterCache::Load(const Key& key, Picture& out) {
   if (!Enabled()) return false;
   if (warming_.valid()) warm_ = warming_.get();
   const std::filesystem::path path = EntryPath(key);
-  auto used = [&] {
-    if (firstFrameDone_) return;
-    std::string name = path.filename().string();
-    if (std::find(firstFrame_.begin(), firstFrame_.end(), name) == firstFrame_.end())
-      firstFrame_.push_back(std::move(name));
-  };
+  auto used = [&] { firstFrame_.Used(path.filename().string()); };
   for (auto it = warm_.begin(); it != warm_.end(); ++it) {
     if (!SameKey(it->key, key)) continue;
     out = std::move(it->picture);
@@ -185,23 +180,17 @@ void RasterCache::Store(const Key& key, int width, int height, const std::uint8_
   if (!Enabled() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
   const std::size_t size = static_cast<std::size_t>(width) * height * 4;
   pending_.push_back({key, width, height, std::vector<std::uint8_t>(pixels, pixels + size)});
-  if (!firstFrameDone_) {
-    std::string name = EntryPath(key).filename().string();
-    if (std::find(firstFrame_.begin(), firstFrame_.end(), name) == firstFrame_.end())
-      firstFrame_.push_back(std::move(name));
-  }
+  if (!firstFrame_.Done()) firstFrame_.Used(EntryPath(key).filename().string());
 }
 
 void RasterCache::FirstFrameDone() {
-  if (!Enabled() || firstFrameDone_) return;
-  firstFrameDone_ = true;
+  if (!Enabled() || firstFrame_.Done()) return;
   if (warming_.valid()) warming_.get();
   std::vector<Warm>().swap(warm_);
-  if (!cachefile::KeepFirstFrameList(dir_, std::move(firstFrame_), kSuffix) && !writeFailed_) {
+  if (!firstFrame_.Keep(dir_, kSuffix) && !writeFailed_) {
     Say("cannot write to " + dir_.string() + "; pictures are drawn afresh on the next launch");
     writeFailed_ = true;
   }
-  std::vector<std::string>().swap(firstFrame_);
 }
 
 void RasterCache::Flush() {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/CacheFile.h"
+
 namespace platform {
 
 class Log;
@@ -96,8 +98,7 @@ class RasterCache {
   bool writeFailed_ = false;  // said once; a full or read-only disk is not worth a line per picture
   std::future<std::vector<Warm>> warming_;
   std::vector<Warm> warm_;
-  bool firstFrameDone_ = false;
-  std::vector<std::string> firstFrame_;  // entry names, in the order the first frame used them
+  cachefile::FirstFrameRecord firstFrame_;
 };
 
 }  // namespace platform
