@@ -45,7 +45,7 @@ shots: build
 	for s in $(SHOTS); do xvfb-run -a -s '-screen 0 1080x1920x24' ./$(BUILD)/docs/shots/sparkbot-shots $$s docs/$$s.png || exit 1; done
 
 install: build
-	cmake --install $(BUILD) --prefix "$(PREFIX)"
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -19,6 +19,7 @@ PACKAGES=(
   xvfb xauth
   clang-format
   desktop-file-utils appstream man-db
+  lintian file binutils
 )
 
 missing=()

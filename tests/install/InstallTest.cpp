@@ -34,7 +34,7 @@ TEST(InstallTest, InstalledTreeHoldsWhatADesktopExpectsAndRuns) {
   ASSERT_TRUE(sparkbot::test::InstallInto(prefix, output)) << output;
 
   const std::vector<fs::path> expected = {
-      "bin/sparkbot",
+      "games/sparkbot",
       "share/sparkbot/config/game.json",
       "share/sparkbot/sprites/robot.svg",
       "share/sparkbot/audio/catch.json",
@@ -43,9 +43,11 @@ TEST(InstallTest, InstalledTreeHoldsWhatADesktopExpectsAndRuns) {
       "share/icons/hicolor/scalable/apps/sparkbot.svg",
       "share/icons/hicolor/48x48/apps/sparkbot.png",
       "share/icons/hicolor/256x256/apps/sparkbot.png",
-      "share/man/man6/sparkbot.6",
+      "share/man/man6/sparkbot.6.gz",
+      "share/doc/sparkbot/copyright",
+      "share/doc/sparkbot/changelog.gz",
       "bin/sparkbot-scores",
-      "share/man/man6/sparkbot-scores.6",
+      "share/man/man6/sparkbot-scores.6.gz",
   };
   for (const auto& f : expected) EXPECT_TRUE(fs::exists(prefix / f)) << f;
 
@@ -62,7 +64,7 @@ TEST(InstallTest, InstalledTreeHoldsWhatADesktopExpectsAndRuns) {
     EXPECT_NE(man.out.find("SYNOPSIS"), std::string::npos) << page.path();
   }
 
-  fs::path program = prefix / "bin" / "sparkbot";
+  fs::path program = prefix / "games" / "sparkbot";
   ExpectPlaysFromAnotherFolder(program, scratch.Dir() / "data");
 
   // --help names the folders it resolved, the assets among them.
@@ -102,7 +104,33 @@ TEST(InstallTest, DebianPackageInstallsAGameThatRuns) {
   auto unpack = Sh("dpkg-deb -x " + Quote(deb) + " " + Quote(root) + " 2>&1");
   ASSERT_EQ(unpack.exitCode, 0) << unpack.out;
   EXPECT_TRUE(fs::exists(root / "usr/share/applications/org.sparkbot.Sparkbot.desktop"));
-  ExpectPlaysFromAnotherFolder(root / "usr" / "bin" / "sparkbot", scratch.Dir() / "data");
+  ExpectPlaysFromAnotherFolder(root / "usr" / "games" / "sparkbot", scratch.Dir() / "data");
+
+  // The programs are stripped, their symbols kept beside the package by build id, and the
+  // dependencies are what the programs link (libc among them, found by dpkg-shlibdeps).
+  for (const char* program : {"usr/games/sparkbot", "usr/bin/sparkbot-scores"}) {
+    auto file = Sh("file -b " + Quote(root / program));
+    EXPECT_NE(file.out.find(", stripped"), std::string::npos) << program << ": " << file.out;
+    auto id = Sh("readelf -n " + Quote(root / program) + " | sed -n 's/.*Build ID: //p'");
+    ASSERT_GE(id.out.size(), 3u) << program;
+    fs::path debug = scratch.Dir() / "out" / "debug" / ".build-id" / id.out.substr(0, 2) /
+                     (id.out.substr(2, id.out.find('\n') - 2) + ".debug");
+    EXPECT_TRUE(fs::exists(debug)) << debug;
+  }
+  EXPECT_NE(info.out.find("libc6"), std::string::npos) << info.out;
+  auto copyright = Sh("cat " + Quote(root / "usr/share/doc/sparkbot/copyright"));
+  for (const char* field : {"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                            "License: Expat", "nlohmann/json", "cpp-httplib"}) {
+    EXPECT_NE(copyright.out.find(field), std::string::npos) << field;
+  }
+
+  // lintian finds no error and no warning; what it would say and is overridden is justified in
+  // dist/lintian-overrides. Its informational tags are not asked for.
+  auto lint = Sh("lintian --fail-on error,warning " + Quote(deb) +
+                 " 2>&1");
+  EXPECT_EQ(lint.exitCode, 0) << lint.out;
+  EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
+  EXPECT_EQ(lint.out.find("W: "), std::string::npos) << lint.out;
 }
 
 }  // namespace

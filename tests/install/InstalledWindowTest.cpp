@@ -36,7 +36,7 @@ TEST(InstalledWindowTest, DrawsTheMenuFromAnotherFolderAndFilesEachKindInItsPlac
 
   fs::path home = scratch.Dir() / "home";
   fs::path shot = scratch.Dir() / "shot.png";
-  auto r = Sh("cd / && " + XdgEnvironment(home) + Quote(prefix / "bin" / "sparkbot") + " --screenshot " +
+  auto r = Sh("cd / && " + XdgEnvironment(home) + Quote(prefix / "games" / "sparkbot") + " --screenshot " +
               Quote(shot) + " --frames 120 2>&1");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   SDL_Surface* picture = IMG_Load(shot.string().c_str());

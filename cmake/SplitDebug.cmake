@@ -1,0 +1,27 @@
+# Run by CPack on the staged tree before it makes the package: every program is stripped, and its
+# debug symbols are kept beside the package as a .debug file named by the program's build id
+# (package/debug/.build-id/xx/yyyy.debug), the layout gdb looks in with
+# `set debug-file-directory DIR/package/debug`. The program keeps a debug link to it.
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+foreach(f IN LISTS staged)
+  if(IS_SYMLINK "${f}")
+    continue()
+  endif()
+  file(READ "${f}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    continue()
+  endif()
+  execute_process(COMMAND "${CPACK_READELF}" -n "${f}" OUTPUT_VARIABLE notes RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT notes MATCHES "Build ID: ([0-9a-f][0-9a-f])([0-9a-f]+)")
+    message(FATAL_ERROR "no build id in ${f}")
+  endif()
+  set(dir "${CPACK_PACKAGE_DIRECTORY}/debug/.build-id/${CMAKE_MATCH_1}")
+  set(out "${dir}/${CMAKE_MATCH_2}.debug")
+  file(MAKE_DIRECTORY "${dir}")
+  foreach(step "--only-keep-debug;${f};${out}" "--strip-unneeded;${f}" "--add-gnu-debuglink=${out};${f}")
+    execute_process(COMMAND "${CPACK_OBJCOPY}" ${step} RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "objcopy ${step}: ${err}")
+    endif()
+  endforeach()
+endforeach()
