@@ -126,8 +126,7 @@ TEST(InstallTest, DebianPackageInstallsAGameThatRuns) {
 
   // lintian finds no error and no warning; what it would say and is overridden is justified in
   // dist/lintian-overrides. Its informational tags are not asked for.
-  auto lint = Sh("lintian --fail-on error,warning " + Quote(deb) +
-                 " 2>&1");
+  auto lint = Sh("lintian --fail-on error,warning " + Quote(deb) + " 2>&1");
   EXPECT_EQ(lint.exitCode, 0) << lint.out;
   EXPECT_EQ(lint.out.find("E: "), std::string::npos) << lint.out;
   EXPECT_EQ(lint.out.find("W: "), std::string::npos) << lint.out;
