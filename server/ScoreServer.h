@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace scores {
 
@@ -33,11 +34,17 @@ struct ServerOptions {
   // Open connections per client address (an IPv6 client's /64); 0: no limit. Off when
   // trustForwardedFor is set: then every connection comes from the balancer.
   int maxConnectionsPerAddress = 0;
-  int threads = 16;                     // request threads; a kept-alive connection holds one
-  std::size_t maxRequestBytes = 16384;  // request line, headers and any body of one request
+  int maxConnections = 10'000;          // open connections in all; beyond, a 503 and close
+  int threads = 16;                     // event loops; a slow or idle connection holds none of them
+  std::size_t maxRequestBytes = 16384;  // request line and headers of one request (no body is taken)
   int requestTimeoutMs = 10'000;        // to read one whole request, however slowly it trickles
   int keepAliveIdleMs = 5'000;          // an idle kept-alive connection is closed after this
   int postgresConnections = 4;
+  int shutdownGraceMs = 5'000;  // Stop() lets requests in flight finish for this long
+  // A folder served beside the table (the game's browser build); empty: none.
+  std::string webFolder;
+  // Origins whose pages may read the table's replies (CORS); "*" for any.
+  std::vector<std::string> allowOrigins;
   // Receives one line per request and per store error; codes are masked. Empty: no log.
   std::function<void(const std::string&)> log;
 };

@@ -1,6 +1,8 @@
 // sparkbot-scores: the online score table as a program of its own.
 #include <signal.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -44,7 +46,11 @@ Options:
                               a rate of 0 turns the limit off
   --max-connections-per-address N  open connections per client address (default 8; 0: no limit)
   --trust-forwarded-for       rate-limit by the last X-Forwarded-For address (behind a balancer only)
-  --threads N                 request threads (default 16)
+  --max-connections N         open connections in all (default 10000)
+  --threads N                 event loops answering requests (default 16)
+  --web DIR                   also serve the files of DIR (the game's browser build) at /
+  --allow-origin ORIGIN       let pages from ORIGIN (e.g. https://game.example) read the
+                              table's replies; repeatable or comma-separated; * for any
   --quiet                     no request log
   --help                      this text
 
@@ -84,6 +90,23 @@ std::string Timestamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
+}
+
+// "*" or an origin as a browser sends it: http or https, a host, an optional port, no path.
+bool OriginIsValid(const std::string& origin) {
+  if (origin == "*") return true;
+  std::string_view rest = origin;
+  if (rest.rfind("https://", 0) == 0) {
+    rest.remove_prefix(8);
+  } else if (rest.rfind("http://", 0) == 0) {
+    rest.remove_prefix(7);
+  } else {
+    return false;
+  }
+  return !rest.empty() && std::all_of(rest.begin(), rest.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' ||
+           c == ']';
+  });
 }
 
 }  // namespace
@@ -150,6 +173,22 @@ int main(int argc, char** argv) {
       options.maxConnectionsPerAddress = Number(flag, value(), 0, 100'000);
     } else if (flag == "--trust-forwarded-for") {
       options.trustForwardedFor = true;
+    } else if (flag == "--max-connections") {
+      options.maxConnections = Number(flag, value(), 1, 1'000'000);
+    } else if (flag == "--web") {
+      options.webFolder = value();
+    } else if (flag == "--allow-origin") {
+      const std::string list = value();
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        std::string origin = list.substr(at, comma - at);
+        origin.erase(0, origin.find_first_not_of(' '));
+        origin.erase(origin.find_last_not_of(' ') + 1);
+        if (!OriginIsValid(origin))
+          UsageError("--allow-origin takes * or scheme://host[:port], not \"" + origin + "\"");
+        options.allowOrigins.push_back(origin);
+        at = comma + 1;
+      }
     } else if (flag == "--threads") {
       options.threads = Number(flag, value(), 1, 1024);
     } else if (flag == "--quiet") {
@@ -186,8 +225,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "sparkbot-scores: serving http://" << options.host << ":" << server.Port() << "/lb/ from "
-            << (options.postgresConninfo.empty() ? "SQLite " + options.sqlitePath : std::string("PostgreSQL"))
-            << std::endl;
+            << (options.postgresConninfo.empty() ? "SQLite " + options.sqlitePath
+                                                 : std::string("PostgreSQL"));
+  if (!options.webFolder.empty()) std::cout << ", and " << options.webFolder << " at /";
+  std::cout << std::endl;
   int received = 0;
   sigwait(&stopSignals, &received);
   std::cerr << "sparkbot-scores: " << (received == SIGINT ? "SIGINT" : "SIGTERM") << ", stopping\n";

@@ -72,7 +72,7 @@ TEST(ScoresProgram, HelpNamesItsFlags) {
   EXPECT_EQ(Wait(child), 0);
   for (const char* flag :
        {"--port", "--db", "--postgres", "--private-code", "--public-code", "--private-code-file",
-        "--list-size", "--max-score", "--add-rate", "--list-rate", "--host"}) {
+        "--list-size", "--max-score", "--add-rate", "--list-rate", "--host", "--web", "--allow-origin"}) {
     EXPECT_NE(text.find(flag), std::string::npos) << flag;
   }
 }
@@ -92,6 +92,8 @@ TEST(ScoresProgram, BadCommandLinesAreUsageErrorsWithStatus2) {
       {{"--private-code", "short", "--public-code", kPublic}, "the private code must be"},
       {{"--private-code", kPrivate, "--public-code", "XYZ"}, "the public code must be"},
       {{"--private-code-file", "/nonexistent/code"}, "cannot read /nonexistent/code"},
+      {{"--allow-origin", "https://a.example,game.example"}, "--allow-origin takes * or scheme://host"},
+      {{"--allow-origin", "https://a.example/path"}, "not \"https://a.example/path\""},
   };
   for (const auto& c : cases) {
     Child child = Spawn(c.args);

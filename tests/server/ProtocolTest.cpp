@@ -195,18 +195,50 @@ TEST_P(Protocol, OversizedOrForeignRequestsAreRefused) {
   EXPECT_EQ(RawExchange(port_, "GET " + list + " HTTP/1.1\r\nConnection: close\r\nX-Long: " +
                                    std::string(9000, 'a') + "\r\n\r\n")
                 .substr(0, 12),
-            "HTTP/1.1 400");
+            "HTTP/1.1 431");
   std::string many = "GET " + list + " HTTP/1.1\r\nConnection: close\r\n";
   for (int i = 0; i < 2000; ++i) many += "X-" + std::to_string(i) + ": aaaaaaaaaaaaaaaa\r\n";
-  EXPECT_EQ(RawExchange(port_, many + "\r\n").substr(0, 12), "HTTP/1.1 400");
+  EXPECT_EQ(RawExchange(port_, many + "\r\n").substr(0, 12), "HTTP/1.1 431");
   EXPECT_EQ(RawExchange(port_, "GET /lb/" + std::string(9000, 'a') + " HTTP/1.1\r\nConnection: close\r\n\r\n")
                 .substr(0, 12),
             "HTTP/1.1 414");
-  // Past the whole request's budget the server stops reading and closes.
-  EXPECT_EQ(RawExchange(port_, "GET /lb/" + std::string(40000, 'a') + " HTTP/1.1\r\n\r\n"), "");
+  // Far past the cap the server stops reading, answers and closes.
+  for (const std::size_t size : {40'000u, 1u << 20})
+    EXPECT_EQ(RawExchange(port_, "GET /lb/" + std::string(size, 'a') + " HTTP/1.1\r\n\r\n").substr(0, 12),
+              "HTTP/1.1 414")
+        << size;
   EXPECT_EQ(Get(port_, list).status, 200);  // and it still serves
   httplib::Client client("127.0.0.1", port_);
   EXPECT_EQ(client.Post(list.c_str(), "x", "text/plain")->status, 405);
+}
+
+TEST_P(Protocol, ARequestBodyIsNeverReadAsTheNextRequest) {
+  Start();
+  const std::string smuggled = "GET /lb/" + kPrivate + "/add/smuggled/77 HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string list = "GET /lb/" + kPublic + "/pipe/ HTTP/1.1\r\nHost: x\r\n";
+  const struct {
+    std::string framing;
+    const char* why;
+  } cases[] = {
+      {"Content-Length: " + std::to_string(smuggled.size()) + "\r\n", "a GET carries no body"},
+      {"Transfer-Encoding: chunked\r\n", "a GET carries no body"},
+      {"Content-Length: 0\r\nContent-Length: " + std::to_string(smuggled.size()) + "\r\n",
+       "more than one Content-Length"},
+      {"Content-Length: +5\r\n", "a malformed Content-Length"},
+      {"Content-Length : 5\r\n", "a malformed header"},
+      {" Content-Length: 5\r\n", "a malformed header"},
+      {"X-Folded: a\r\n b\r\n", "a malformed header"},
+  };
+  for (const auto& c : cases) {
+    const std::string reply = RawExchange(port_, list + c.framing + "\r\n" + smuggled);
+    EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 400") << c.framing;
+    EXPECT_NE(reply.find(c.why), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("HTTP/1.1", 1), std::string::npos) << "one reply only: " << reply;
+  }
+  // A kept-alive connection's pipelined requests are each answered, in order.
+  const std::string two = RawExchange(port_, list + "\r\n" + list + "Connection: close\r\n\r\n");
+  EXPECT_NE(two.find("HTTP/1.1", 1), std::string::npos) << two;
+  EXPECT_EQ(List().body, "");
 }
 
 TEST_P(Protocol, TheLogNeverHoldsACode) {

@@ -180,6 +180,7 @@ TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
       {[](auto& o) { o.postgresConninfo = "host=/nonexistent-folder connect_timeout=2"; }, "PostgreSQL"},
       {[](auto& o) { o.host = "256.1.1.1"; }, "cannot listen"},
       {[](auto& o) { o.listSize = 0; }, "out of range"},
+      {[](auto& o) { o.webFolder = "/nonexistent-folder/web"; }, "cannot serve /nonexistent-folder/web"},
   };
   for (const auto& c : cases) {
     scores::ServerOptions o;
