@@ -6,8 +6,8 @@
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticManager.h"
 #include "cosmetics/UnlockedCosmeticScreen.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 namespace {
 

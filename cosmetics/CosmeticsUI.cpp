@@ -7,13 +7,13 @@
 
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticManager.h"
+#include "keys/Keys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/FuzzTarget.h"
+#include "highscores/HighscoreSettings.h"
 #include "online/GPGSIds.h"
-#include "online/highscores/HighscoreSettings.h"
 #include "platform/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

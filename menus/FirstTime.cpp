@@ -1,10 +1,10 @@
 // The first-run help screen and its way back to normal speed.
 #include "menus/FirstTime.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Animator.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 void FirstTime::OnFirstFrame() {
   // Someone who has finished a run before knows the game; until then every run opens with the

@@ -1,12 +1,12 @@
 // The main menu's page switching, back key and settings save.
 #include "menus/MainMenu.h"
 
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Slider.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // adds the run's payout on top.
 #include "objects/Coin.h"
 
+#include "keys/Coins.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
-#include "saved/Coins.h"
-#include "saved/Keys.h"
 
 namespace Scripts::FallingObjects {
 

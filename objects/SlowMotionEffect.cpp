@@ -1,10 +1,10 @@
 // The slow-motion look, recomputed at each step of a ramp.
 #include "objects/SlowMotionEffect.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PostProcess.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 void SlowMotionEffect::OnFirstFrame() {
   if (GameManager* manager = GameManager::Instance())

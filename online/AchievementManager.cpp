@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "cosmetics/CosmeticManager.h"
+#include "keys/Keys.h"
 #include "online/GPGSIds.h"
 #include "online/PlayGamesManager.h"
 #include "platform/core/Engine.h"
 #include "platform/services/GamesService.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "keys/Keys.h"
 #include "online/GPGSIds.h"
 #include "online/PlayGamesManager.h"
 #include "platform/core/Engine.h"
 #include "platform/services/GamesService.h"
 #include "platform/ui/Graphic.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "keys/Keys.h"
 #include "online/GPGSIds.h"
 #include "platform/core/Engine.h"
 #include "platform/services/GamesService.h"
-#include "saved/Keys.h"
 
 void PlaytimeCounter::OnCreated() {
   GPGSIds::EnsureLoaded();

@@ -8,13 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cosmetics/BackgroundSound.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platformer/PlatformerMovement.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "keys/Keys.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The rewarded advert on the death screen and its reward.
 #include "run/AdsManager.h"
 
+#include "keys/Coins.h"
+#include "keys/Keys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Selectable.h"
 #include "run/DeathScoreShower.h"
 #include "run/Money.h"
-#include "saved/Coins.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The run's coin payout and its result sentence.
 #include "run/DeathScoreShower.h"
 
+#include "keys/Coins.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 #include "run/GameManager.h"
-#include "saved/Coins.h"
-#include "saved/Keys.h"
 
 void DeathScoreShower::OnActivated() {
   GameManager* manager = GameManager::Instance();

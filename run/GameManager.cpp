@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "online/GPGSIds.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 GameManager* GameManager::Instance() {
   if (GameManager* cached = _gameManager.Get()) return cached;

@@ -3,9 +3,9 @@
 
 #include <charconv>
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 void Highscore::OnActivated() {
   // Subscribes at every activation and never leaves: an extra call only rewrites the same text.

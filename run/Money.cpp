@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 void Money::OnActivated() {
   text = GetComponent<platform::Text>();

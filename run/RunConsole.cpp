@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "online/PlayGamesManager.h"
 #include "platform/core/Engine.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 namespace {
 

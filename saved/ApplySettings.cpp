@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/RenderSettings.h"
-#include "saved/Keys.h"
 
 void ApplySettings::OnFirstFrame() {
   if (platform::GameObject* o = engine().Find("Global Volume")) {

@@ -1,9 +1,9 @@
 // Puts the stored music level on its slider whenever the slider's panel opens.
 #include "saved/MusicSlider.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
-#include "saved/Keys.h"
 
 void MusicSlider::SetSlider(platform::Slider* s) {
   slider = s;

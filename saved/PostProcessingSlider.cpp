@@ -1,9 +1,9 @@
 // Puts the stored post-processing strength on its slider whenever the slider's panel opens.
 #include "saved/PostProcessingSlider.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
-#include "saved/Keys.h"
 
 void PostProcessingSlider::SetSlider(platform::Slider* s) {
   slider = s;

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "online/GPGSIds.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 namespace {
 

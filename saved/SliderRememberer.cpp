@@ -1,9 +1,9 @@
 // The settings page's sliders, put back where the store says.
 #include "saved/SliderRememberer.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Slider.h"
-#include "saved/Keys.h"
 
 void SliderRememberer::SetSliders(platform::Slider* graphics_, platform::Slider* sfx_,
                                   platform::Slider* music_, platform::Slider* renderScale_,

@@ -1,9 +1,9 @@
 // The scene's sound mix and the stored levels it starts with.
 #include "saved/SoundManager.h"
 
+#include "keys/Keys.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 void SoundManager::OnCreated() {
   if (audioMixer == nullptr) audioMixer = engine().Service<platform::AudioMixer>();

@@ -4,9 +4,9 @@
 #include <climits>
 #include <string>
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Utf8.h"
-#include "saved/Keys.h"
 
 void StartCounter::OnCreated() {
   platform::Engine& e = engine();

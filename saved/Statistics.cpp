@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
-#include "saved/Keys.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Debug statistics.
 #include "saved/debugStuff.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
-#include "saved/Keys.h"
 
 void debugStuff::SetDeaths(int amount) {
   engine().prefs().WriteInt(saved::kDeaths, amount);

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "cosmetics/CosmeticItem.h"
+#include "highscores/HighscoreSettings.h"
 #include "online/GPGSIds.h"
 #include "online/GamesCatalogue.h"
-#include "online/highscores/HighscoreSettings.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/HeadlessAudioDevice.h"
 #include "platform/audio/OpenALAudioDevice.h"

@@ -1,29 +1,23 @@
 #!/usr/bin/env bash
-# The include graph between the game's folders: fails on a cycle, and on a folder that includes
-# another whose library its own CMake library does not link (directly or through its
-# dependencies). A folder is a directory with its own CMakeLists.txt; saved/Keys.h with
-# saved/Coins.h is a node of its own (the leaf library sparkbot_keys). platform/ is the engine
-# below every game folder.
+# The include graph between the libraries, the engine's (platform/) and the game's. A library is
+# a folder with its own CMakeLists.txt and the sparkbot_library it declares. Fails on
+#   - a cycle between folders;
+#   - an engine folder (platform/) that includes a game folder;
+#   - a file that includes a header of a library its own library does not link (directly or
+#     through its dependencies);
+#   - a library that links a library none of its files includes.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-# Every top-level folder with a CMakeLists.txt but the engine, the tests, the benchmarks and the
-# fuzz targets.
-mapfile -t GAME_DIRS < <(for d in */; do
-  d="${d%/}"
-  case "$d" in platform | tests | bench | fuzz | build | cmake) continue ;; esac
-  [ -f "$d/CMakeLists.txt" ] && echo "$d"
-done)
+# Every top-level folder holding a CMakeLists.txt at any depth but the tests, the benchmarks and
+# the fuzz targets.
+mapfile -t TOP_DIRS < <(git ls-files '*CMakeLists.txt' | grep / | cut -d/ -f1 | sort -u |
+  grep -vxE 'tests|bench|fuzz')
 
-# The node a source file belongs to, in $node.
+# The node a source file belongs to, in $node: its nearest folder with a CMakeLists.txt.
 declare -A dirnode
 node_of() {
-  local f="$1"
-  case "$f" in
-    saved/Keys.h | saved/Keys.cpp | saved/Coins.h) node=saved/Keys; return ;;
-    platform/*) node=platform; return ;;
-  esac
-  local dir="${f%/*}"
+  local dir="${1%/*}"
   if [ -z "${dirnode[$dir]+x}" ]; then
     local d="$dir"
     while [ "$d" != "${d%/*}" ] && [ ! -f "$d/CMakeLists.txt" ]; do d="${d%/*}"; done
@@ -32,36 +26,36 @@ node_of() {
   node="${dirnode[$dir]}"
 }
 
-# The library a node builds: the first sparkbot_library of its folder (sparkbot_keys for saved/Keys).
-declare -A target deps
-target_of() {
-  local n="$1"
-  [ -n "${target[$n]+x}" ] && { echo "${target[$n]}"; return; }
-  local t
-  if [ "$n" = saved/Keys ]; then
-    t=sparkbot_keys
-  elif [ "$n" = platform ]; then
-    t=platform
-  else
-    t="$(grep -oE 'sparkbot_library\([a-z_]+' "$n/CMakeLists.txt" | head -1 | sed 's/sparkbot_library(//')"
-  fi
-  target[$n]="$t"
-  echo "$t"
-}
-
-# DEPS of every sparkbot_library in the game folders' CMakeLists.
+# Every sparkbot_library and program: its folder (target -> node; node -> its first library) and
+# the sparkbot_ libraries it links; the sources of each program (file -> target).
+declare -A target nodeof deps filetarget
 while IFS= read -r cm; do
-  text="$(tr '\n' ' ' <"$cm")"
-  while [[ "$text" =~ sparkbot_library\(([a-z_]+)([^\)]*)\) ]]; do
+  dir="${cm%/CMakeLists.txt}"
+  text="$(sed 's/#.*//' "$cm" | tr '\n' ' ')"
+  while [[ "$text" =~ (sparkbot_library|add_executable|target_link_libraries)\(([a-z_-]+)([^\)]*)\) ]]; do
     whole="${BASH_REMATCH[0]}"
-    name="${BASH_REMATCH[1]}"
-    body="${BASH_REMATCH[2]}"
-    list=""
-    if [[ "$body" =~ DEPS(.*) ]]; then list="${BASH_REMATCH[1]}"; fi
-    deps[$name]="$(tr ' ' '\n' <<<"$list" | grep -E '^sparkbot_' | tr '\n' ' ')"
+    kind="${BASH_REMATCH[1]}"
+    name="${BASH_REMATCH[2]}"
+    body="${BASH_REMATCH[3]}"
     text="${text#*"$whole"}"
+    case "$kind" in
+      sparkbot_library)
+        list=""
+        if [[ "$body" =~ DEPS(.*) ]]; then list="${BASH_REMATCH[1]}"; fi
+        deps[$name]+="$(tr ' ' '\n' <<<"$list" | grep -E '^sparkbot_' | tr '\n' ' ')"
+        [ -z "${target[$dir]+x}" ] && target[$dir]="$name"
+        nodeof[$name]="$dir"
+        ;;
+      add_executable)
+        nodeof[$name]="$dir"
+        for src in $body; do filetarget[$dir/$src]="$name"; done
+        ;;
+      target_link_libraries)
+        deps[$name]+="$(tr ' ' '\n' <<<"$body" | grep -E '^sparkbot_' | tr '\n' ' ')"
+        ;;
+    esac
   done
-done < <(find "${GAME_DIRS[@]}" -name CMakeLists.txt 2>/dev/null | sort)
+done < <(find "${TOP_DIRS[@]}" -name CMakeLists.txt 2>/dev/null | sort)
 
 # Whether library $1 reaches library $2 through its DEPS.
 declare -A reach
@@ -80,7 +74,7 @@ reaches() {
 
 status=0
 edges=""
-declare -A seen
+declare -A seen linked
 while IFS=: read -r f inc; do
   inc="${inc#\#include \"}"
   inc="${inc%\"}"
@@ -89,24 +83,44 @@ while IFS=: read -r f inc; do
   from="$node"
   node_of "$inc"
   to="$node"
-  [ "$from" = "$to" ] || [ "$to" = platform ] && continue
-  [ -n "${seen[$from>$to]+x}" ] && continue
-  seen[$from>$to]=1
+  [ "$from" = "$to" ] && continue
+  tf="${filetarget[$f]:-${target[$from]:-}}"
+  tt="${target[$to]:-}"
+  linked[$tf>$to]=1
+  [ -n "${seen[$tf>$from>$to]+x}" ] && continue
+  seen[$tf>$from>$to]=1
   edges+="$from $to"$'\n'
-  tf="$(target_of "$from")"
-  tt="$(target_of "$to")"
+  if [[ "$from" == platform/* && "$to" != platform/* ]]; then
+    echo "check-includes: $f includes $inc: the engine includes none of the game's folders"
+    status=1
+  fi
   [ -n "$tf" ] && [ -n "$tt" ] || continue
   if [ "$tf" != "$tt" ] && ! reaches "$tf" "$tt"; then
     echo "check-includes: $f includes $inc, but $tf does not link $tt"
     status=1
   fi
-done < <(git ls-files "${GAME_DIRS[@]}" | grep -E '\.(h|cpp)$' | xargs grep -HoE '^#include "[a-z]+/[^"]+"')
+done < <(git ls-files "${TOP_DIRS[@]}" | grep -E '\.(h|cpp)$' | xargs grep -HoE '^#include "[a-z]+/[^"]+"')
+
+# A library or program that links a library it never includes: the link is either stale or
+# stands in for a missing one further down.
+for name in "${!deps[@]}"; do
+  n="${nodeof[$name]:-}"
+  [ -n "$n" ] || continue
+  for d in ${deps[$name]}; do
+    dn="${nodeof[$d]:-}"
+    [ -n "$dn" ] && [ "$dn" != "$n" ] || continue
+    if [ -z "${linked[$name>$dn]+x}" ]; then
+      echo "check-includes: $name links $d, but none of its files includes one of $dn/"
+      status=1
+    fi
+  done
+done
 
 # A cycle between folders: tsort names the folders on it.
 if ! out="$(printf '%s' "$edges" | tsort 2>&1 >/dev/null)"; then
-  echo "check-includes: the game folders include each other in a cycle:"
+  echo "check-includes: the folders include each other in a cycle:"
   grep -v 'input contains a loop' <<<"$out" | sed 's/^tsort: /  /'
   status=1
 fi
-[ "$status" = 0 ] && echo "check-includes: no cycle between the game folders; every include is linked"
+[ "$status" = 0 ] && echo "check-includes: no cycle between the folders; every include is linked, every link included"
 exit "$status"

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/common/GoalMain.h"
+#include "keys/Keys.h"
 #include "objects/CandyBehaviour.h"
 #include "objects/FoodSpawner.h"
 #include "platform/core/Engine.h"
@@ -35,7 +36,6 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/endless/EndlessArena.h"
 

@@ -12,7 +12,7 @@
 #include "bench/common/GoalMain.h"
 #include "objects/FoodSpawner.h"
 #include "platform/core/Engine.h"
-#include "platform/store/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 #include "run/GameManager.h"
 #include "scenes/Game.h"
 #include "scenes/endless/EndlessArena.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/Autoplayer.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/input/InputSystem.h"
-#include "platform/store/PreferenceStore.h"
 #include "platform/ui/UiCommands.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/store/ResourceStore.h"
+#include "platform/core/ResourceStore.h"
 
 namespace platform {
 

@@ -28,13 +28,13 @@
 #include "platform/core/GameScript.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Random.h"
+#include "platform/core/ResourceStore.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Template.h"
-#include "platform/store/PreferenceStore.h"
-#include "platform/store/ResourceStore.h"
 
 namespace platform {
 

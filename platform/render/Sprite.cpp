@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/store/ResourceStore.h"
+#include "platform/core/ResourceStore.h"
 
 namespace platform {
 

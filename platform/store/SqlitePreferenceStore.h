@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "platform/store/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "highscores/Highscores.h"
+#include "highscores/UploadNewHighscore.h"
+#include "keys/Keys.h"
 #include "online/PlayGamesLeaderboard.h"
-#include "online/highscores/Highscores.h"
-#include "online/highscores/UploadNewHighscore.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/render/Animator.h"
 #include "platform/render/RenderSettings.h"
@@ -23,7 +24,6 @@
 #include "run/NewBestText.h"
 #include "run/PlayerExplosion.h"
 #include "run/ScoreText.h"
-#include "saved/Keys.h"
 #include "scenes/endless/DeathScreenAdvert.h"
 #include "scenes/endless/EndlessArena.h"
 #include "scenes/kit/Kit.h"

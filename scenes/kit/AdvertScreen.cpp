@@ -5,9 +5,9 @@
 
 #include "cosmetics/CosmeticItem.h"
 #include "cosmetics/CosmeticManager.h"
+#include "keys/Keys.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/EventSystem.h"
-#include "saved/Keys.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "keys/Keys.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Engine.h"
 #include "platform/render/RenderSettings.h"
-#include "saved/Keys.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot::ui {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "keys/Keys.h"
 #include "menus/EnableScreentimeout.h"
 #include "menus/LinkUrl.h"
 #include "menus/MainMenu.h"
@@ -27,7 +28,6 @@
 #include "run/Highscore.h"
 #include "run/Money.h"
 #include "saved/ApplySettings.h"
-#include "saved/Keys.h"
 #include "saved/LoadingScreenShitInTheStartYouKnow.h"
 #include "saved/ResetSaveStore.h"
 #include "saved/StartCounter.h"

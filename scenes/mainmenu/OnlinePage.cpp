@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "online/highscores/DisplayHighscores.h"
-#include "online/highscores/HighscoreStatus.h"
-#include "online/highscores/Highscores.h"
-#include "online/highscores/Username.h"
+#include "highscores/DisplayHighscores.h"
+#include "highscores/HighscoreStatus.h"
+#include "highscores/Highscores.h"
+#include "highscores/Username.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "scenes/kit/Kit.h"

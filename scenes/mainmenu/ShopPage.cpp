@@ -9,6 +9,7 @@
 #include "cosmetics/CosmeticsUI.h"
 #include "cosmetics/PlayBRoll.h"
 #include "cosmetics/UnlockedCosmeticScreen.h"
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -16,7 +17,6 @@
 #include "platform/render/Video.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/SelectOnOpen.h"
-#include "saved/Keys.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "highscores/HighscoreSettings.h"
 #include "online/GPGSIds.h"
-#include "online/highscores/HighscoreSettings.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/core/Engine.h"

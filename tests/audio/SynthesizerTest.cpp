@@ -11,7 +11,7 @@
 #include "Signal.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/core/Log.h"
-#include "platform/store/ResourceStore.h"
+#include "platform/core/ResourceStore.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The headless game world of the tests.
 #include "tests/common/GameFixture.h"
 
+#include "keys/Keys.h"
 #include "objects/FoodSpawner.h"
 #include "online/GPGSIds.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiCommands.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/Scenes.h"
 #include "tests/common/ClassWideState.h"

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/services/RecordingGamesService.h"
-#include "platform/store/PreferenceStore.h"
 #include "platform/ui/EventSystem.h"
 #include "run/GameManager.h"
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
-#include "platform/store/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 #include "tests/common/Picture.h"
 
 namespace sparkbot::test {

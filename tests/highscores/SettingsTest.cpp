@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "online/highscores/HighscoreStatus.h"
+#include "highscores/HighscoreStatus.h"
 #include "server/ScoreServer.h"
 #include "tests/highscores/TableFixture.h"
 

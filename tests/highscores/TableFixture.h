@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "online/highscores/DisplayHighscores.h"
-#include "online/highscores/HighscoreSettings.h"
-#include "online/highscores/Highscores.h"
-#include "online/highscores/UploadNewHighscore.h"
+#include "highscores/DisplayHighscores.h"
+#include "highscores/HighscoreSettings.h"
+#include "highscores/Highscores.h"
+#include "highscores/UploadNewHighscore.h"
+#include "keys/Keys.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Graphic.h"
-#include "saved/Keys.h"
 #include "tests/core/EngineFixture.h"
 #include "tests/net/StubServer.h"
 

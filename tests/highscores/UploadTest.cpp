@@ -2,7 +2,7 @@
 // that are not names, and the log lines.
 #include <string>
 
-#include "online/highscores/Username.h"
+#include "highscores/Username.h"
 #include "platform/ui/InputField.h"
 #include "run/GameManager.h"
 #include "tests/highscores/TableFixture.h"

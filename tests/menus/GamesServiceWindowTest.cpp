@@ -15,13 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "online/GPGSIds.h"
 #include "online/PlayGamesManager.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/services/LocalGamesService.h"
 #include "platform/ui/UiCommands.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/services/GamesServiceScreens.h"
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "menus/MainMenu.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiCommands.h"
 #include "player/PauseMenu.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "tests/common/GameFixture.h"
 

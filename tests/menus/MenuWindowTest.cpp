@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "platform/ui/UiCommands.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "tests/common/WindowShot.h"
 

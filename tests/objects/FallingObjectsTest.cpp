@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ObjectsFixture.h"
+#include "keys/Keys.h"
 #include "platform/input/InputDevice.h"
 #include "platform/render/SpriteRenderer.h"
-#include "saved/Keys.h"
 
 namespace sparkbot::test {
 namespace {

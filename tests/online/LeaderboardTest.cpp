@@ -2,7 +2,7 @@
 // upload button's rule, the run's reports on activation, and what a signed-out player sees.
 #include <gtest/gtest.h>
 
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 #include "tests/online/OnlineFixture.h"
 
 namespace sparkbot::test {

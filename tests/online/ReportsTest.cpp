@@ -1,13 +1,13 @@
 // The achievement queue's reports and the play-time board, with a recording service.
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "online/AchievementManager.h"
 #include "online/GPGSIds.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/services/RecordingGamesService.h"
-#include "saved/Keys.h"
 #include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {

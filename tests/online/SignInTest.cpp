@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "cosmetics/CosmeticItem.h"
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 #include "tests/online/OnlineFixture.h"
 
 namespace sparkbot::test {

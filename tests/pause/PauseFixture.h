@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "objects/FoodSpawner.h"
 #include "online/PlayGamesManager.h"
 #include "online/PlaytimeCounter.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/Selectable.h"
 #include "player/PauseMenu.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/endless/Endless.h"
 #include "scenes/endless/EndlessArena.h"

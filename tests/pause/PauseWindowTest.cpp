@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "platform/input/InputSystem.h"
 #include "platform/services/LocalAdService.h"
 #include "platform/ui/Graphic.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 #include "tests/common/WindowShot.h"
 
 namespace sparkbot::test {

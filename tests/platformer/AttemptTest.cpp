@@ -2,10 +2,10 @@
 // only when beaten), and the pause, which stops time and takes no jumps.
 #include <string>
 
+#include "keys/Keys.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
 #include "platformer/PlatformerRun.h"
-#include "saved/Keys.h"
 #include "tests/platformer/PlatformerFixture.h"
 
 namespace sparkbot::test {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -22,7 +23,6 @@
 #include "run/GameManager.h"
 #include "run/LoadAdvertisement.h"
 #include "run/Money.h"
-#include "saved/Keys.h"
 
 namespace sparkbot::test {
 namespace {

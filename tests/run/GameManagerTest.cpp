@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "RunFixture.h"
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 
 namespace sparkbot::test {
 namespace {

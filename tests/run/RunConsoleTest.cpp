@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RunFixture.h"
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 
 namespace sparkbot::test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/store/PreferenceStore.h"
+#include "keys/Keys.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/ui/Selectable.h"
-#include "saved/Keys.h"
 #include "scenes/Game.h"
 #include "scenes/kit/UiBuild.h"
 #include "scenes/mainmenu/ShopPage.h"

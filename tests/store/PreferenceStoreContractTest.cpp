@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/store/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "tests/store/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/store/ResourceStore.h"
+#include "platform/core/ResourceStore.h"
 #include "tests/store/TempFolder.h"
 
 namespace {

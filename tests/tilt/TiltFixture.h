@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/core/Screen.h"
 #include "platform/input/InputSystem.h"
-#include "platform/store/PreferenceStore.h"
 #include "tests/common/GameFixture.h"
 
 namespace sparkbot::test {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 #include "tests/common/WindowShot.h"
 
 namespace sparkbot::test {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "keys/Keys.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/UiCommands.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 #include "tests/common/WindowShot.h"
 
 namespace sparkbot::test {

@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/ResourceStore.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TextLines.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/render/gl/GlyphCache.h"
 #include "platform/render/gl/ProgramCache.h"
 #include "platform/render/gl/RasterCache.h"
-#include "platform/store/ResourceStore.h"
 
 namespace platform {
 

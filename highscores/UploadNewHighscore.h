@@ -2,7 +2,7 @@
 // ties or beats the stored highscore under the stored name, then stores it as the record.
 #pragma once
 
-#include "online/highscores/Highscores.h"
+#include "highscores/Highscores.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "online/highscores/DisplayHighscores.h"
-#include "online/highscores/Highscores.h"
+#include "highscores/DisplayHighscores.h"
+#include "highscores/Highscores.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
 

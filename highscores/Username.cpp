@@ -1,11 +1,11 @@
 // The name field.
-#include "online/highscores/Username.h"
+#include "highscores/Username.h"
 
-#include "online/highscores/Highscores.h"
+#include "highscores/Highscores.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Utf8.h"
 #include "platform/ui/InputField.h"
-#include "saved/Keys.h"
 
 void Username::OnCreated() {
   usernameText = GetComponent<platform::InputField>();

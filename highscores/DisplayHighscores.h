@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "online/highscores/Highscores.h"
+#include "highscores/Highscores.h"
 #include "platform/core/GameScript.h"
 #include "platform/core/Ref.h"
 

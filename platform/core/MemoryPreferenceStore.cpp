@@ -1,5 +1,5 @@
 // The in-memory preference store.
-#include "platform/store/PreferenceStore.h"
+#include "platform/core/PreferenceStore.h"
 
 #include <utility>
 

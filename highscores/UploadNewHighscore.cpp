@@ -1,9 +1,9 @@
 // Uploading a run's record score.
-#include "online/highscores/UploadNewHighscore.h"
+#include "highscores/UploadNewHighscore.h"
 
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "run/GameManager.h"
-#include "saved/Keys.h"
 
 void UploadNewHighscore::OnActivated() {
   GameManager* game = GameManager::Instance();

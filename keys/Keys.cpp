@@ -1,5 +1,5 @@
 // The composed key families.
-#include "saved/Keys.h"
+#include "keys/Keys.h"
 
 namespace saved {
 

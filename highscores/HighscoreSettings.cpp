@@ -1,5 +1,5 @@
 // Reading and checking the online table's address and codes.
-#include "online/highscores/HighscoreSettings.h"
+#include "highscores/HighscoreSettings.h"
 
 #include <fstream>
 #include <memory>

@@ -1,5 +1,5 @@
 // The online table's rows and their refresh.
-#include "online/highscores/DisplayHighscores.h"
+#include "highscores/DisplayHighscores.h"
 
 #include <string>
 

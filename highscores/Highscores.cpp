@@ -1,17 +1,17 @@
 // The online table's client.
-#include "online/highscores/Highscores.h"
+#include "highscores/Highscores.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "online/highscores/DisplayHighscores.h"
-#include "online/highscores/HighscoreSettings.h"
+#include "highscores/DisplayHighscores.h"
+#include "highscores/HighscoreSettings.h"
+#include "keys/Keys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Utf8.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/UrlEscape.h"
-#include "saved/Keys.h"
 
 namespace {
 

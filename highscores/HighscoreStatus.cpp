@@ -1,9 +1,9 @@
 // The status line under the online table.
-#include "online/highscores/HighscoreStatus.h"
+#include "highscores/HighscoreStatus.h"
 
 #include <cmath>
 
-#include "online/highscores/HighscoreSettings.h"
+#include "highscores/HighscoreSettings.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
 

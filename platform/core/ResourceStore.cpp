@@ -1,5 +1,5 @@
 // The resource store over assets/.
-#include "platform/store/ResourceStore.h"
+#include "platform/core/ResourceStore.h"
 
 #include <algorithm>
 #include <exception>
