@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -16,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonAsset.h"
 #include "platform/core/ResourceStore.h"
+#include "platform/core/TextFile.h"
 
 namespace platform {
 
@@ -28,12 +29,8 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kMaxLength = 60.0;       // seconds; longer clips belong in a streamed file
 constexpr std::size_t kMaxNotes = 20000;  // keeps a runaway pattern from stalling the load
 
-struct RecipeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-  throw RecipeError(path.empty() ? what : path + ": " + what);
+  FailJsonAt(path, what);
 }
 
 std::string Fmt(double v) {
@@ -42,56 +39,12 @@ std::string Fmt(double v) {
   return s.str();
 }
 
-// Reads one JSON object of a recipe, checking every key against the ones it may hold.
-class Obj {
- public:
-  Obj(const json& j, std::string path, std::initializer_list<const char*> allowed)
-      : j_(j), path_(std::move(path)) {
-    if (!j_.is_object()) Fail(path_, "must be an object");
-    for (const auto& [key, value] : j_.items()) {
-      bool known = key == "comment";
-      for (const char* a : allowed) known = known || key == a;
-      if (!known) Fail(path_, "unknown key '" + key + "'");
-    }
-  }
-
-  bool Has(const char* key) const { return j_.contains(key); }
-  const json& Raw(const char* key) const { return j_.at(key); }
-  std::string Path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
-
-  double Num(const char* key, double fallback, double lo, double hi) const {
-    if (!Has(key)) return fallback;
-    return CheckedNum(key, lo, hi);
-  }
-  double ReqNum(const char* key, double lo, double hi) const {
-    if (!Has(key)) Fail(path_, std::string("'") + key + "' is required");
-    return CheckedNum(key, lo, hi);
-  }
-  bool Bool(const char* key, bool fallback) const {
-    if (!Has(key)) return fallback;
-    if (!j_.at(key).is_boolean()) Fail(Path(key), "must be true or false");
-    return j_.at(key).get<bool>();
-  }
-  std::string Str(const char* key, const std::string& fallback) const {
-    if (!Has(key)) return fallback;
-    if (!j_.at(key).is_string()) Fail(Path(key), "must be a string");
-    return j_.at(key).get<std::string>();
-  }
-
- private:
-  double CheckedNum(const char* key, double lo, double hi) const {
-    const json& v = j_.at(key);
-    if (!v.is_number()) Fail(Path(key), "must be a number");
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi) {
-      Fail(Path(key), Fmt(d) + " is outside " + Fmt(lo) + " .. " + Fmt(hi));
-    }
-    return d;
-  }
-
-  const json& j_;
-  std::string path_;
-};
+// One JSON object of a recipe, every key checked against the ones it may hold (and "comment").
+JsonFields Obj(const json& j, std::string path, std::initializer_list<std::string_view> allowed) {
+  JsonFields o(j, std::move(path));
+  o.OnlyKeys(allowed, {"comment"});
+  return o;
+}
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 enum class FilterType { None, Lowpass, Highpass, Bandpass };
@@ -185,7 +138,7 @@ Wave ParseWave(const std::string& name, const std::string& path) {
   "wave", "freq", "note", "to", "toNote", "sweep", "sweepTime", "bend", "duty", "detune", "harmonics", \
       "vibrato", "tremolo", "envelope", "filter", "gain", "pan", "seed"
 
-void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
+void ParseVoiceInto(const JsonFields& o, Voice& v, double nyquist) {
   double maxFreq = std::min(20000.0, nyquist);
   if (o.Has("wave")) v.wave = ParseWave(o.Str("wave", ""), o.Path("wave"));
   if (o.Has("freq") && o.Has("note")) Fail(o.Path("freq"), "give either 'freq' or 'note', not both");
@@ -223,24 +176,26 @@ void ParseVoiceInto(const Obj& o, Voice& v, double nyquist) {
     if (v.wave != Wave::Sine) Fail(o.Path("harmonics"), "only a sine voice takes harmonics");
   }
   if (o.Has("vibrato")) {
-    Obj vib(o.Raw("vibrato"), o.Path("vibrato"), {"rate", "depth"});
+    const JsonFields vib = Obj(o.Raw("vibrato"), o.Path("vibrato"), {"rate", "depth"});
     v.vibRate = vib.ReqNum("rate", 0.0, 50.0);
     v.vibDepth = vib.ReqNum("depth", 0.0, 12.0);
   }
   if (o.Has("tremolo")) {
-    Obj tr(o.Raw("tremolo"), o.Path("tremolo"), {"rate", "depth"});
+    const JsonFields tr = Obj(o.Raw("tremolo"), o.Path("tremolo"), {"rate", "depth"});
     v.tremRate = tr.ReqNum("rate", 0.0, 50.0);
     v.tremDepth = tr.ReqNum("depth", 0.0, 1.0);
   }
   if (o.Has("envelope")) {
-    Obj e(o.Raw("envelope"), o.Path("envelope"), {"attack", "decay", "sustain", "release"});
+    const JsonFields e =
+        Obj(o.Raw("envelope"), o.Path("envelope"), {"attack", "decay", "sustain", "release"});
     v.env.attack = e.Num("attack", v.env.attack, 0.0, kMaxLength);
     v.env.decay = e.Num("decay", v.env.decay, 0.0, kMaxLength);
     v.env.sustain = e.Num("sustain", v.env.sustain, 0.0, 1.0);
     v.env.release = e.Num("release", v.env.release, 0.0, kMaxLength);
   }
   if (o.Has("filter")) {
-    Obj f(o.Raw("filter"), o.Path("filter"), {"type", "cutoff", "to", "q", "lfoRate", "lfoDepth"});
+    const JsonFields f =
+        Obj(o.Raw("filter"), o.Path("filter"), {"type", "cutoff", "to", "q", "lfoRate", "lfoDepth"});
     std::string type = f.Str("type", "");
     if (type == "lowpass")
       v.filter.type = FilterType::Lowpass;
@@ -516,7 +471,7 @@ void AddNote(Recipe& r, Note n, const std::string& path) {
   r.notes.push_back(n);
 }
 
-const Voice& VoiceFor(Recipe& r, const Obj& o, const std::string& key, double nyquist) {
+const Voice& VoiceFor(Recipe& r, const JsonFields& o, const std::string& key, double nyquist) {
   const json& ref = o.Raw(key.c_str());
   if (ref.is_string()) {
     auto it = r.voices.find(ref.get<std::string>());
@@ -529,7 +484,7 @@ const Voice& VoiceFor(Recipe& r, const Obj& o, const std::string& key, double ny
   return r.inlineVoices.back();
 }
 
-void ParseTrack(Recipe& r, const Obj& t, std::size_t index, double nyquist) {
+void ParseTrack(Recipe& r, const JsonFields& t, std::size_t index, double nyquist) {
   if (!t.Has("voice")) Fail(t.Path("voice"), "'voice' is required");
   if (!t.Has("pattern")) Fail(t.Path("pattern"), "'pattern' is required");
   const Voice& voice = VoiceFor(r, t, "voice", nyquist);
@@ -618,9 +573,9 @@ void ParseTrack(Recipe& r, const Obj& t, std::size_t index, double nyquist) {
 
 Recipe Parse(const json& root) {
   Recipe r;
-  Obj top(root, "",
-          {"sampleRate", "channels", "gain", "normalize", "length", "bars", "tempo", "beatsPerBar", "loop",
-           "crossfade", "voices", "layers", "tracks", "echo"});
+  const JsonFields top = Obj(root, "",
+                             {"sampleRate", "channels", "gain", "normalize", "length", "bars", "tempo",
+                              "beatsPerBar", "loop", "crossfade", "voices", "layers", "tracks", "echo"});
   r.rate = static_cast<int>(top.Num("sampleRate", 44100, 8000, 96000));
   r.channels = static_cast<int>(top.Num("channels", 1, 1, 2));
   r.gain = top.Num("gain", 1.0, 0.0, 8.0);
@@ -639,7 +594,7 @@ Recipe Parse(const json& root) {
   if (r.crossfade > 0.0 && !r.loop) Fail("crossfade", "only a loop can cross-fade");
   if (r.crossfade > r.length * 0.5 && r.loop) Fail("crossfade", "must be at most half the loop");
   if (top.Has("echo")) {
-    Obj e(top.Raw("echo"), "echo", {"delay", "feedback", "mix"});
+    const JsonFields e = Obj(top.Raw("echo"), "echo", {"delay", "feedback", "mix"});
     r.echo = true;
     r.echoDelay = e.ReqNum("delay", 0.01, 2.0);
     r.echoFeedback = e.Num("feedback", 0.3, 0.0, 0.9);
@@ -673,7 +628,7 @@ Recipe Parse(const json& root) {
     const json& list = top.Raw("layers");
     for (std::size_t i = 0; i < list.size(); ++i) {
       std::string path = "layers[" + std::to_string(i) + "]";
-      Obj l(list[i], path, {SB_VOICE_KEYS, "voice", "start", "duration"});
+      const JsonFields l = Obj(list[i], path, {SB_VOICE_KEYS, "voice", "start", "duration"});
       const Voice* voice;
       if (l.Has("voice")) {
         const json& ref = l.Raw("voice");
@@ -714,8 +669,9 @@ Recipe Parse(const json& root) {
     const json& list = top.Raw("tracks");
     for (std::size_t i = 0; i < list.size(); ++i) {
       std::string path = "tracks[" + std::to_string(i) + "]";
-      Obj t(list[i], path,
-            {"voice", "pattern", "step", "start", "repeat", "legato", "transpose", "gain", "pan", "tempo"});
+      const JsonFields t =
+          Obj(list[i], path,
+              {"voice", "pattern", "step", "start", "repeat", "legato", "transpose", "gain", "pan", "tempo"});
       ParseTrack(r, t, i, nyquist);
     }
   }
@@ -816,30 +772,13 @@ std::shared_ptr<AudioClip> Render(const Recipe& r, const std::string& name) {
   return std::make_shared<AudioClip>(name, r.channels, r.rate, std::move(buf), r.loop);
 }
 
-std::size_t LineOf(std::string_view text, std::size_t byte) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < byte && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
-  return line;
-}
-
 }  // namespace
 
 std::shared_ptr<AudioClip> SynthesizeClip(std::string_view recipe, const std::string& name,
                                           std::string& error) {
-  json root;
   try {
-    root = json::parse(recipe.begin(), recipe.end());
-  } catch (const json::parse_error& e) {
-    error = "not valid JSON near line " + std::to_string(LineOf(recipe, e.byte));
-    return nullptr;
-  } catch (const json::exception& e) {
-    // A number too big for a double ("gain": 1e999) is not a parse error but out of range.
-    error = std::string("not valid JSON: ") + e.what();
-    return nullptr;
-  }
-  try {
-    return Render(Parse(root), name);
-  } catch (const RecipeError& e) {
+    return Render(Parse(ParseJsonAsset(recipe)), name);
+  } catch (const JsonAssetError& e) {
     error = e.what();
   } catch (const json::exception& e) {
     error = std::string("malformed recipe: ") + e.what();
@@ -866,14 +805,8 @@ void ClipsFirstFrameDone() {
 }
 
 std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot read the file";
-    return nullptr;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string recipe = text.str();
+  std::string recipe;
+  if (!ReadTextFile(file, recipe, error)) return nullptr;
   const std::string name = file.stem().string();
   const std::uint64_t key = g_clipCache.Enabled() ? ClipCache::KeyOf(recipe) : 0;
   if (g_clipCache.Enabled()) {

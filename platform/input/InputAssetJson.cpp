@@ -15,11 +15,11 @@
 //
 // Unknown keys are refused rather than skipped, so a misspelt "initalStateCheck" cannot quietly
 // turn a feature off.
-#include <initializer_list>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonAsset.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/InputPath.h"
 
@@ -29,50 +29,13 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-  throw InputAssetError("input asset: " + where + (where.empty() ? "" : ": ") + what);
-}
-
-void CheckKeys(const json& object, const std::string& where, std::initializer_list<const char*> allowed) {
-  if (!object.is_object()) Fail(where, "must be an object");
-  for (const auto& [key, value] : object.items()) {
-    bool known = false;
-    for (const char* a : allowed) known = known || key == a;
-    if (!known) Fail(where, "unknown key \"" + key + "\"");
-  }
-}
-
-std::string Text(const json& object, const char* key, const std::string& where, bool required) {
-  auto it = object.find(key);
-  if (it == object.end()) {
-    if (required) Fail(where, std::string("missing \"") + key + "\"");
-    return {};
-  }
-  if (!it->is_string()) Fail(where, std::string("\"") + key + "\" must be a string");
-  std::string s = it->get<std::string>();
-  if (required && s.empty()) Fail(where, std::string("\"") + key + "\" must not be empty");
-  return s;
-}
-
-bool Flag(const json& object, const char* key, const std::string& where) {
-  auto it = object.find(key);
-  if (it == object.end()) return false;
-  if (!it->is_boolean()) Fail(where, std::string("\"") + key + "\" must be true or false");
-  return it->get<bool>();
-}
-
-const json& List(const json& object, const char* key, const std::string& where) {
-  static const json empty = json::array();
-  auto it = object.find(key);
-  if (it == object.end()) return empty;
-  if (!it->is_array()) Fail(where, std::string("\"") + key + "\" must be a list");
-  return *it;
-}
-
-void CheckPath(const std::string& path, const std::string& where) {
+// A control path field: required, and a path the input system can resolve.
+std::string PathField(const JsonFields& o, const char* key) {
+  std::string path = o.ReqName(key);
   ControlPath parsed;
   std::string error;
-  if (!ParseControlPath(path, parsed, error)) Fail(where, error);
+  if (!ParseControlPath(path, parsed, error)) o.FailAt(key, error);
+  return path;
 }
 
 std::string Quoted(const std::string& s) {
@@ -81,94 +44,83 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
-std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::exception& e) {
-    // Also a number too big for a double, which is out of range rather than a parse error.
-    Fail("", std::string("not valid JSON (") + e.what() + ")");
-  }
-  CheckKeys(root, "the asset", {"name", "maps", "controlSchemes"});
+std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view text) try {
+  const json root = ParseJsonAsset(text);
+  JsonFields top(root, "");
+  top.OnlyKeys({"name", "maps", "controlSchemes"});
 
   auto asset = std::unique_ptr<InputActionAsset>(new InputActionAsset());
-  asset->name_ = Text(root, "name", "the asset", false);
+  asset->name_ = top.Str("name", "");
 
   std::set<std::string> mapNames;
-  for (const json& m : List(root, "maps", "the asset")) {
-    const std::string where = "map " + std::to_string(asset->maps_.size() + 1);
-    CheckKeys(m, where, {"name", "id", "actions", "bindings"});
-    const std::string mapName = Text(m, "name", where, true);
-    if (!mapNames.insert(mapName).second) Fail(where, "a second map named " + Quoted(mapName));
-    auto map = std::unique_ptr<InputActionMap>(
-        new InputActionMap(asset.get(), mapName, Text(m, "id", where, false)));
-    const std::string mapWhere = "map " + Quoted(mapName);
+  for (std::size_t mi = 0; mi < top.List("maps").size(); ++mi) {
+    JsonFields m = top.Item("maps", mi);
+    m.OnlyKeys({"name", "id", "actions", "bindings"});
+    const std::string mapName = m.ReqName("name");
+    if (!mapNames.insert(mapName).second) m.Fail("a second map named " + Quoted(mapName));
+    auto map = std::unique_ptr<InputActionMap>(new InputActionMap(asset.get(), mapName, m.Str("id", "")));
 
-    for (const json& a : List(m, "actions", mapWhere)) {
-      const std::string aw = mapWhere + " action " + std::to_string(map->actions_.size() + 1);
-      CheckKeys(a, aw, {"name", "id", "kind", "control", "initialStateCheck"});
-      const std::string name = Text(a, "name", aw, true);
-      if (map->FindAction(name) != nullptr) Fail(aw, "a second action named " + Quoted(name));
-      const std::string kind = Text(a, "kind", aw, true);
+    for (std::size_t ai = 0; ai < m.List("actions").size(); ++ai) {
+      JsonFields a = m.Item("actions", ai);
+      a.OnlyKeys({"name", "id", "kind", "control", "initialStateCheck"});
+      const std::string name = a.ReqName("name");
+      if (map->FindAction(name) != nullptr) a.Fail("a second action named " + Quoted(name));
+      const std::string kind = a.ReqName("kind");
       InputActionType type;
       if (kind == "value") {
         type = InputActionType::Value;
       } else if (kind == "button") {
         type = InputActionType::Button;
       } else {
-        Fail(aw, "kind " + Quoted(kind) + " is neither \"value\" nor \"button\"");
+        a.FailAt("kind", Quoted(kind) + " is neither \"value\" nor \"button\"");
       }
-      map->actions_.push_back(std::unique_ptr<InputAction>(
-          new InputAction(map.get(), name, Text(a, "id", aw, false), type, Text(a, "control", aw, false),
-                          Flag(a, "initialStateCheck", aw))));
+      map->actions_.push_back(std::unique_ptr<InputAction>(new InputAction(
+          map.get(), name, a.Str("id", ""), type, a.Str("control", ""), a.Bool("initialStateCheck", false))));
     }
 
-    int index = 0;
-    for (const json& b : List(m, "bindings", mapWhere)) {
-      const std::string bw = mapWhere + " binding " + std::to_string(++index);
-      if (!b.is_object()) Fail(bw, "must be an object");
-      const std::string actionName = Text(b, "action", bw, true);
+    for (std::size_t bi = 0; bi < m.List("bindings").size(); ++bi) {
+      JsonFields b = m.Item("bindings", bi);
+      const std::string actionName = b.ReqName("action");
       InputAction* action = map->FindAction(actionName);
-      if (action == nullptr) Fail(bw, "names no action of the map: " + Quoted(actionName));
-      if (b.contains("composite")) {
-        CheckKeys(b, bw, {"action", "composite", "name", "id", "parts"});
+      if (action == nullptr) b.FailAt("action", "names no action of the map: " + Quoted(actionName));
+      if (b.Has("composite")) {
+        b.OnlyKeys({"action", "composite", "name", "id", "parts"});
         InputBinding composite;
         composite.isComposite = true;
-        composite.path = Text(b, "composite", bw, true);
-        composite.name = Text(b, "name", bw, false);
-        composite.id = Text(b, "id", bw, false);
+        composite.path = b.ReqName("composite");
+        composite.name = b.Str("name", "");
+        composite.id = b.Str("id", "");
         composite.action = action->name_;
-        if (composite.path != "1DAxis")
-          Fail(bw, "composite " + Quoted(composite.path) + " is not known (only \"1DAxis\")");
-        const json& parts = List(b, "parts", bw);
-        if (parts.empty()) Fail(bw, "a composite needs parts");
+        if (composite.path != "1DAxis") {
+          b.FailAt("composite", Quoted(composite.path) + " is not known (only \"1DAxis\")");
+        }
+        const std::size_t parts = b.List("parts").size();
+        if (parts == 0) b.Fail("a composite needs parts");
         map->order_.push_back({action, action->bindings_.size()});
         action->bindings_.push_back(composite);
-        for (const json& p : parts) {
-          const std::string pw = bw + " part";
-          CheckKeys(p, pw, {"name", "id", "path", "groups"});
+        for (std::size_t pi = 0; pi < parts; ++pi) {
+          JsonFields p = b.Item("parts", pi);
+          p.OnlyKeys({"name", "id", "path", "groups"});
           InputBinding part;
           part.isPartOfComposite = true;
-          part.name = Text(p, "name", pw, true);
+          part.name = p.ReqName("name");
           if (part.name != "negative" && part.name != "positive") {
-            Fail(pw, Quoted(part.name) + " is not a part of a 1DAxis (\"negative\" or \"positive\")");
+            p.FailAt("name", Quoted(part.name) + " is not a part of a 1DAxis (\"negative\" or \"positive\")");
           }
-          part.path = Text(p, "path", pw, true);
-          CheckPath(part.path, pw);
-          part.groups = Text(p, "groups", pw, false);
-          part.id = Text(p, "id", pw, false);
+          part.path = PathField(p, "path");
+          part.groups = p.Str("groups", "");
+          part.id = p.Str("id", "");
           part.action = action->name_;
           map->order_.push_back({action, action->bindings_.size()});
           action->bindings_.push_back(part);
         }
       } else {
-        CheckKeys(b, bw, {"action", "path", "groups", "name", "id"});
+        b.OnlyKeys({"action", "path", "groups", "name", "id"});
         InputBinding binding;
-        binding.path = Text(b, "path", bw, true);
-        CheckPath(binding.path, bw);
-        binding.groups = Text(b, "groups", bw, false);
-        binding.name = Text(b, "name", bw, false);
-        binding.id = Text(b, "id", bw, false);
+        binding.path = PathField(b, "path");
+        binding.groups = b.Str("groups", "");
+        binding.name = b.Str("name", "");
+        binding.id = b.Str("id", "");
         binding.action = action->name_;
         map->order_.push_back({action, action->bindings_.size()});
         action->bindings_.push_back(binding);
@@ -177,27 +129,28 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
     asset->maps_.push_back(std::move(map));
   }
 
-  for (const json& s : List(root, "controlSchemes", "the asset")) {
-    const std::string where = "control scheme " + std::to_string(asset->schemes_.size() + 1);
-    CheckKeys(s, where, {"name", "bindingGroup", "devices"});
+  for (std::size_t si = 0; si < top.List("controlSchemes").size(); ++si) {
+    JsonFields s = top.Item("controlSchemes", si);
+    s.OnlyKeys({"name", "bindingGroup", "devices"});
     InputControlScheme scheme;
-    scheme.name = Text(s, "name", where, true);
+    scheme.name = s.ReqName("name");
     if (asset->FindControlSchemeIndex(scheme.name) >= 0)
-      Fail(where, "a second scheme named " + Quoted(scheme.name));
-    scheme.bindingGroup = Text(s, "bindingGroup", where, false);
+      s.Fail("a second scheme named " + Quoted(scheme.name));
+    scheme.bindingGroup = s.Str("bindingGroup", "");
     if (scheme.bindingGroup.empty()) scheme.bindingGroup = scheme.name;
-    for (const json& d : List(s, "devices", where)) {
-      const std::string dw = where + " device";
-      CheckKeys(d, dw, {"path", "optional"});
+    for (std::size_t di = 0; di < s.List("devices").size(); ++di) {
+      JsonFields d = s.Item("devices", di);
+      d.OnlyKeys({"path", "optional"});
       InputDeviceRequirement r;
-      r.controlPath = Text(d, "path", dw, true);
-      CheckPath(r.controlPath, dw);
-      r.isOptional = Flag(d, "optional", dw);
+      r.controlPath = PathField(d, "path");
+      r.isOptional = d.Bool("optional", false);
       scheme.deviceRequirements.push_back(std::move(r));
     }
     asset->schemes_.push_back(std::move(scheme));
   }
   return asset;
+} catch (const JsonAssetError& e) {
+  throw InputAssetError(std::string("input asset: ") + e.what());
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::Parse(std::string_view text, std::string& error) {

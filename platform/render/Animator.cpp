@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonAsset.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace platform {
@@ -42,128 +43,81 @@ const AnimatorState* AnimatorController::Find(const std::string& stateName) cons
 
 namespace {
 
-bool ReadTransitions(const nlohmann::json& j, std::vector<AnimatorTransition>& out, std::string& error) {
-  if (!j.is_array()) {
-    error = "transitions must be a list";
-    return false;
+std::vector<AnimatorTransition> ReadTransitions(const JsonFields& o, const char* key) {
+  std::vector<AnimatorTransition> out;
+  for (std::size_t i = 0; i < o.List(key).size(); ++i) {
+    const JsonFields t = o.Item(key, i);
+    out.push_back({t.ReqStr("trigger"), t.ReqStr("to")});
   }
-  for (const auto& t : j) {
-    if (!t.is_object() || !t.contains("trigger") || !t["trigger"].is_string() || !t.contains("to") ||
-        !t["to"].is_string()) {
-      error = "a transition needs a \"trigger\" and a \"to\" text";
-      return false;
+  return out;
+}
+
+// A list of [x, y] pairs.
+std::vector<Vec2> ReadPairs(const JsonFields& o, const char* key) {
+  std::vector<Vec2> out;
+  const nlohmann::json& list = o.List(key);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const nlohmann::json& p = list[i];
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+      FailJsonAt(JsonPath(o.Path(key), i), "must be an [x, y] pair of numbers");
     }
-    out.push_back({t["trigger"].get<std::string>(), t["to"].get<std::string>()});
+    out.push_back({p[0].get<float>(), p[1].get<float>()});
   }
-  return true;
+  return out;
 }
 
 }  // namespace
 
 std::shared_ptr<AnimatorController> ParseAnimatorController(const std::string& name, const std::string& text,
                                                             std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return nullptr;
-  }
-  if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
-    error = "an animator controller needs a non-empty \"states\" list";
-    return nullptr;
-  }
-  auto c = std::make_shared<AnimatorController>();
-  c->name = name;
-  for (const auto& s : j["states"]) {
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-      error = "every state needs a \"name\"";
-      return nullptr;
+  return ReadJsonAsset(error, [&] {
+    const nlohmann::json root = ParseJsonAsset(text);
+    const JsonFields top(root, "");
+    if (top.List("states").empty()) top.FailAt("states", "an animator controller needs at least one state");
+    auto c = std::make_shared<AnimatorController>();
+    c->name = name;
+    for (std::size_t i = 0; i < top.List("states").size(); ++i) {
+      const JsonFields s = top.Item("states", i);
+      AnimatorState st;
+      st.name = s.ReqStr("name");
+      if (c->Find(st.name) != nullptr) s.FailAt("name", "state \"" + st.name + "\" is defined twice");
+      st.frames = s.Strings("frames");
+      st.fps = static_cast<float>(s.PositiveNum("fps", st.fps, std::numeric_limits<float>::max()));
+      st.loop = s.Bool("loop", st.loop);
+      st.next = s.Str("next", "");
+      st.transitions = ReadTransitions(s, "transitions");
+      st.offsets = ReadPairs(s, "offsets");
+      st.scales = ReadPairs(s, "scales");
+      c->states.push_back(std::move(st));
     }
-    AnimatorState st;
-    st.name = s["name"].get<std::string>();
-    if (c->Find(st.name) != nullptr) {
-      error = "state \"" + st.name + "\" is defined twice";
-      return nullptr;
-    }
-    if (s.contains("frames")) {
-      if (!s["frames"].is_array()) {
-        error = "state \"" + st.name + "\": frames must be a list of sprite names";
-        return nullptr;
+    c->anyState = ReadTransitions(top, "anyState");
+    c->defaultState = top.Str("default", "");
+    // Every name a controller points at must exist, or a trigger would lead nowhere at run time.
+    auto check = [&](const std::string& target, const std::string& path) {
+      if (!target.empty() && c->Find(target) == nullptr) {
+        FailJsonAt(path, "names the unknown state \"" + target + "\"");
       }
-      for (const auto& f : s["frames"]) {
-        if (!f.is_string()) {
-          error = "state \"" + st.name + "\": frames must be a list of sprite names";
-          return nullptr;
-        }
-        st.frames.push_back(f.get<std::string>());
-      }
-    }
-    if (s.contains("fps")) {
-      if (!s["fps"].is_number() || !(s["fps"].get<double>() > 0.0) ||
-          !std::isfinite(s["fps"].get<double>())) {
-        error = "state \"" + st.name + "\": fps must be a positive number";
-        return nullptr;
-      }
-      st.fps = s["fps"].get<float>();
-    }
-    if (s.contains("loop")) st.loop = s["loop"].is_boolean() && s["loop"].get<bool>();
-    if (s.contains("next") && s["next"].is_string()) st.next = s["next"].get<std::string>();
-    if (s.contains("transitions") && !ReadTransitions(s["transitions"], st.transitions, error)) {
-      error = "state \"" + st.name + "\": " + error;
-      return nullptr;
-    }
-    if (s.contains("offsets") && s["offsets"].is_array()) {
-      for (const auto& o : s["offsets"]) {
-        if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
-          error = "state \"" + st.name + "\": offsets must be [x, y] pairs";
-          return nullptr;
-        }
-        st.offsets.push_back({o[0].get<float>(), o[1].get<float>()});
+    };
+    check(c->defaultState, "default");
+    for (std::size_t i = 0; i < c->anyState.size(); ++i)
+      check(c->anyState[i].to, JsonPath("anyState", i) + ".to");
+    for (std::size_t i = 0; i < c->states.size(); ++i) {
+      const AnimatorState& st = c->states[i];
+      const std::string path = JsonPath("states", i);
+      check(st.next, path + ".next");
+      for (std::size_t k = 0; k < st.transitions.size(); ++k) {
+        check(st.transitions[k].to, JsonPath(path + ".transitions", k) + ".to");
       }
     }
-    if (s.contains("scales") && s["scales"].is_array()) {
-      for (const auto& o : s["scales"]) {
-        if (!o.is_array() || o.size() != 2 || !o[0].is_number() || !o[1].is_number()) {
-          error = "state \"" + st.name + "\": scales must be [x, y] pairs";
-          return nullptr;
-        }
-        st.scales.push_back({o[0].get<float>(), o[1].get<float>()});
-      }
-    }
-    c->states.push_back(std::move(st));
-  }
-  if (j.contains("anyState") && !ReadTransitions(j["anyState"], c->anyState, error)) return nullptr;
-  if (j.contains("default") && j["default"].is_string()) c->defaultState = j["default"].get<std::string>();
-  // Every name a controller points at must exist, or a trigger would lead nowhere at run time.
-  auto check = [&](const std::string& target, const std::string& where) {
-    if (!target.empty() && c->Find(target) == nullptr) {
-      error = where + " names the unknown state \"" + target + "\"";
-      return false;
-    }
-    return true;
-  };
-  if (!check(c->defaultState, "\"default\"")) return nullptr;
-  for (const auto& t : c->anyState) {
-    if (!check(t.to, "an anyState transition")) return nullptr;
-  }
-  for (const auto& st : c->states) {
-    if (!check(st.next, "state \"" + st.name + "\"'s next")) return nullptr;
-    for (const auto& t : st.transitions) {
-      if (!check(t.to, "a transition of \"" + st.name + "\"")) return nullptr;
-    }
-  }
-  return c;
+    return c;
+  });
 }
 
 std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::filesystem::path& file,
                                                                std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseAnimatorController(file.stem().string(), ss.str(), error);
+  std::string text;
+  if (!ReadTextFile(file, text, error)) return nullptr;
+  return ParseAnimatorController(file.stem().string(), text, error);
 }
 
 void Animator::SetTrigger(const std::string& trigger) {

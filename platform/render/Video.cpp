@@ -2,12 +2,12 @@
 #include "platform/render/Video.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonAsset.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/SpriteRenderer.h"
 
 namespace platform {
@@ -19,45 +19,23 @@ constexpr double kMaxVideoFps = 1000.0;
 
 std::shared_ptr<VideoClip> ParseVideoClip(const std::string& name, const std::string& text,
                                           std::string& error) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    error = "not a JSON object";
-    return nullptr;
-  }
-  if (!j.contains("frames") || !j["frames"].is_array() || j["frames"].empty()) {
-    error = "a video clip needs a non-empty \"frames\" list";
-    return nullptr;
-  }
-  auto clip = std::make_shared<VideoClip>();
-  clip->name = name;
-  for (const auto& f : j["frames"]) {
-    if (!f.is_string()) {
-      error = "frames must be sprite names";
-      return nullptr;
-    }
-    clip->frames.push_back(f.get<std::string>());
-  }
-  if (j.contains("fps")) {
+  return ReadJsonAsset(error, [&] {
+    const nlohmann::json root = ParseJsonAsset(text);
+    const JsonFields top(root, "");
+    auto clip = std::make_shared<VideoClip>();
+    clip->name = name;
+    clip->frames = top.Strings("frames");
+    if (clip->frames.empty()) top.FailAt("frames", "a video clip needs at least one frame");
     // A float holds the rate: beyond these bounds it would overflow or make a clip of endless length.
-    const double fps = j["fps"].is_number() ? j["fps"].get<double>() : 0.0;
-    if (!(fps >= kMinVideoFps && fps <= kMaxVideoFps)) {
-      error = "fps must be a number from 0.01 to 1000";
-      return nullptr;
-    }
-    clip->fps = static_cast<float>(fps);
-  }
-  return clip;
+    clip->fps = static_cast<float>(top.Num("fps", clip->fps, kMinVideoFps, kMaxVideoFps));
+    return clip;
+  });
 }
 
 std::shared_ptr<VideoClip> LoadVideoClipFile(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return nullptr;
-  }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseVideoClip(file.stem().string(), ss.str(), error);
+  std::string text;
+  if (!ReadTextFile(file, text, error)) return nullptr;
+  return ParseVideoClip(file.stem().string(), text, error);
 }
 
 void VideoPlayer::SetClip(std::shared_ptr<VideoClip> clip) {

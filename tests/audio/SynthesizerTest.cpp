@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"negative duration", R"({"layers":[{"freq":440,"duration":-1}]})",
                   "layers[0].duration: -1 is outside"},
         BadRecipe{"typo in a key", R"({"layers":[{"freq":440,"duration":0.1,"envelope":{"atack":0.1}}]})",
-                  "layers[0].envelope: unknown key 'atack'"},
+                  "layers[0].envelope: unknown key \"atack\""},
         BadRecipe{"number as text", R"({"layers":[{"freq":"440","duration":0.1}]})",
                   "layers[0].freq: must be a number"},
         BadRecipe{"sample rate", R"({"sampleRate":1000,"layers":[{"freq":440,"duration":0.1}]})",

@@ -96,8 +96,16 @@ TEST_F(CosmeticsTest, BrokenItemFilesAreLoggedAndSkippedWhileTheRestLoad) {
   Frame();
   // Four failed, so of the one left only order 0 fits.
   EXPECT_EQ(Names(*m), (std::vector<std::string>{"a"}));
-  for (const char* file : {"b.json", "c.json", "d.json", "e.json"}) {
+  // Each line names the file and the field at fault.
+  const std::pair<const char*, const char*> broken[] = {
+      {"b.json", "not valid JSON near line 1"},
+      {"c.json", "menuOrder: must be a whole number"},
+      {"d.json", "cosmetic.frames: an animation clip needs at least one frame"},
+      {"e.json", "price: 5000000000 is outside -2147483648 .. 2147483647"},
+  };
+  for (const auto& [file, reason] : broken) {
     EXPECT_TRUE(Logged(std::string("could not load asset ") + file)) << file;
+    EXPECT_TRUE(Logged(reason)) << file;
   }
 }
 
