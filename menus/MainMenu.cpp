@@ -6,20 +6,11 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Pages.h"
 #include "platform/ui/Slider.h"
 
-namespace {
-
-bool Shown(const platform::Ref<platform::GameObject>& page) {
-  platform::GameObject* o = page.Get();
-  return o != nullptr && o->ActiveInHierarchy();
-}
-
-void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
-  if (platform::GameObject* o = page.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+using platform::Show;
+using platform::Shown;
 
 MainMenu::MainMenu() = default;
 MainMenu::~MainMenu() = default;

@@ -1,15 +1,10 @@
 // The first run's timed instructions.
 #include "menus/Tutorial.h"
 
+#include "platform/ui/Pages.h"
 #include "run/GameManager.h"
 
-namespace {
-
-void Show(platform::Ref<platform::GameObject>& item, bool shown) {
-  if (platform::GameObject* o = item.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+using platform::Show;
 
 void Tutorial::OnActivated() {
   GameManager* manager = GameManager::Instance();

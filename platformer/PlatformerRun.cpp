@@ -14,13 +14,12 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Pages.h"
 #include "platformer/PlatformerMovement.h"
 
-namespace {
+using platform::Show;
 
-void Show(const platform::Ref<platform::GameObject>& o, bool shown) {
-  if (platform::GameObject* g = o.Get()) g->SetActive(shown);
-}
+namespace {
 
 std::string Seconds(float s) {
   char buf[32];

@@ -8,21 +8,12 @@
 #include "keys/Keys.h"
 #include "online/PlaytimeCounter.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Pages.h"
 #include "platform/ui/Slider.h"
 #include "run/GameManager.h"
 
-namespace {
-
-bool Shown(const platform::Ref<platform::GameObject>& page) {
-  platform::GameObject* o = page.Get();
-  return o != nullptr && o->ActiveInHierarchy();
-}
-
-void Show(const platform::Ref<platform::GameObject>& page, bool shown) {
-  if (platform::GameObject* o = page.Get()) o->SetActive(shown);
-}
-
-}  // namespace
+using platform::Show;
+using platform::Shown;
 
 PauseMenu::PauseMenu() = default;
 PauseMenu::~PauseMenu() = default;
@@ -116,7 +107,7 @@ void PauseMenu::SlowDown() {
 
 void PauseMenu::ResumeWithoutSpeedChange() {
   for (auto* page : {&UISettings, &pauseBackground, &quitConfirm, &pauseMenuUI, &restartConfirm}) {
-    if (platform::GameObject* o = page->Get()) o->SetActive(false);
+    Show(*page, false);
   }
   GameIsPaused = false;
   if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);

@@ -542,33 +542,33 @@ std::string SqlitePreferenceStore::ReadString(const std::string& key, const std:
   return v != nullptr ? std::move(*v) : defaultValue;
 }
 
-// Each write is its own autocommit transaction: when step returns, the commit is in the WAL.
 bool SqlitePreferenceStore::WriteInt(const std::string& key, int value) {
-  if (!ReadyToWrite()) return Refused("save", key);
-  ResetOnExit reset{upsert_};
-  BindKey(upsert_, key);
-  sqlite3_bind_int(upsert_, 2, kIntType);
-  sqlite3_bind_int(upsert_, 3, value);
-  reportedKeys_.erase(key);
-  return Finish(sqlite3_step(upsert_), "save", key);
+  return Upsert(key, value);
 }
 
 bool SqlitePreferenceStore::WriteFloat(const std::string& key, float value) {
-  if (!ReadyToWrite()) return Refused("save", key);
-  ResetOnExit reset{upsert_};
-  BindKey(upsert_, key);
-  sqlite3_bind_int(upsert_, 2, kFloatType);
-  sqlite3_bind_double(upsert_, 3, static_cast<double>(value));
-  reportedKeys_.erase(key);
-  return Finish(sqlite3_step(upsert_), "save", key);
+  return Upsert(key, value);
 }
 
 bool SqlitePreferenceStore::WriteString(const std::string& key, const std::string& value) {
+  return Upsert(key, value);
+}
+
+// Each write is its own autocommit transaction: when step returns, the commit is in the WAL.
+bool SqlitePreferenceStore::Upsert(const std::string& key, const Value& value) {
   if (!ReadyToWrite()) return Refused("save", key);
   ResetOnExit reset{upsert_};
   BindKey(upsert_, key);
-  sqlite3_bind_int(upsert_, 2, kStringType);
-  BindText(upsert_, 3, value);
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_int(upsert_, 2, kIntType);
+    sqlite3_bind_int(upsert_, 3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    sqlite3_bind_int(upsert_, 2, kFloatType);
+    sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
+  } else {
+    sqlite3_bind_int(upsert_, 2, kStringType);
+    BindText(upsert_, 3, std::get<std::string>(value));
+  }
   reportedKeys_.erase(key);
   return Finish(sqlite3_step(upsert_), "save", key);
 }

@@ -72,6 +72,8 @@ class SqlitePreferenceStore : public PreferenceStore {
   void Detach();
   // Before a write: a store that is not open for writing tries to be, once per write.
   bool ReadyToWrite();
+  // The one write of a value of any kind, with its kind beside it.
+  bool Upsert(const std::string& key, const Value& value);
   // After a write's step: true when it was done; otherwise notes and logs why.
   bool Finish(int rc, const std::string& what, const std::string& key);
   // Logs a write that could not be done, with problem_; returns false.

@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/TreeDump.h"
 
 namespace {
 
@@ -30,11 +31,8 @@ const char* const kRunOf25 =
     "console damage\n";              // 13
 
 // The text of the object at a tree line, and whether it is shown.
-std::string TextOf(const nlohmann::json& line) {
-  for (const auto& c : line["tree"]["components"]) {
-    if (c["type"] == "Text") return c["text"];
-  }
-  return "<no text>";
+std::string TextAt(const nlohmann::json& line) {
+  return sparkbot::test::TextOf(line["tree"]);
 }
 bool Shown(const nlohmann::json& line) {
   return line.contains("tree") && line["tree"]["active"] == true;
@@ -76,15 +74,15 @@ TEST(AdvertEndToEnd, AWatchedAdvertPaysTheRunsCoinsAgain) {
   ASSERT_GE(caught, 0);
 
   EXPECT_FALSE(Shown(r.Line(14))) << "the advert takes a moment to load";
-  EXPECT_EQ(TextOf(r.Line(16)), Sentence(caught + 2));
-  EXPECT_EQ(TextOf(r.Line(17)), std::to_string(40 + caught + 2));
+  EXPECT_EQ(TextAt(r.Line(16)), Sentence(caught + 2));
+  EXPECT_EQ(TextAt(r.Line(17)), std::to_string(40 + caught + 2));
   EXPECT_TRUE(Shown(r.Line(18)));
-  EXPECT_EQ(TextOf(r.Line(21)), "Skip in 2");
+  EXPECT_EQ(TextAt(r.Line(21)), "Skip in 2");
   EXPECT_FALSE(Shown(r.Line(22))) << "pressed: one load, one chance";
-  EXPECT_EQ(TextOf(r.Line(24)), "Reward earned");
+  EXPECT_EQ(TextAt(r.Line(24)), "Reward earned");
 
-  EXPECT_EQ(TextOf(r.Line(27)), Sentence(caught + 4));
-  EXPECT_EQ(TextOf(r.Line(28)), std::to_string(40 + caught + 4));
+  EXPECT_EQ(TextAt(r.Line(27)), Sentence(caught + 4));
+  EXPECT_EQ(TextAt(r.Line(28)), std::to_string(40 + caught + 4));
   EXPECT_EQ(Value(r.Line(29)), 40 + caught + 4);
   EXPECT_EQ(Value(r.Line(30)), 102) << "the reward is not counted as earned by a run";
   EXPECT_FALSE(Shown(r.Line(31)));
@@ -112,8 +110,8 @@ TEST(AdvertEndToEnd, ASkippedAdvertAndACompletionForAnotherPlacementPayNothing) 
                                   "log grep completed\n");                               // 26
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 3000);
   const int caught = Value(r.Line(11)) - 40;
-  EXPECT_EQ(TextOf(r.Line(21)), Sentence(caught + 2));
-  EXPECT_EQ(TextOf(r.Line(22)), std::to_string(40 + caught + 2));
+  EXPECT_EQ(TextAt(r.Line(21)), Sentence(caught + 2));
+  EXPECT_EQ(TextAt(r.Line(22)), std::to_string(40 + caught + 2));
   EXPECT_EQ(Value(r.Line(23)), 40 + caught + 2);
   EXPECT_EQ(Value(r.Line(24)), 102);
   EXPECT_FALSE(Shown(r.Line(25))) << "a skipped advert is not offered again";

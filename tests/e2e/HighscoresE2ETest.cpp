@@ -10,7 +10,8 @@
 #include <mutex>
 #include <string>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/TreeDump.h"
 #include "tests/net/StubServer.h"
 
 namespace {
@@ -31,13 +32,6 @@ std::vector<std::string> Rows(const nlohmann::json& table, const char* column) {
     }
   }
   return out;
-}
-
-std::string TextOf(const nlohmann::json& node) {
-  for (const auto& c : node["components"]) {
-    if (c.contains("text")) return c["text"];
-  }
-  return "";
 }
 
 TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
@@ -115,10 +109,9 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   // line says why.
   const auto& failed = r.Line(27)["tree"];
   EXPECT_EQ(Rows(failed, "Name")[0], "1");
-  std::string status;
-  for (const auto& child : failed["children"]) {
-    if (child["name"] == "Status") status = TextOf(child);
-  }
+  const nlohmann::json* statusLine = sparkbot::test::Child(failed, "Status");
+  ASSERT_NE(statusLine, nullptr);
+  const std::string status = sparkbot::test::TextOf(*statusLine);
   EXPECT_EQ(status.rfind("Can't reach the score table \u2014 trying again in 30 s", 0), 0u) << status;
 
   const auto& lines = r.Line(28)["lines"];

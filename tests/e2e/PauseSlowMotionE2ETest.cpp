@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
 
 namespace {
 

@@ -7,40 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/TreeDump.h"
 
 namespace {
 
 using nlohmann::json;
 
-// Every object of a tree dump, depth first.
-void Collect(const json& node, std::vector<const json*>& out) {
-  if (node.is_array()) {
-    for (const auto& n : node) Collect(n, out);
-    return;
-  }
-  if (!node.is_object()) return;
-  out.push_back(&node);
-  if (node.contains("children")) Collect(node["children"], out);
-}
-
-const json* Component(const json& node, const std::string& type) {
-  if (!node.contains("components")) return nullptr;
-  for (const auto& c : node["components"]) {
-    if (c.value("type", "") == type) return &c;
-  }
-  return nullptr;
-}
-
-std::string TextOf(const json& tree, const std::string& name) {
-  std::vector<const json*> nodes;
-  Collect(tree, nodes);
-  for (const json* n : nodes) {
-    if (n->value("name", "") != name) continue;
-    if (const json* t = Component(*n, "Text")) return t->value("text", "");
-  }
-  return "<none>";
-}
+using sparkbot::test::Collect;
+using sparkbot::test::Component;
+using sparkbot::test::TextOf;
 
 TEST(PlatformerEndToEnd, RunJumpPauseFallRestartAndBackToTheMenu) {
   sparkbot::test::ProgramRunner runner("platformer");

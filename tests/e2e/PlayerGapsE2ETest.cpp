@@ -5,32 +5,20 @@
 
 #include <string>
 
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/ProgramRunner.h"
+#include "tests/common/TreeDump.h"
 
 namespace {
 
 using nlohmann::json;
 
-const json* Component(const json& node, const std::string& type) {
-  if (!node.contains("components")) return nullptr;
-  for (const auto& c : node["components"]) {
-    if (c.value("type", "") == type) return &c;
-  }
-  return nullptr;
-}
+using sparkbot::test::Child;
+using sparkbot::test::Component;
 
 // The centre x of a UI object's rectangle, in canvas units (pixels of the 1080 x 1920 screen).
 float CentreX(const json& node) {
   const json& rect = (*Component(node, "RectTransform"))["rect"];
   return rect[0].get<float>() + rect[2].get<float>() / 2;
-}
-
-const json* Child(const json& node, const std::string& name) {
-  if (!node.contains("children")) return nullptr;
-  for (const auto& c : node["children"]) {
-    if (c.value("name", "") == name) return &c;
-  }
-  return nullptr;
 }
 
 TEST(PlayerGapsEndToEnd, WipeBadgeRidesOverTheRobotAndStaysWhenItIsGone) {
