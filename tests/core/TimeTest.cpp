@@ -125,11 +125,15 @@ TEST_F(TimeTest, DeactivationEndsASequenceButNotAScheduledCall) {
 }
 
 TEST_F(TimeTest, RemovalCancelsScheduledCalls) {
-  Chain* c = MakeChain();
-  c->Schedule(&Chain::Once, 0.1f);
-  engine.Remove(c->gameObject);
-  Seconds(0.5);  // would crash under the sanitizer if the call reached the freed script
-  SUCCEED();
+  Chain* removed = MakeChain();
+  Chain* kept = MakeChain();
+  removed->Schedule(&Chain::Once, 0.1f);
+  kept->Schedule(&Chain::Once, 0.1f);
+  ASSERT_EQ(engine.PendingScheduledCalls(), 2u);
+  engine.Remove(removed->gameObject);
+  Seconds(0.5);  // a call reaching the freed script is a use after free under the sanitizer
+  EXPECT_EQ(kept->onceCalls, 1) << "the other script's call is due within the time run";
+  EXPECT_EQ(engine.PendingScheduledCalls(), 0u) << "the removed script's call went with it";
 }
 
 TEST_F(TimeTest, SequenceThatDeactivatesItsOwnObjectEndsSafely) {

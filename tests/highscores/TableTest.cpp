@@ -135,7 +135,12 @@ TEST_F(TableTest, DeactivatingTheTableCancelsItsDownloadQuietly) {
   ASSERT_EQ(client->InFlight(), 1u);
   table->SetActive(false);
   EXPECT_EQ(client->InFlight(), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the 1 s timeout
+  // The transfer is closed, not left to run into its 1 s timeout: the server sees the hang-up.
+  for (int i = 0; i < 500 && silent.PeerHangups() == 0; ++i) {
+    f.engine.Frame(0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(silent.PeerHangups(), 1);
   f.Frames(3);
   EXPECT_EQ(LogLines().size(), 0u) << "a cancelled download says nothing";
   EXPECT_EQ(names[0]->text, "1");

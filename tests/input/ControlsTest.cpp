@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "controls/Controls.h"
@@ -16,15 +18,11 @@ namespace {
 
 using namespace platform;
 
-// The bindings in the asset's order, as "action path groups".
-std::vector<std::string> Describe(const std::vector<InputBinding>& bindings) {
+// The groups of a binding, split at ';'.
+std::vector<std::string> Groups(const InputBinding& b) {
   std::vector<std::string> out;
-  for (const InputBinding& b : bindings) {
-    std::string line = b.action + " " + (b.isComposite ? "composite " + b.name + " " : "") +
-                       (b.isPartOfComposite ? b.name + " " : "") + b.path;
-    if (!b.groups.empty()) line += " [" + b.groups + "]";
-    out.push_back(line);
-  }
+  std::istringstream in(b.groups);
+  for (std::string g; std::getline(in, g, ';');) out.push_back(g);
   return out;
 }
 
@@ -60,42 +58,6 @@ TEST(ControlsAsset, HoldsTheGameMapsActionsBindingsAndSchemes) {
     EXPECT_EQ(rows[i].action->wantsInitialStateCheck(), rows[i].initialStateCheck) << rows[i].name;
   }
 
-  const std::vector<std::string> treatfall = {
-      "MoveHorizontal <Gamepad>/leftStick/x [PS4 Controller;Xbox Controller]",
-      "MoveHorizontal composite AD 1DAxis",
-      "MoveHorizontal negative <Keyboard>/a [Keyboard]",
-      "MoveHorizontal positive <Keyboard>/d [Keyboard]",
-      "Jump <Keyboard>/space [Keyboard]",
-      "Jump <DualShockGamepad>/buttonSouth [PS4 Controller]",
-      "Jump <XInputController>/buttonSouth [Xbox Controller]",
-      "Jump <Touchscreen>/press [Phone]",
-      "PauseGame <Keyboard>/escape [Keyboard]",
-      "PauseGame <DualShockGamepad>/start [PS4 Controller]",
-      "PauseGame <XInputController>/start [Xbox Controller]",
-      "PauseGame */{Back} [Phone]",
-      "UseWipe <Keyboard>/leftShift [Keyboard]",
-      "UseWipe <DualShockGamepad>/rightShoulder [PS4 Controller]",
-      "UseWipe <XInputController>/rightShoulder [Xbox Controller]",
-      "F11 <Keyboard>/f11 [Keyboard]",
-      "F11 <DualShockGamepad>/select [PS4 Controller]",
-      "F11 <XInputController>/select [Xbox Controller]",
-  };
-  const std::vector<std::string> platformer = {
-      "MoveHorizontal <Gamepad>/leftStick/x [PS4 Controller;Xbox Controller]",
-      "MoveHorizontal composite AD 1DAxis",
-      "MoveHorizontal negative <Keyboard>/a [Keyboard]",
-      "MoveHorizontal positive <Keyboard>/d [Keyboard]",
-      "Jump <Keyboard>/space [Keyboard]",
-      "Jump <DualShockGamepad>/buttonSouth [PS4 Controller]",
-      "Jump <XInputController>/buttonSouth [Xbox Controller]",
-      "PauseGame <Keyboard>/escape [Keyboard]",
-      "PauseGame <DualShockGamepad>/start [PS4 Controller]",
-      "PauseGame <XInputController>/start [Xbox Controller]",
-  };
-  EXPECT_EQ(Describe(maps[0]->bindings()), treatfall);
-  EXPECT_EQ(Describe(maps[1]->bindings()), platformer);
-  EXPECT_EQ(controls.bindings().size(), treatfall.size() + platformer.size());
-
   const auto& schemes = controls.controlSchemes();
   ASSERT_EQ(schemes.size(), 4u);
   const char* names[] = {"Keyboard", "PS4 Controller", "Xbox Controller", "Phone"};
@@ -109,6 +71,22 @@ TEST(ControlsAsset, HoldsTheGameMapsActionsBindingsAndSchemes) {
       ASSERT_EQ(schemes[i].deviceRequirements.size(), 1u);
       EXPECT_EQ(schemes[i].deviceRequirements[0].controlPath, devices[i]);
       EXPECT_FALSE(schemes[i].deviceRequirements[0].isOptional);
+    }
+  }
+
+  // A binding whose group names no scheme would be lost to every scheme's mask. What each binding
+  // reaches is the table of EachControlReachesItsActionsInBothMaps.
+  for (const InputBinding& b : controls.bindings()) {
+    if (b.isComposite) {
+      EXPECT_TRUE(b.groups.empty()) << b.action << " " << b.name << ": a composite's parts carry the groups";
+      continue;
+    }
+    const std::vector<std::string> groups = Groups(b);
+    EXPECT_FALSE(groups.empty()) << b.action << " " << b.path;
+    for (const std::string& g : groups) {
+      EXPECT_TRUE(
+          std::any_of(schemes.begin(), schemes.end(), [&](const auto& s) { return s.bindingGroup == g; }))
+          << b.action << " " << b.path << ": group \"" << g << "\"";
     }
   }
 }
@@ -128,13 +106,16 @@ class ControlsTest : public InputTest {
   Controls controls;
 };
 
-// What each device's control reaches, with every device connected at once.
+// What each device's control reaches, with every device connected at once: with no binding mask,
+// and with the mask of each scheme, which lets through only the bindings of its group.
 TEST_F(ControlsTest, EachControlReachesItsActionsInBothMaps) {
   struct Case {
     const char* label;
     std::function<void(bool down)> actuate;
-    std::string treatfall;   // the action of "Treatfall" it performs, or ""
-    std::string platformer;  // likewise in "Platformer"
+    std::string treatfall;             // the action of "Treatfall" it performs, or ""
+    std::string platformer;            // likewise in "Platformer"
+    std::vector<std::string> schemes;  // the schemes whose mask it passes
+    float move = 0.0f;                 // MoveHorizontal's value while held, for a move
   };
   const auto key = [&](const char* k) {
     return [this, k](bool down) { keyboard().Set(k, down ? 1.0f : 0.0f); };
@@ -142,50 +123,82 @@ TEST_F(ControlsTest, EachControlReachesItsActionsInBothMaps) {
   const auto pad = [](Gamepad*& g, const char* c) {
     return [&g, c](bool down) { g->Set(c, down ? 1.0f : 0.0f); };
   };
+  const std::string kb = "Keyboard", ps4 = "PS4 Controller", xbox = "Xbox Controller", phone = "Phone";
   const Case cases[] = {
-      {"Space", key("space"), "Jump", "Jump"},
-      {"DualShock south", pad(dualShock, "buttonSouth"), "Jump", "Jump"},
-      {"XInput south", pad(xinput, "buttonSouth"), "Jump", "Jump"},
-      {"other gamepad's south", pad(other, "buttonSouth"), "", ""},
+      {"Space", key("space"), "Jump", "Jump", {kb}},
+      {"DualShock south", pad(dualShock, "buttonSouth"), "Jump", "Jump", {ps4}},
+      {"XInput south", pad(xinput, "buttonSouth"), "Jump", "Jump", {xbox}},
+      {"other gamepad's south", pad(other, "buttonSouth"), "", "", {}},
       {"a touch anywhere",
        [this](bool down) {
          down ? touchscreen().BeginTouch(7, {12, 900}) : touchscreen().EndTouch(7);
        },
-       "Jump", ""},
-      {"Escape", key("escape"), "PauseGame", "PauseGame"},
-      {"DualShock start", pad(dualShock, "start"), "PauseGame", "PauseGame"},
-      {"XInput start", pad(xinput, "start"), "PauseGame", "PauseGame"},
-      {"other gamepad's start", pad(other, "start"), "", ""},
-      {"the Back key", [this](bool down) { systemKeys().Set("back", down ? 1.0f : 0.0f); }, "PauseGame", ""},
-      {"Left Shift", key("leftShift"), "UseWipe", ""},
-      {"DualShock right shoulder", pad(dualShock, "rightShoulder"), "UseWipe", ""},
-      {"XInput right shoulder", pad(xinput, "rightShoulder"), "UseWipe", ""},
-      {"F11", key("f11"), "F11", ""},
-      {"DualShock select", pad(dualShock, "select"), "F11", ""},
-      {"XInput select", pad(xinput, "select"), "F11", ""},
-      {"D", key("d"), "MoveHorizontal", "MoveHorizontal"},
-      {"other gamepad's left stick", pad(other, "leftStick/x"), "MoveHorizontal", "MoveHorizontal"},
-      {"DualShock left stick", pad(dualShock, "leftStick/x"), "MoveHorizontal", "MoveHorizontal"},
+       "Jump",
+       "",
+       {phone}},
+      {"Escape", key("escape"), "PauseGame", "PauseGame", {kb}},
+      {"DualShock start", pad(dualShock, "start"), "PauseGame", "PauseGame", {ps4}},
+      {"XInput start", pad(xinput, "start"), "PauseGame", "PauseGame", {xbox}},
+      {"other gamepad's start", pad(other, "start"), "", "", {}},
+      {"the Back key",
+       [this](bool down) { systemKeys().Set("back", down ? 1.0f : 0.0f); },
+       "PauseGame",
+       "",
+       {phone}},
+      {"Left Shift", key("leftShift"), "UseWipe", "", {kb}},
+      {"DualShock right shoulder", pad(dualShock, "rightShoulder"), "UseWipe", "", {ps4}},
+      {"XInput right shoulder", pad(xinput, "rightShoulder"), "UseWipe", "", {xbox}},
+      {"F11", key("f11"), "F11", "", {kb}},
+      {"DualShock select", pad(dualShock, "select"), "F11", "", {ps4}},
+      {"XInput select", pad(xinput, "select"), "F11", "", {xbox}},
+      {"D", key("d"), "MoveHorizontal", "MoveHorizontal", {kb}, 1.0f},
+      {"A", key("a"), "MoveHorizontal", "MoveHorizontal", {kb}, -1.0f},
+      {"other gamepad's left stick",
+       pad(other, "leftStick/x"),
+       "MoveHorizontal",
+       "MoveHorizontal",
+       {ps4, xbox},
+       1.0f},
+      {"DualShock left stick",
+       pad(dualShock, "leftStick/x"),
+       "MoveHorizontal",
+       "MoveHorizontal",
+       {ps4, xbox},
+       1.0f},
   };
   std::vector<std::string> performed;
   for (InputAction* a : controls.GetEnumerator()) {
     a->performed.Subscribe(
         [&performed, a](CallbackContext&) { performed.push_back(a->actionMap()->name() + "/" + a->name()); });
   }
-  for (const Case& c : cases) {
-    performed.clear();
-    c.actuate(true);
-    Step();
-    std::vector<std::string> expected;
-    if (!c.treatfall.empty()) expected.push_back("Treatfall/" + c.treatfall);
-    if (!c.platformer.empty()) expected.push_back("Platformer/" + c.platformer);
-    std::sort(performed.begin(), performed.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(performed, expected) << c.label;
-    c.actuate(false);
-    Step();
-    for (InputAction* a : controls.GetEnumerator())
-      EXPECT_FALSE(a->inProgress()) << c.label << " left " << a->name();
+  const std::optional<std::string> masks[] = {std::nullopt, kb, ps4, xbox, phone};
+  for (const auto& mask : masks) {
+    if (mask) {
+      controls.SetBindingMask(InputBinding::MaskByGroup(*mask));
+    } else {
+      controls.SetBindingMask(std::nullopt);
+    }
+    const std::string under = mask ? "under the " + *mask + " mask" : "with no mask";
+    for (const Case& c : cases) {
+      const bool passes = !mask || std::find(c.schemes.begin(), c.schemes.end(), *mask) != c.schemes.end();
+      performed.clear();
+      c.actuate(true);
+      Step();
+      std::vector<std::string> expected;
+      if (passes && !c.treatfall.empty()) expected.push_back("Treatfall/" + c.treatfall);
+      if (passes && !c.platformer.empty()) expected.push_back("Platformer/" + c.platformer);
+      std::sort(performed.begin(), performed.end());
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(performed, expected) << c.label << " " << under;
+      if (c.move != 0.0f) {
+        EXPECT_EQ(controls.Treatfall().MoveHorizontal()->ReadValue<float>(), passes ? c.move : 0.0f)
+            << c.label << " " << under;
+      }
+      c.actuate(false);
+      Step();
+      for (InputAction* a : controls.GetEnumerator())
+        EXPECT_FALSE(a->inProgress()) << c.label << " " << under << " left " << a->name();
+    }
   }
 }
 

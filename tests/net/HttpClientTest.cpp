@@ -233,9 +233,18 @@ TEST(HttpClientInEngine, TheEngineCanEndWithARequestInFlight) {
   auto* fetcher = object->AddComponent<Fetcher>();
   fetcher->url = server.Url();
   object->SetActive(true);
-  f->Frames(3);
+  for (int i = 0; i < 400 && server.Targets().empty(); ++i) {
+    f->Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(server.Targets().size(), 1u) << "the request reached the server";
   f.reset();  // sequences, then the client: no use of a freed transfer (the sanitizers watch)
-  SUCCEED();
+  // The engine's end closes the transfer: the server sees the hang-up long before the request's
+  // own timeout.
+  for (int i = 0; i < 500 && server.PeerHangups() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(server.PeerHangups(), 1);
 }
 
 }  // namespace
