@@ -4,7 +4,7 @@
 // directly, with or without an engine.
 //
 // Driver commands (InputSystem::RunCommand, checked beforehand by CheckCommand; words as the
-// scenario driver splits them):
+// scenario driver splits them; their interpreter is InputCommands.cpp):
 //   press   <path> [value]   a control down (value default 1; for axes -1..1)
 //   release <path>           the control back to 0
 //   set     <path> v [v [v]] a control's value; compound controls take one value per child:
@@ -97,7 +97,7 @@ class InputSystem : public EngineSystem {
   bool emulateAccelerometer = false;
   float emulatedTilt = 0.5f;
 
-  // --- the scenario driver (see the top of this file) ---
+  // --- the scenario driver (see the top of this file; defined in InputCommands.cpp) ---
   // The error text of a command line, empty when it is well formed. Devices are not consulted.
   static std::string CheckCommand(std::string_view verb, const std::vector<std::string>& args);
   // Runs a command; the error text, empty on success.
