@@ -35,6 +35,10 @@ install(FILES "${CMAKE_BINARY_DIR}/dist/changelog.gz" ${PROJECT_SOURCE_DIR}/dist
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME sparkbot)
+# The score server's system service (not enabled by the package), naming the installed program.
+configure_file(${PROJECT_SOURCE_DIR}/dist/sparkbot-scores.service.in ${CMAKE_BINARY_DIR}/dist/sparkbot-scores.service
+               @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/sparkbot-scores.service DESTINATION lib/systemd/system)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME sparkbot)

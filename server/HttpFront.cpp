@@ -540,7 +540,15 @@ struct HttpFront::Loop {
     const bool hard = stopping && now >= hardStop;
     for (auto& [fd, conn] : conns) {
       if (conn->dead) continue;
-      if (hard || (stopping && conn->state == Conn::Idle && conn->in.empty())) {
+      if (stopping && !hard && conn->state == Conn::Idle && conn->in.empty()) {
+        // Between requests: closed, unless a request has begun to arrive unread.
+        char peek;
+        if (::recv(conn->fd, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 1) {
+          Readable(*conn, now);
+        } else {
+          Close(*conn);
+        }
+      } else if (hard) {
         Close(*conn);
       } else if (now >= conn->deadline) {
         front.counters_.timedOut.fetch_add(1, std::memory_order_relaxed);
@@ -572,7 +580,7 @@ struct HttpFront::Loop {
 
   void Forget(Conn& conn) {
     ::close(conn.fd);
-    if (front.limits_.maxConnectionsPerAddress > 0) front.addresses_->Leave(conn.key);
+    if (!conn.key.empty()) front.addresses_->Leave(conn.key);
     front.counters_.open.fetch_sub(1, std::memory_order_relaxed);
     count.fetch_sub(1, std::memory_order_relaxed);
   }
@@ -667,8 +675,10 @@ void HttpFront::AcceptLoop() {
   for (;;) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-    if (stopping_.load() || (fds[1].revents & POLLIN)) break;
-    for (int taken = 0; taken < 64; ++taken) {
+    // On stopping, the connections the kernel has already completed are still taken in (their
+    // clients may have sent a request); then no more.
+    const bool last = stopping_.load() || (fds[1].revents & POLLIN);
+    for (int taken = 0; last || taken < 64; ++taken) {
       sockaddr_storage peer{};
       socklen_t length = sizeof peer;
       const int fd =
@@ -693,7 +703,7 @@ void HttpFront::AcceptLoop() {
       if (limits_.maxConnectionsPerAddress > 0) {
         conn->key = key_ ? key_(conn->address) : conn->address;
         // Counted here, before the connection is given a loop: an address over its cap holds nothing.
-        if (!addresses_->Enter(conn->key, limits_.maxConnectionsPerAddress)) {
+        if (!conn->key.empty() && !addresses_->Enter(conn->key, limits_.maxConnectionsPerAddress)) {
           counters_.refusedBusy.fetch_add(1, std::memory_order_relaxed);
           RefuseConnection(fd, 429);
           continue;
@@ -709,6 +719,7 @@ void HttpFront::AcceptLoop() {
       least->count.fetch_add(1, std::memory_order_relaxed);
       least->Adopt(std::move(conn));
     }
+    if (last) break;
   }
 }
 

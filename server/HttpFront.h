@@ -42,7 +42,8 @@ struct FrontCounters {
 class HttpFront {
  public:
   using Handler = std::function<void(const HttpRequest&, HttpReply&)>;
-  // Each request's address key for the per-address cap (e.g. an IPv6 /64).
+  // Each connection's address key for the per-address cap (e.g. an IPv6 /64); "" leaves the
+  // connection out of the cap (a trusted proxy's).
   using AddressKey = std::function<std::string(const std::string&)>;
 
   HttpFront(FrontLimits limits, Handler handler, AddressKey key);

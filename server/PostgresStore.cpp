@@ -28,7 +28,26 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sparkbot_scores_version(id int PRIMARY KEY CHECK (id = 1), version bigint "
     "NOT NULL);"
     "INSERT INTO sparkbot_scores_version VALUES (1, 0) ON CONFLICT (id) DO NOTHING;"
+    // Rate-limit buckets: unlogged, since a crash that forgets them only forgives some requests.
+    "CREATE UNLOGGED TABLE IF NOT EXISTS sparkbot_scores_limits(key text PRIMARY KEY, tokens float8 NOT "
+    "NULL, "
+    "updated timestamptz NOT NULL);"
     "COMMIT;";
+
+// One statement refills the bucket by the time since its last use (the database's clock, the
+// same for every server), takes a token when there is one, and returns a row only then.
+constexpr const char* kTakeToken =
+    "INSERT INTO sparkbot_scores_limits AS b (key, tokens, updated) VALUES ($1, $3::float8 - 1, "
+    "clock_timestamp())"
+    " ON CONFLICT (key) DO UPDATE SET"
+    " tokens = least($3::float8, b.tokens + extract(epoch FROM clock_timestamp() - b.updated) * $2::float8) "
+    "- 1,"
+    " updated = clock_timestamp()"
+    " WHERE least($3::float8, b.tokens + extract(epoch FROM clock_timestamp() - b.updated) * $2::float8) >= 1"
+    " RETURNING 1";
+constexpr const char* kPruneTokens =
+    "DELETE FROM sparkbot_scores_limits WHERE updated < clock_timestamp() - make_interval(secs => "
+    "$1::float8)";
 
 // seq comes from a sequence, so among equal scores the entry that reached its score first (took
 // its number first) ranks first; an equal score never replaces the older entry.
@@ -162,6 +181,23 @@ class PostgresStore final : public ScoreStore {
     return Run(kVersion, 0, nullptr, PGRES_TUPLES_OK, error, [&](PGresult* result) {
       version = Pq().ntuples(result) == 1 ? std::stoull(Pq().getvalue(result, 0, 0)) : 0;
     });
+  }
+
+  Token TakeToken(const std::string& key, double rate, double burst, std::string& error) override {
+    const std::string rateText = std::to_string(rate), burstText = std::to_string(burst);
+    const char* values[] = {key.c_str(), rateText.c_str(), burstText.c_str()};
+    bool taken = false;
+    if (!Run(kTakeToken, 3, values, PGRES_TUPLES_OK, error,
+             [&](PGresult* result) { taken = Pq().ntuples(result) == 1; }))
+      return Token::Failed;
+    return taken ? Token::Taken : Token::Refused;
+  }
+
+  void PruneTokens(double seconds) override {
+    const std::string secondsText = std::to_string(seconds);
+    const char* values[] = {secondsText.c_str()};
+    std::string error;
+    Run(kPruneTokens, 1, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
   }
 
  private:

@@ -107,19 +107,62 @@ bool CodesEqual(std::string_view given, std::string_view expected) {
 }
 
 std::string LoggableTarget(std::string_view target) {
+  // Escapes are undone (a few rounds, for escapes of escapes) so that no spelling of a code
+  // slips past the masks below.
+  std::string text(target);
+  for (int round = 0; round < 4 && text.find('%') != std::string::npos; ++round) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int high = text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+      const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+      if (low >= 0) {
+        decoded.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+      } else {
+        decoded.push_back(text[i]);
+      }
+    }
+    if (decoded == text) break;
+    text = std::move(decoded);
+  }
+  // The segment after "/lb/", wherever it stands ("//lb/", "/x/../lb/", "http://h/lb/").
   std::string masked;
+  masked.reserve(text.size());
   constexpr std::string_view prefix = "/lb/";
-  if (target.substr(0, prefix.size()) == prefix) {
-    const std::size_t end = target.find('/', prefix.size());
-    masked = std::string(prefix) + "****";
-    if (end != std::string_view::npos) masked.append(target.substr(end));
-  } else {
-    masked = std::string(target);
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, prefix.size(), prefix) == 0) {
+      masked += prefix;
+      masked += "****";
+      i = text.find('/', i + prefix.size());
+      if (i == std::string::npos) i = text.size();
+    } else {
+      masked.push_back(text[i++]);
+    }
+  }
+  // And anything else as long as a code written in a code's letters (a query, a header-like
+  // tail): runs of 24 or more of A-Z a-z 0-9 - _. No name (at most 32 bytes) is hidden by it
+  // unless it looks like a code.
+  const auto codeLetter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  };
+  std::string hidden;
+  hidden.reserve(masked.size());
+  for (std::size_t i = 0; i < masked.size();) {
+    std::size_t run = i;
+    while (run < masked.size() && codeLetter(masked[run])) ++run;
+    if (run - i >= 24) {
+      hidden += "****";
+    } else {
+      hidden.append(masked, i, run - i);
+    }
+    if (run == i) hidden.push_back(masked[run++]);
+    i = run;
   }
   static const char* hex = "0123456789abcdef";
   std::string out;
-  out.reserve(masked.size());
-  for (const char c : masked) {
+  out.reserve(hidden.size());
+  for (const char c : hidden) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u >= 0x7F || c == '\\') {
       out += "\\x";

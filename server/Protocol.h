@@ -23,8 +23,9 @@ std::optional<long long> ParseScore(std::string_view text, long long maxScore);
 // Compares a received code with the expected one in time that depends only on the expected length.
 bool CodesEqual(std::string_view given, std::string_view expected);
 
-// A request target fit for a log line: the code segment ("/lb/<code>/...") replaced by "****" and
-// bytes outside printable ASCII shown as \xhh.
+// Text from a request fit for a log line: escapes undone, the segment after every "/lb/" and
+// every run of 24 or more code letters (A-Z a-z 0-9 - _) replaced by "****", and bytes outside
+// printable ASCII shown as \xhh.
 std::string LoggableTarget(std::string_view target);
 
 // The rate limits' key for a client address: an IPv6 client holds a whole /64 and can send from

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "server/Addresses.h"
 #include "server/HttpFront.h"
+#include "server/Metrics.h"
 #include "server/Protocol.h"
 #include "server/RateLimiter.h"
 #include "server/ScoreStore.h"
@@ -27,6 +29,8 @@ bool IsPublicCode(const std::string& code) {
 }
 
 namespace {
+
+std::atomic<std::uint64_t> nextServerSerial{1};
 
 // The parts of a request target "/lb/<code>/<rest>" that the protocol looks at.
 struct Route {
@@ -77,10 +81,20 @@ struct ScoreServer::Impl {
 
   static void Reply(HttpReply& res, int status, std::string body) { res.Text(status, std::move(body)); }
 
-  // Behind a balancer every request comes from the balancer; it names the client last in
-  // X-Forwarded-For. Only trusted when asked for, since a client can send the header itself.
+  // Behind proxies every request comes from a proxy, which names the client in X-Forwarded-For.
+  // The header is read only from trusted peers, since a client can send it itself.
   std::string ClientAddress(const HttpRequest& req) const {
+    if (!proxies.empty()) {
+      std::string forwarded;
+      for (const auto& [name, value] : req.headers) {
+        if (!EqualsIgnoringCase(name, "X-Forwarded-For")) continue;
+        if (!forwarded.empty()) forwarded += ',';
+        forwarded += value;
+      }
+      return ClientBehindProxies(req.remoteAddress, forwarded, proxies);
+    }
     if (options.trustForwardedFor && req.HasHeader("X-Forwarded-For")) {
+      // The older, looser setting: every peer is a balancer, and it names the client last.
       std::string forwarded(req.Header("X-Forwarded-For"));
       const auto comma = forwarded.rfind(',');
       if (comma != std::string::npos) forwarded.erase(0, comma + 1);
@@ -88,6 +102,45 @@ struct ScoreServer::Impl {
       if (!forwarded.empty()) return forwarded;
     }
     return req.remoteAddress;
+  }
+
+  // Takes a token for the client from the add or the list bucket. With a store that keeps
+  // buckets (PostgreSQL) every server sharing it counts into the same one; this server's own
+  // bucket is asked first, so a client already over the limit here costs the store nothing.
+  bool Allowed(bool add, const std::string& client) {
+    RateLimiter& limiter = add ? addLimiter : listLimiter;
+    const std::string key = RateLimitKey(client);
+    if (!limiter.Allow(key)) return false;
+    const double rate = add ? options.addsPerSecond : options.listsPerSecond;
+    if (rate <= 0 || !options.sharedRateLimits) return true;
+    std::string error;
+    switch (store->TakeToken((add ? "add " : "list ") + key, rate, add ? options.addBurst : options.listBurst,
+                             error)) {
+      case ScoreStore::Token::Refused:
+        return false;
+      case ScoreStore::Token::Failed:
+        // The request goes on to the store, which answers 503 itself when it is down.
+        metrics.storeErrors.fetch_add(1, std::memory_order_relaxed);
+        Log("store: " + error);
+        return true;
+      default:
+        break;
+    }
+    PruneBuckets();
+    return true;
+  }
+
+  // Once a minute, buckets that are full again are dropped from the store.
+  void PruneBuckets() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    auto last = lastPrune.load(std::memory_order_relaxed);
+    constexpr auto kMinute =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::minutes(1)).count();
+    if (now - last < kMinute || !lastPrune.compare_exchange_strong(last, now)) return;
+    const double refill =
+        std::max(options.addsPerSecond > 0 ? options.addBurst / options.addsPerSecond : 0.0,
+                 options.listsPerSecond > 0 ? options.listBurst / options.listsPerSecond : 0.0);
+    store->PruneTokens(refill + 1);
   }
 
   // The origin to name in Access-Control-Allow-Origin, or "" when the request's is not allowed.
@@ -102,22 +155,61 @@ struct ScoreServer::Impl {
   }
 
   void Serve(const HttpRequest& req, HttpReply& res) {
-    const bool api = req.target.rfind("/lb/", 0) == 0;
-    if (!api && site) {
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string_view path = std::string_view(req.target).substr(0, req.target.find('?'));
+    Metrics::Route kind = Metrics::Other;
+    if (path == "/healthz") {
+      kind = Metrics::Health;
+      Health(req, res);
+    } else if (path == "/metrics") {
+      kind = Metrics::MetricsPage;
+      ShowMetrics(req, res);
+    } else if (req.target.rfind("/lb/", 0) != 0 && site) {
+      kind = Metrics::Static;
       site->Serve(req, res);
     } else {
-      Api(req, res);
+      const Route route = ParseTarget(req.target);
+      kind = route.kind == Route::Add    ? Metrics::Add
+             : route.kind == Route::List ? Metrics::List
+                                         : Metrics::Other;
+      Api(req, route, res);
       if (const std::string origin = AllowedOrigin(req); !origin.empty()) {
         res.Set("Access-Control-Allow-Origin", origin);
         if (origin != "*") res.Set("Vary", "Origin");
       }
     }
+    metrics.Count(kind, res.status, std::chrono::steady_clock::now() - begin);
     Log(req.remoteAddress + " " + LoggableTarget(req.method) + " " + LoggableTarget(req.target) + " " +
         std::to_string(res.status));
   }
 
-  void Api(const HttpRequest& req, HttpReply& res) {
-    const Route route = ParseTarget(req.target);
+  // Whether this server can answer: its store reads the table.
+  void Health(const HttpRequest& req, HttpReply& res) {
+    if (req.method != "GET" && req.method != "HEAD") {
+      res.Set("Allow", "GET, HEAD");
+      return Reply(res, 405, "only GET\n");
+    }
+    std::vector<Entry> best;
+    std::string error;
+    if (!store->Top(1, best, error)) {
+      metrics.storeErrors.fetch_add(1, std::memory_order_relaxed);
+      Log("store: " + error);
+      return Reply(res, 503, "the store does not answer\n");
+    }
+    res.Set("Cache-Control", "no-store");
+    Reply(res, 200, "ok\n");
+  }
+
+  // The counters in the Prometheus text format, for the peers allowed to read them.
+  void ShowMetrics(const HttpRequest& req, HttpReply& res) {
+    if (!InRanges(req.remoteAddress, metricsReaders)) return Reply(res, 404, "not found\n");
+    res.status = 200;
+    res.body = metrics.Text(http ? &http->Counters() : nullptr);
+    res.Set("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
+    res.Set("Cache-Control", "no-store");
+  }
+
+  void Api(const HttpRequest& req, const Route& route, HttpReply& res) {
     if (req.method == "OPTIONS" && !AllowedOrigin(req).empty()) {
       // A preflight from an allowed origin; the table's requests are plain GETs.
       res.status = 204;
@@ -129,8 +221,8 @@ struct ScoreServer::Impl {
       res.Set("Allow", "GET, HEAD");
       return Reply(res, 405, "only GET\n");
     }
-    RateLimiter& limiter = route.kind == Route::Add ? addLimiter : listLimiter;
-    if (!limiter.Allow(RateLimitKey(ClientAddress(req)))) {
+    if (!Allowed(route.kind == Route::Add, ClientAddress(req))) {
+      metrics.rateLimited[route.kind == Route::Add ? 0 : 1].fetch_add(1, std::memory_order_relaxed);
       res.Set("Retry-After", "1");
       return Reply(res, 429, "too many requests\n");
     }
@@ -150,32 +242,32 @@ struct ScoreServer::Impl {
       return Reply(res, 400,
                    "the score must be a whole number from 0 to " + std::to_string(options.maxScore) + "\n");
     std::string error;
-    if (!store->Add(*name, *score, error)) {
-      Log("store: " + error);
-      return Reply(res, 503, "the table is unavailable\n");
-    }
+    if (!store->Add(*name, *score, error)) return StoreFailed(res, error);
     Reply(res, 200, "OK\n");
   }
 
+  // Each event loop keeps its own copy of the last list reply, checked against the version its
+  // own store connection reads: lists on different loops share no lock.
+  struct ListCache {
+    std::uint64_t server = 0;
+    std::uint64_t version = 0;
+    std::shared_ptr<const std::string> body;
+  };
+
   void List(HttpReply& res) {
+    thread_local ListCache cache;
     std::string error;
     std::uint64_t version = 0;
-    if (!store->Version(version, error)) {
-      Log("store: " + error);
-      return Reply(res, 503, "the table is unavailable\n");
-    }
-    {
-      std::lock_guard lock(cacheMutex);
-      if (cacheBody && cacheVersion == version) {
-        res.Set("Content-Type", "text/plain; charset=utf-8");
-        res.sharedBody = cacheBody;
-        return;
-      }
+    if (!store->Version(version, error)) return StoreFailed(res, error);
+    res.Set("Content-Type", "text/plain; charset=utf-8");
+    if (cache.server == serial && cache.body && cache.version == version) {
+      res.sharedBody = cache.body;
+      return;
     }
     std::vector<Entry> entries;
     if (!store->Top(options.listSize, entries, error)) {
-      Log("store: " + error);
-      return Reply(res, 503, "the table is unavailable\n");
+      res.headers.clear();
+      return StoreFailed(res, error);
     }
     auto body = std::make_shared<std::string>();
     body->reserve(entries.size() * 24);
@@ -185,14 +277,15 @@ struct ScoreServer::Impl {
       *body += std::to_string(entry.score);
       *body += '\n';
     }
-    {
-      // The version was read before the entries, so a change in between only costs a rebuild.
-      std::lock_guard lock(cacheMutex);
-      cacheBody = body;
-      cacheVersion = version;
-    }
-    res.Set("Content-Type", "text/plain; charset=utf-8");
+    // The version was read before the entries, so a change in between only costs a rebuild.
+    cache = {serial, version, body};
     res.sharedBody = std::move(body);
+  }
+
+  void StoreFailed(HttpReply& res, const std::string& error) {
+    metrics.storeErrors.fetch_add(1, std::memory_order_relaxed);
+    Log("store: " + error);
+    Reply(res, 503, "the table is unavailable\n");
   }
 
   ServerOptions options;
@@ -202,9 +295,11 @@ struct ScoreServer::Impl {
   std::unique_ptr<StaticSite> site;
   std::unique_ptr<HttpFront> http;
   std::mutex logMutex;
-  std::mutex cacheMutex;
-  std::uint64_t cacheVersion = 0;
-  std::shared_ptr<const std::string> cacheBody;
+  const std::uint64_t serial = nextServerSerial.fetch_add(1);
+  std::vector<AddressRange> proxies;
+  std::vector<AddressRange> metricsReaders;
+  std::atomic<std::chrono::steady_clock::rep> lastPrune{0};
+  Metrics metrics;
 };
 
 ScoreServer::ScoreServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
@@ -233,6 +328,20 @@ bool ScoreServer::Start(std::string& error) {
       o.maxConnections < 1) {
     error = "a server setting is out of range";
     return false;
+  }
+  s.proxies.clear();
+  s.metricsReaders.clear();
+  for (const auto& [texts, ranges, what] :
+       {std::tuple{&o.trustProxies, &s.proxies, "trusted proxy"},
+        std::tuple{&o.metricsFrom, &s.metricsReaders, "metrics reader"}}) {
+    for (const std::string& text : *texts) {
+      AddressRange range;
+      if (!ParseRange(text, range)) {
+        error = std::string("not an address or address/bits for a ") + what + ": \"" + text + "\"";
+        return false;
+      }
+      ranges->push_back(range);
+    }
   }
   if (!o.webFolder.empty()) {
     s.site = std::make_unique<StaticSite>();
@@ -264,7 +373,10 @@ bool ScoreServer::Start(std::string& error) {
   limits.loops = o.threads;
   s.http = std::make_unique<HttpFront>(
       limits, [&s](const HttpRequest& req, HttpReply& res) { s.Serve(req, res); },
-      [](const std::string& address) { return RateLimitKey(address); });
+      [&s](const std::string& address) {
+        // A trusted proxy's connections carry many clients: they are not capped per address.
+        return InRanges(address, s.proxies) ? std::string() : RateLimitKey(address);
+      });
   if (!s.http->Listen(o.host, o.port, error)) {
     s.http.reset();
     s.store.reset();

@@ -28,12 +28,20 @@ struct ServerOptions {
   double addBurst = 10;
   double listsPerSecond = 5;
   double listBurst = 30;
-  // Rate limits count the address a balancer names last in X-Forwarded-For. Only for servers
-  // that clients reach solely through such a balancer.
+  // With a store that keeps rate-limit buckets (PostgreSQL), count in the store, so that every
+  // server sharing it gives a client one limit between them.
+  bool sharedRateLimits = true;
+  // Proxies ("10.0.0.5", "10.0.0.0/24", "::1") whose X-Forwarded-For names the client: rate
+  // limits count that client, and the proxies' own connections are not capped per address.
+  std::vector<std::string> trustProxies;
+  // The older, looser form: every peer is a balancer and the last X-Forwarded-For entry is the
+  // client. Only for servers that clients reach solely through one. Turns the per-address
+  // connection cap off.
   bool trustForwardedFor = false;
-  // Open connections per client address (an IPv6 client's /64); 0: no limit. Off when
-  // trustForwardedFor is set: then every connection comes from the balancer.
+  // Open connections per client address (an IPv6 client's /64); 0: no limit.
   int maxConnectionsPerAddress = 0;
+  // Peers that may read GET /metrics (others get 404).
+  std::vector<std::string> metricsFrom = {"127.0.0.0/8", "::1"};
   int maxConnections = 10'000;          // open connections in all; beyond, a 503 and close
   int threads = 16;                     // event loops; a slow or idle connection holds none of them
   std::size_t maxRequestBytes = 16384;  // request line and headers of one request (no body is taken)

@@ -1,8 +1,11 @@
-// The default store: one SQLite file in WAL mode, one connection behind a mutex (writes are
-// serialised by SQLite anyway, and list replies are cached above the store).
+// The default store: one SQLite file in WAL mode. Adds go through one writing connection behind
+// a mutex (SQLite serialises writes anyway); every thread that reads gets a reading connection of
+// its own, so list replies and their version checks never wait on each other or on an add.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "server/ScoreStore.h"
 
@@ -10,23 +13,41 @@ namespace scores {
 
 namespace {
 
+std::atomic<std::uint64_t> nextStoreId{1};
+
+// A connection that only reads, used by one thread at a time.
+struct Reader {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* top = nullptr;
+  sqlite3_stmt* dataVersion = nullptr;
+  ~Reader() {
+    sqlite3_finalize(top);
+    sqlite3_finalize(dataVersion);
+    if (db != nullptr) sqlite3_close(db);
+  }
+};
+
 class SqliteStore final : public ScoreStore {
  public:
   ~SqliteStore() override {
-    for (sqlite3_stmt* s : {add_, top_, dataVersion_}) sqlite3_finalize(s);
+    readers_.clear();
+    for (sqlite3_stmt* s : {add_}) sqlite3_finalize(s);
     if (db_ != nullptr) sqlite3_close(db_);
   }
 
   bool Open(const std::string& path, std::string& error) {
+    path_ = path;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
       error = "cannot open the score store " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
       return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    // FULL: an add is on disk, WAL synced, before it is acknowledged, so a power loss cannot
+    // take back an add a client was told of.
     const char* schema =
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
+        "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS scores(name TEXT PRIMARY KEY, score INTEGER NOT NULL, seq INTEGER NOT "
         "NULL);"
         "CREATE INDEX IF NOT EXISTS scores_rank ON scores(score DESC, seq ASC);"
@@ -44,8 +65,7 @@ class SqliteStore final : public ScoreStore {
                "ON CONFLICT(name) DO UPDATE SET score = excluded.score, seq = excluded.seq "
                "WHERE excluded.score > scores.score",
                &add_, error) &&
-           Prepare("SELECT name, score FROM scores ORDER BY score DESC, seq ASC LIMIT ?1", &top_, error) &&
-           Prepare("PRAGMA data_version", &dataVersion_, error);
+           ThisThreadsReader(error) != nullptr;
   }
 
   bool Add(const std::string& name, long long score, std::string& error) override {
@@ -54,55 +74,84 @@ class SqliteStore final : public ScoreStore {
     sqlite3_bind_int64(add_, 2, score);
     const int rc = sqlite3_step(add_);
     sqlite3_reset(add_);
-    if (rc != SQLITE_DONE) return Fail("add", error);
-    if (sqlite3_changes(db_) > 0) ++localChanges_;
+    if (rc != SQLITE_DONE) return Fail(db_, "add", error);
     return true;
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
-    std::lock_guard lock(mutex_);
+    Reader* r = ThisThreadsReader(error);
+    if (r == nullptr) return false;
     out.clear();
-    sqlite3_bind_int(top_, 1, limit);
+    sqlite3_bind_int(r->top, 1, limit);
     int rc;
-    while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(top_, 0));
+    while ((rc = sqlite3_step(r->top)) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(r->top, 0));
       out.push_back(
-          {std::string(text ? text : "", sqlite3_column_bytes(top_, 0)), sqlite3_column_int64(top_, 1)});
+          {std::string(text ? text : "", sqlite3_column_bytes(r->top, 0)), sqlite3_column_int64(r->top, 1)});
     }
-    sqlite3_reset(top_);
-    return rc == SQLITE_DONE || Fail("list", error);
+    sqlite3_reset(r->top);
+    return rc == SQLITE_DONE || Fail(r->db, "list", error);
   }
 
   bool Version(std::uint64_t& version, std::string& error) override {
-    std::lock_guard lock(mutex_);
-    // data_version moves when another connection commits; our own commits move localChanges_.
-    const int rc = sqlite3_step(dataVersion_);
-    const auto others =
-        rc == SQLITE_ROW ? static_cast<std::uint64_t>(sqlite3_column_int64(dataVersion_, 0)) : 0;
-    sqlite3_reset(dataVersion_);
-    if (rc != SQLITE_ROW) return Fail("version", error);
-    version = others + localChanges_;
-    return true;
+    Reader* r = ThisThreadsReader(error);
+    if (r == nullptr) return false;
+    // The reading connection's data_version moves whenever any other connection commits: this
+    // store's writer, or another process's.
+    const int rc = sqlite3_step(r->dataVersion);
+    if (rc == SQLITE_ROW) version = static_cast<std::uint64_t>(sqlite3_column_int64(r->dataVersion, 0));
+    sqlite3_reset(r->dataVersion);
+    return rc == SQLITE_ROW || Fail(r->db, "version", error);
   }
 
  private:
+  // The calling thread's reading connection, opened on its first call. Threads are told apart by
+  // a per-thread table keyed by store number, so a store made later never picks up a reader of
+  // one that is gone.
+  Reader* ThisThreadsReader(std::string& error) {
+    thread_local std::vector<std::pair<std::uint64_t, Reader*>> mine;
+    for (const auto& [id, reader] : mine)
+      if (id == id_) return reader;
+    auto reader = std::make_unique<Reader>();
+    if (sqlite3_open_v2(path_.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+      error = "cannot open the score store " + path_ +
+              " to read: " + (reader->db ? sqlite3_errmsg(reader->db) : "out of memory");
+      return nullptr;
+    }
+    sqlite3_busy_timeout(reader->db, 5000);
+    if (!Prepare(reader->db, "SELECT name, score FROM scores ORDER BY score DESC, seq ASC LIMIT ?1",
+                 &reader->top, error) ||
+        !Prepare(reader->db, "PRAGMA data_version", &reader->dataVersion, error))
+      return nullptr;
+    std::lock_guard lock(readersMutex_);
+    readers_.push_back(std::move(reader));
+    if (mine.size() > 64) mine.erase(mine.begin());  // stores long gone
+    mine.emplace_back(id_, readers_.back().get());
+    return readers_.back().get();
+  }
+
   bool Prepare(const char* sql, sqlite3_stmt** statement, std::string& error) {
-    if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK)
+    return Prepare(db_, sql, statement, error);
+  }
+  static bool Prepare(sqlite3* db, const char* sql, sqlite3_stmt** statement, std::string& error) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK)
       return true;
-    error = std::string("cannot prepare the score store: ") + sqlite3_errmsg(db_);
+    error = std::string("cannot prepare the score store: ") + sqlite3_errmsg(db);
     return false;
   }
-  bool Fail(const char* what, std::string& error) {
-    error = std::string("score store ") + what + " failed: " + sqlite3_errmsg(db_);
+  static bool Fail(sqlite3* db, const char* what, std::string& error) {
+    error = std::string("score store ") + what + " failed: " + sqlite3_errmsg(db);
     return false;
   }
 
+  const std::uint64_t id_ = nextStoreId.fetch_add(1);
+  std::string path_;
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* add_ = nullptr;
-  sqlite3_stmt* top_ = nullptr;
-  sqlite3_stmt* dataVersion_ = nullptr;
-  std::uint64_t localChanges_ = 0;
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<Reader>> readers_;
 };
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "server/Addresses.h"
 #include "server/Codes.h"
 #include "server/ScoreServer.h"
 
@@ -45,7 +47,12 @@ Options:
   --list-rate R, --list-burst N   lists per second and burst per client address (default 5, 30)
                               a rate of 0 turns the limit off
   --max-connections-per-address N  open connections per client address (default 8; 0: no limit)
-  --trust-forwarded-for       rate-limit by the last X-Forwarded-For address (behind a balancer only)
+  --trust-proxy CIDR          proxies (ADDR or ADDR/BITS; repeatable or comma-separated) whose
+                              X-Forwarded-For names the client; their own connections are not
+                              capped per address
+  --trust-forwarded-for       older form: every peer is a balancer and the last X-Forwarded-For
+                              address is the client (turns the connection cap off)
+  --metrics-from CIDR         peers that may read GET /metrics (default 127.0.0.0/8,::1)
   --max-connections N         open connections in all (default 10000)
   --threads N                 event loops answering requests (default 16)
   --web DIR                   also serve the files of DIR (the game's browser build) at /
@@ -54,7 +61,9 @@ Options:
   --quiet                     no request log
   --help                      this text
 
-SIGINT or SIGTERM stops the server cleanly.
+GET /healthz answers "ok" while the store answers; GET /metrics gives the counters in the
+Prometheus text format. SIGINT or SIGTERM stops accepting at once and lets requests in flight
+finish (up to 5 s).
 )";
 
 [[noreturn]] void UsageError(const std::string& message) {
@@ -92,6 +101,20 @@ std::string Timestamp() {
   return text;
 }
 
+// "a, b,c" as its trimmed items.
+std::vector<std::string> SplitList(const std::string& list) {
+  std::vector<std::string> items;
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    std::string item = list.substr(at, comma - at);
+    item.erase(0, item.find_first_not_of(' '));
+    item.erase(item.find_last_not_of(' ') + 1);
+    items.push_back(item);
+    at = comma + 1;
+  }
+  return items;
+}
+
 // "*" or an origin as a browser sends it: http or https, a host, an optional port, no path.
 bool OriginIsValid(const std::string& origin) {
   if (origin == "*") return true;
@@ -117,6 +140,7 @@ int main(int argc, char** argv) {
   options.sqlitePath = "scores.sqlite";
   options.maxConnectionsPerAddress = 8;
   bool quiet = false;
+  bool metricsFromGiven = false;
   if (const char* env = std::getenv("SPARKBOT_SCORES_PRIVATE_CODE")) options.privateCode = env;
   if (const char* env = std::getenv("SPARKBOT_SCORES_PUBLIC_CODE")) options.publicCode = env;
   if (const char* env = std::getenv("SPARKBOT_SCORES_POSTGRES")) options.postgresConninfo = env;
@@ -177,17 +201,21 @@ int main(int argc, char** argv) {
       options.maxConnections = Number(flag, value(), 1, 1'000'000);
     } else if (flag == "--web") {
       options.webFolder = value();
+    } else if (flag == "--trust-proxy" || flag == "--metrics-from") {
+      auto& ranges = flag == "--trust-proxy" ? options.trustProxies : options.metricsFrom;
+      if (flag == "--metrics-from" && !metricsFromGiven) ranges.clear();
+      if (flag == "--metrics-from") metricsFromGiven = true;
+      for (const std::string& item : SplitList(value())) {
+        scores::AddressRange range;
+        if (!scores::ParseRange(item, range))
+          UsageError(flag + " takes addresses or address/bits, not \"" + item + "\"");
+        ranges.push_back(item);
+      }
     } else if (flag == "--allow-origin") {
-      const std::string list = value();
-      for (std::size_t at = 0; at <= list.size();) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        std::string origin = list.substr(at, comma - at);
-        origin.erase(0, origin.find_first_not_of(' '));
-        origin.erase(origin.find_last_not_of(' ') + 1);
+      for (const std::string& origin : SplitList(value())) {
         if (!OriginIsValid(origin))
           UsageError("--allow-origin takes * or scheme://host[:port], not \"" + origin + "\"");
         options.allowOrigins.push_back(origin);
-        at = comma + 1;
       }
     } else if (flag == "--threads") {
       options.threads = Number(flag, value(), 1, 1024);

@@ -1,7 +1,11 @@
 // sparkbot-scores as a program: its flags, its errors, serving and stopping on a signal.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <thread>
 
 #include "tests/server/PgCluster.h"
 #include "tests/server/ServerFixture.h"
@@ -105,9 +110,9 @@ TEST(ScoresProgram, BadCommandLinesAreUsageErrorsWithStatus2) {
 }
 
 TEST(ScoresProgram, ServesWithCodesFromFileAndEnvironmentAndStopsOnSigterm) {
-  char pattern[] = "/tmp/sparkbot-cli-test-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = pattern;
+  const TempFolder scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::filesystem::path& folder = scratch.path;
   std::ofstream(folder / "private") << kPrivate << "\n";
   for (const int stopSignal : {SIGTERM, SIGINT}) {
     Child child = Spawn({"--port", "0", "--db", (folder / "s.sqlite").string(), "--private-code-file",
@@ -128,7 +133,63 @@ TEST(ScoresProgram, ServesWithCodesFromFileAndEnvironmentAndStopsOnSigterm) {
     EXPECT_EQ(text.find(kPrivate), std::string::npos) << text;
     EXPECT_EQ(text.find(kPublic), std::string::npos) << text;
   }
-  std::filesystem::remove_all(folder);
+}
+
+TEST(ScoresProgram, SigtermFinishesTheRequestInFlightAndTakesNoNewOne) {
+  const TempFolder scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::filesystem::path& folder = scratch.path;
+  Child child = Spawn({"--port", "0", "--db", (folder / "s.sqlite").string(), "--quiet"},
+                      {"SPARKBOT_SCORES_PRIVATE_CODE=" + kPrivate, "SPARKBOT_SCORES_PUBLIC_CODE=" + kPublic});
+  std::smatch match;
+  const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/lb/");
+  std::string text = ReadOutput(child, serving);
+  ASSERT_TRUE(std::regex_search(text, match, serving)) << text;
+  const int port = std::stoi(match[1]);
+
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string first = "GET /lb/" + kPrivate + "/add/ann/7 HTTP/1.1\r\n";
+  ASSERT_EQ(::send(sock, first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+  kill(child.pid, SIGTERM);
+  text += ReadOutput(child, std::regex("SIGTERM, stopping"));
+  // New connections are refused once the server stops listening.
+  bool refused = false;
+  for (int tries = 0; tries < 100 && !refused; ++tries) {
+    refused = Get(port, "/healthz").status == 0;
+    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(refused);
+  const std::string rest = "Host: x\r\n\r\n";
+  ASSERT_EQ(::send(sock, rest.data(), rest.size(), 0), static_cast<ssize_t>(rest.size()));
+  std::string reply;
+  char buffer[1024];
+  pollfd fd{sock, POLLIN, 0};
+  while (poll(&fd, 1, 10'000) > 0) {
+    const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(sock);
+  EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << reply;
+  EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos) << reply;
+  text += ReadOutput(child, std::regex("stopped"));
+  EXPECT_EQ(Wait(child), 0) << text;
+
+  // The add that was in flight is in the table.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder / "s.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT score FROM scores WHERE name = 'ann'", -1, &statement, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(statement, 0), 7);
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
 }
 
 TEST(ScoresProgram, TwoProcessesShareOnePostgresTable) {

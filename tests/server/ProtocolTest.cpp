@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "tests/server/PgCluster.h"
 #include "tests/server/ServerFixture.h"
 
 namespace scores_test {
@@ -248,15 +249,48 @@ TEST_P(Protocol, TheLogNeverHoldsACode) {
   Get(port_, "/lb/" + kPrivate + "/pipe/");
   Get(port_, "/lb/" + kPublic + "/add/ann/5");
   Get(port_, "/lb/" + kPrivate.substr(1) + "/add/x/1");
+  // Paths that reach no route but would carry a code into the log.
+  for (const std::string& target :
+       {"//lb/" + kPrivate + "/add/a/1", "/x/../lb/" + kPrivate + "/add/a/1",
+        "/%6cb/" + kPrivate + "/add/a/1", "http://h/lb/" + kPublic + "/pipe/", "/lb/x/pipe/?c=" + kPublic})
+    Get(port_, target);
   servers_.front()->Stop();  // a line is written just after its reply is sent: wait for them all
   const std::vector<std::string> lines = LogLines();
-  ASSERT_GE(lines.size(), 5u);
+  ASSERT_GE(lines.size(), 10u);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find(kPrivate.substr(0, 12)), std::string::npos) << line;
     EXPECT_EQ(line.find(kPrivate.substr(30)), std::string::npos) << line;
     EXPECT_EQ(line.find(kPublic.substr(0, 12)), std::string::npos) << line;
     EXPECT_NE(line.find("/lb/****/"), std::string::npos) << line;
   }
+}
+
+// Servers on one PostgreSQL database keep their rate limits in it: a client gets one limit from
+// all of them together, not one from each.
+TEST(SharedLimits, ServersOnOnePostgresDatabaseGiveAClientOneLimitBetweenThem) {
+  PgCluster* cluster = nullptr;
+  std::string conninfo, error;
+  ASSERT_TRUE(PgCluster::Get(cluster, error)) << error;
+  ASSERT_TRUE(cluster->NewDatabase(conninfo, error)) << error;
+  std::vector<std::unique_ptr<scores::ScoreServer>> servers;
+  for (int i = 0; i < 3; ++i) {
+    scores::ServerOptions o;
+    o.postgresConninfo = conninfo;
+    o.privateCode = kPrivate;
+    o.publicCode = kPublic;
+    o.threads = 2;
+    o.addsPerSecond = 0.001;
+    o.addBurst = 4;
+    o.listsPerSecond = 0;
+    servers.push_back(std::make_unique<scores::ScoreServer>(o));
+    ASSERT_TRUE(servers.back()->Start(error)) << error;
+  }
+  const auto add = [&](std::size_t server, int score) {
+    return Get(servers[server]->Port(), "/lb/" + kPrivate + "/add/ann/" + std::to_string(score)).status;
+  };
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(add(static_cast<std::size_t>(i) % 3, i), 200) << i;
+  for (std::size_t s = 0; s < 3; ++s) EXPECT_EQ(add(s, 9), 429) << "server " << s;
+  EXPECT_EQ(Get(servers[0]->Port(), "/lb/" + kPublic + "/pipe/").body, "ann|3\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Protocol, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),

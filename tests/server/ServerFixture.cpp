@@ -31,6 +31,16 @@ std::string FormEscape(const std::string& text) {
   return out;
 }
 
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sparkbot-server-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
 Reply Get(int port, const std::string& target) {
   httplib::Client client("127.0.0.1", port);
   client.set_url_encode(false);  // targets are sent exactly as the game escapes them

@@ -23,6 +23,16 @@ inline const std::string kPublic = "0123456789abcdef01234567";
 // printable ASCII to "%hh" (lowercase), all else unchanged.
 std::string FormEscape(const std::string& text);
 
+// A folder of its own under the system's temporary folder, removed with everything in it when
+// the test ends, whether it passed or not.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::filesystem::path path;
+};
+
 struct Reply {
   int status = 0;  // 0: no reply
   std::string body;

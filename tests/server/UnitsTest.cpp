@@ -40,10 +40,31 @@ TEST(CodeComparison, OnlyTheSameTextMatches) {
   EXPECT_FALSE(scores::CodesEqual(std::string("0123456789abcdef0123456\0", 24), kPublic));
 }
 
-TEST(LogMasking, TheCodeSegmentAndUnprintableBytesAreHidden) {
-  EXPECT_EQ(scores::LoggableTarget("/lb/SECRET/add/a+b/5"), "/lb/****/add/a+b/5");
-  EXPECT_EQ(scores::LoggableTarget("/lb/SECRET"), "/lb/****");
-  EXPECT_EQ(scores::LoggableTarget("/x\x1b[2J\\"), "/x\\x1b[2J\\x5c");
+TEST(LogMasking, EverySpellingOfACodeAndUnprintableBytesAreHidden) {
+  // Half of a code escaped, for the cases that spell one letter by letter.
+  std::string escapedPrivate;
+  for (std::size_t i = 0; i < kPrivate.size(); ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(kPrivate[i]));
+    escapedPrivate += i % 2 ? std::string(hex) : kPrivate.substr(i, 1);
+  }
+  const struct {
+    std::string target;
+    std::string logged;
+  } cases[] = {
+      {"/lb/SECRET/add/a+b/5", "/lb/****/add/a+b/5"},
+      {"/lb/SECRET", "/lb/****"},
+      {"/x\x1b[2J\\", "/x\\x1b[2J\\x5c"},
+      {"//lb/" + kPrivate + "/add/a/1", "//lb/****/add/a/1"},
+      {"/x/../lb/" + kPrivate + "/add/a/1", "/x/../lb/****/add/a/1"},
+      {"/%6cb/" + kPrivate + "/add/a/1", "/lb/****/add/a/1"},
+      {"/%256cb/" + kPublic + "/pipe/", "/lb/****/pipe/"},
+      {"http://h/lb/" + kPublic + "/pipe/", "http://h/lb/****/pipe/"},
+      {"/pipe/?c=" + kPublic, "/pipe/?c=****"},
+      {"/other/" + escapedPrivate + "/add", "/other/****/add"},
+      {"/%e9mile/" + kPublic.substr(0, 23), "/\\xe9mile/" + kPublic.substr(0, 23)},  // short runs stay
+  };
+  for (const auto& c : cases) EXPECT_EQ(scores::LoggableTarget(c.target), c.logged) << c.target;
 }
 
 TEST(RateLimit, ABucketSpendsItsBurstThenRefillsAtItsRate) {
@@ -168,7 +189,28 @@ TEST_F(CodesFolder, ADamagedOrWidenedCodesFileIsReportedAndMended) {
   EXPECT_EQ(Mode(codes), 0600u);
 }
 
-TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
+// A scratch folder for a server's store, removed whatever the test's outcome.
+class ScratchServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/sparkbot-server-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  scores::ServerOptions Options() const {
+    scores::ServerOptions o;
+    o.sqlitePath = (folder_ / "scores.sqlite").string();
+    o.privateCode = kPrivate;
+    o.publicCode = kPublic;
+    return o;
+  }
+  std::filesystem::path folder_;
+};
+
+using ServerStart = ScratchServer;
+
+TEST_F(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
   const struct {
     std::function<void(scores::ServerOptions&)> change;
     const char* reason;
@@ -183,10 +225,7 @@ TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
       {[](auto& o) { o.webFolder = "/nonexistent-folder/web"; }, "cannot serve /nonexistent-folder/web"},
   };
   for (const auto& c : cases) {
-    scores::ServerOptions o;
-    o.sqlitePath = "/tmp/sparkbot-start-test.sqlite";
-    o.privateCode = kPrivate;
-    o.publicCode = kPublic;
+    scores::ServerOptions o = Options();
     c.change(o);
     scores::ScoreServer server(o);
     std::string error;
@@ -195,74 +234,95 @@ TEST(ServerStart, BadSettingsAreRefusedWithAReasonThatQuotesNoCode) {
     EXPECT_EQ(error.find(kPrivate), std::string::npos);
     EXPECT_EQ(server.Port(), 0);
   }
-  std::filesystem::remove("/tmp/sparkbot-start-test.sqlite");
 }
 
-TEST(Connections, AClientThatTricklesItsRequestIsCutOffAtTheRequestDeadline) {
-  scores::ServerOptions o;
-  o.sqlitePath = "/tmp/sparkbot-trickle-test.sqlite";
-  o.privateCode = kPrivate;
-  o.publicCode = kPublic;
-  o.threads = 1;  // the trickler holds the only request thread
+int Connect(int port) {
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(sock);
+    return -1;
+  }
+  return sock;
+}
+
+// Sends one list request on a kept-alive socket and reads its reply's status line.
+std::string ListOn(int sock) {
+  const std::string request = "GET /lb/" + kPublic + "/pipe/ HTTP/1.1\r\nHost: x\r\n\r\n";
+  if (::send(sock, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
+    return "";
+  std::string reply;
+  char buffer[4096];
+  while (reply.find("\r\n\r\n") == std::string::npos) {
+    pollfd fd{sock, POLLIN, 0};
+    if (::poll(&fd, 1, 10'000) <= 0) break;
+    const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  return reply.substr(0, reply.find("\r\n"));
+}
+
+using Connections = ScratchServer;
+
+TEST_F(Connections, AClientThatTricklesItsRequestIsCutOffAtTheRequestDeadlineAndHoldsNoThread) {
+  scores::ServerOptions o = Options();
+  o.threads = 1;  // one loop: the trickler and the good client share it
   o.requestTimeoutMs = 400;
   scores::ScoreServer server(o);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;
 
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(server.Port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int sock = Connect(server.Port());
+  ASSERT_GE(sock, 0);
   const auto start = std::chrono::steady_clock::now();
   std::atomic<double> cutOffAfter{-1};
+  std::atomic<bool> begun{false};
   std::thread trickler([&] {
     const std::string request = "GET /lb/" + kPublic + "/pipe/ HTTP/1.1\r\nX-Slow: " + std::string(200, 'a');
     for (const char c : request) {
       if (::send(sock, &c, 1, MSG_NOSIGNAL) != 1) break;
+      begun = true;
       pollfd fd{sock, POLLIN, 0};
       if (::poll(&fd, 1, 50) > 0) break;  // the server answered or closed
     }
     cutOffAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 200);  // served once the thread is free
+  while (!begun) std::this_thread::yield();
+  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 200);  // while the trickle goes on
   trickler.join();
   ::close(sock);
   EXPECT_GT(cutOffAfter.load(), 0.3);
   EXPECT_LT(cutOffAfter.load(), 3.0);  // the whole request would take 10 s at this pace
-  server.Stop();
-  std::filesystem::remove("/tmp/sparkbot-trickle-test.sqlite");
 }
 
-TEST(Connections, AnAddressOverItsConnectionCapIsToldSoAndServedOnceOneCloses) {
-  scores::ServerOptions o;
-  o.sqlitePath = "/tmp/sparkbot-conncap-test.sqlite";
-  o.privateCode = kPrivate;
-  o.publicCode = kPublic;
+TEST_F(Connections, AnAddressOverItsConnectionCapIsToldSoAndServedOnceOneCloses) {
+  scores::ServerOptions o = Options();
   o.threads = 4;
   o.maxConnectionsPerAddress = 2;
+  o.listsPerSecond = 0;
   scores::ScoreServer server(o);
   std::string error;
   ASSERT_TRUE(server.Start(error)) << error;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(server.Port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   int held[2];
   for (int& sock : held) {
-    sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    sock = Connect(server.Port());
+    ASSERT_GE(sock, 0);
+    ASSERT_EQ(ListOn(sock), "HTTP/1.1 200 OK");  // answered, so counted, and kept alive
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken up by request threads
   EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 429);
   ::close(held[0]);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(Get(server.Port(), "/lb/" + kPublic + "/pipe/").status, 200);
+  // The server sees the close in its own time: asked again until it has, within a bound.
+  int status = 0;
+  for (int tries = 0; tries < 200 && status != 200; ++tries) {
+    status = Get(server.Port(), "/lb/" + kPublic + "/pipe/").status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(status, 200);
   ::close(held[1]);
-  server.Stop();
-  std::filesystem::remove("/tmp/sparkbot-conncap-test.sqlite");
 }
 
 }  // namespace
