@@ -13,6 +13,7 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev
   libsqlite3-dev sqlite3
   libpq-dev postgresql
+  haproxy
   nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   valgrind

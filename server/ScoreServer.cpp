@@ -179,8 +179,9 @@ struct ScoreServer::Impl {
       }
     }
     metrics.Count(kind, res.status, std::chrono::steady_clock::now() - begin);
-    Log(req.remoteAddress + " " + LoggableTarget(req.method) + " " + LoggableTarget(req.target) + " " +
-        std::to_string(res.status));
+    if (options.log)
+      Log(req.remoteAddress + " " + LoggableTarget(req.method) + " " + LoggableTarget(req.target) + " " +
+          std::to_string(res.status));
   }
 
   // Whether this server can answer: its store reads the table.
