@@ -1,3 +1,5 @@
+// The atlas: pages filled shelf by shelf, each picture padded by its repeated edge, and the
+// pixels staged until the frame uploads them together; big pictures get a texture each.
 #include "platform/render/gl/Atlas.h"
 
 #include <algorithm>

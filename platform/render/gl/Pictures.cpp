@@ -1,3 +1,5 @@
+// The sprites' pictures: rasterised (or read from the picture cache) at a bucketed size,
+// premultiplied, trimmed, measured for an opaque core, and kept by sprite and size.
 #include "platform/render/gl/Pictures.h"
 
 #include <SDL.h>

@@ -1,3 +1,5 @@
+// The post pass: the bloom steps at a quarter size, then the composite through the program of
+// the effects in use, or the bloom alone added over a copy of the world.
 #include "platform/render/gl/PostPass.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The programs: the post pass's variants made from one source, links from the stored binary or
+// from the source, and the programs linked ahead once the first frame is shown.
 #include "platform/render/gl/Programs.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// The quad batch: the vertex layout, the shared indices of every quad, and the draw of a batch.
 #include "platform/render/gl/QuadBatch.h"
 
 namespace platform::gl {

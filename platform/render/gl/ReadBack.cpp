@@ -1,3 +1,4 @@
+// Read-back: the window's pixels into one buffer, turned upside down in place and written as PNG.
 #include "platform/render/gl/ReadBack.h"
 
 #include <GLES3/gl3.h>

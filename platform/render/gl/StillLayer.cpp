@@ -1,3 +1,4 @@
+// The still layer and the occlusion pass: what of the world need not be shaded again.
 #include "platform/render/gl/StillLayer.h"
 
 namespace platform::gl {

@@ -1,3 +1,4 @@
+// Render targets: a texture with a framebuffer, and a depth-stencil buffer when asked for.
 #include "platform/render/gl/Target.h"
 
 namespace platform::gl {

@@ -1,3 +1,5 @@
+// The interface's text: fonts, faces from the glyph cache or the font, glyphs into the atlas, and
+// lines laid out and aligned in their rectangle.
 #include "platform/render/gl/Text.h"
 
 #include <SDL.h>

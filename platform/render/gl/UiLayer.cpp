@@ -1,3 +1,5 @@
+// The interface's layer: quads gathered in batches by texture through the frame, 9-slices cut,
+// and everything drawn in one upload at the frame's end.
 #include "platform/render/gl/UiLayer.h"
 
 #include <cmath>
