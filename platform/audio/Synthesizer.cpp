@@ -99,28 +99,28 @@ double NoteFrequency(const std::string& text, const std::string& path) {
   static const int kSemitone[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
   std::size_t i = 0;
   if (text.empty() || text[0] < 'A' || text[0] > 'G')
-    Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
+    Fail(path, "\"" + text + "\" is not a note (like C4, F#3, Bb2)");
   int semitone = kSemitone[text[0] - 'A'];
   ++i;
   if (i < text.size() && (text[i] == '#' || text[i] == 'b')) {
     semitone += text[i] == '#' ? 1 : -1;
     ++i;
   }
-  if (i >= text.size()) Fail(path, "'" + text + "' has no octave");
+  if (i >= text.size()) Fail(path, "\"" + text + "\" has no octave");
   int octave = 0;
   bool negative = false;
   if (text[i] == '-') {
     negative = true;
     ++i;
   }
-  if (i >= text.size()) Fail(path, "'" + text + "' has no octave");
+  if (i >= text.size()) Fail(path, "\"" + text + "\" has no octave");
   for (; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9' || octave > 9)
-      Fail(path, "'" + text + "' is not a note (like C4, F#3, Bb2)");
+      Fail(path, "\"" + text + "\" is not a note (like C4, F#3, Bb2)");
     octave = octave * 10 + (text[i] - '0');
   }
   if (negative) octave = -octave;
-  if (octave < -1 || octave > 9) Fail(path, "'" + text + "': octave must be -1 .. 9");
+  if (octave < -1 || octave > 9) Fail(path, "\"" + text + "\": octave must be -1 .. 9");
   int midi = 12 * (octave + 1) + semitone;
   return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
@@ -131,7 +131,7 @@ Wave ParseWave(const std::string& name, const std::string& path) {
   if (name == "saw") return Wave::Saw;
   if (name == "triangle") return Wave::Triangle;
   if (name == "noise") return Wave::Noise;
-  Fail(path, "unknown wave '" + name + "' (expected sine, square, saw, triangle or noise)");
+  Fail(path, "unknown wave \"" + name + "\" (expected sine, square, saw, triangle or noise)");
 }
 
 #define SB_VOICE_KEYS                                                                                  \
@@ -141,7 +141,7 @@ Wave ParseWave(const std::string& name, const std::string& path) {
 void ParseVoiceInto(const JsonFields& o, Voice& v, double nyquist) {
   double maxFreq = std::min(20000.0, nyquist);
   if (o.Has("wave")) v.wave = ParseWave(o.Str("wave", ""), o.Path("wave"));
-  if (o.Has("freq") && o.Has("note")) Fail(o.Path("freq"), "give either 'freq' or 'note', not both");
+  if (o.Has("freq") && o.Has("note")) Fail(o.Path("freq"), "give either \"freq\" or \"note\", not both");
   if (o.Has("freq")) {
     v.freq = o.ReqNum("freq", 1.0, maxFreq);
     v.hasFreq = true;
@@ -150,7 +150,7 @@ void ParseVoiceInto(const JsonFields& o, Voice& v, double nyquist) {
     v.freq = NoteFrequency(o.Str("note", ""), o.Path("note"));
     v.hasFreq = true;
   }
-  if (o.Has("to") && o.Has("toNote")) Fail(o.Path("to"), "give either 'to' or 'toNote', not both");
+  if (o.Has("to") && o.Has("toNote")) Fail(o.Path("to"), "give either \"to\" or \"toNote\", not both");
   if (o.Has("to")) v.to = o.ReqNum("to", 1.0, maxFreq);
   if (o.Has("toNote")) v.to = NoteFrequency(o.Str("toNote", ""), o.Path("toNote"));
   std::string sweep = o.Str("sweep", v.expSweep ? "exp" : "linear");
@@ -204,7 +204,7 @@ void ParseVoiceInto(const JsonFields& o, Voice& v, double nyquist) {
     else if (type == "bandpass")
       v.filter.type = FilterType::Bandpass;
     else
-      Fail(f.Path("type"), "unknown filter '" + type + "' (expected lowpass, highpass or bandpass)");
+      Fail(f.Path("type"), "unknown filter \"" + type + "\" (expected lowpass, highpass or bandpass)");
     v.filter.cutoff = f.ReqNum("cutoff", 10.0, 22050.0);
     v.filter.to = f.Num("to", 0.0, 10.0, 22050.0);
     v.filter.q = f.Num("q", 0.707, 0.1, 30.0);
@@ -475,7 +475,7 @@ const Voice& VoiceFor(Recipe& r, const JsonFields& o, const std::string& key, do
   const json& ref = o.Raw(key.c_str());
   if (ref.is_string()) {
     auto it = r.voices.find(ref.get<std::string>());
-    if (it == r.voices.end()) Fail(o.Path(key), "no voice named '" + ref.get<std::string>() + "'");
+    if (it == r.voices.end()) Fail(o.Path(key), "no voice named \"" + ref.get<std::string>() + "\"");
     return it->second;
   }
   Voice v;
@@ -485,8 +485,8 @@ const Voice& VoiceFor(Recipe& r, const JsonFields& o, const std::string& key, do
 }
 
 void ParseTrack(Recipe& r, const JsonFields& t, std::size_t index, double nyquist) {
-  if (!t.Has("voice")) Fail(t.Path("voice"), "'voice' is required");
-  if (!t.Has("pattern")) Fail(t.Path("pattern"), "'pattern' is required");
+  t.Require("voice");
+  t.Require("pattern");
   const Voice& voice = VoiceFor(r, t, "voice", nyquist);
   const double tempo = t.Num("tempo", r.tempo, 20.0, 400.0);
   const double beat = 60.0 / tempo;
@@ -532,7 +532,7 @@ void ParseTrack(Recipe& r, const JsonFields& t, std::size_t index, double nyquis
       char* end = nullptr;
       velocity = std::strtod(v.c_str(), &end);
       if (v.empty() || end != v.c_str() + v.size() || !(velocity >= 0.0 && velocity <= 4.0)) {
-        Fail(path, "'" + word + "': velocity must be a number 0 .. 4");
+        Fail(path, "\"" + word + "\": velocity must be a number 0 .. 4");
       }
       word.resize(pos);
     }
@@ -583,13 +583,13 @@ Recipe Parse(const json& root) {
   r.tempo = top.Num("tempo", 120.0, 20.0, 400.0);
   r.beatsPerBar = top.Num("beatsPerBar", 4.0, 1.0, 16.0);
   r.loop = top.Bool("loop", false);
-  if (top.Has("length") && top.Has("bars")) Fail("length", "give either 'length' or 'bars', not both");
+  if (top.Has("length") && top.Has("bars")) Fail("length", "give either \"length\" or \"bars\", not both");
   r.length = top.Num("length", 0.0, 0.001, kMaxLength);
   if (top.Has("bars")) {
     r.length = top.ReqNum("bars", 0.25, 256.0) * r.beatsPerBar * 60.0 / r.tempo;
     if (r.length > kMaxLength) Fail("bars", "make the clip longer than " + Fmt(kMaxLength) + " s");
   }
-  if (r.loop && r.length <= 0.0) Fail("loop", "a loop needs 'length' or 'bars'");
+  if (r.loop && r.length <= 0.0) Fail("loop", "a loop needs \"length\" or \"bars\"");
   r.crossfade = top.Num("crossfade", 0.0, 0.0, 10.0);
   if (r.crossfade > 0.0 && !r.loop) Fail("crossfade", "only a loop can cross-fade");
   if (r.crossfade > r.length * 0.5 && r.loop) Fail("crossfade", "must be at most half the loop");
@@ -601,7 +601,7 @@ Recipe Parse(const json& root) {
     r.echoMix = e.Num("mix", 0.3, 0.0, 1.0);
   }
   const double nyquist = r.rate * 0.5;
-  if (!top.Has("layers") && !top.Has("tracks")) Fail("", "a recipe needs 'layers' or 'tracks'");
+  if (!top.Has("layers") && !top.Has("tracks")) Fail("", "a recipe needs \"layers\" or \"tracks\"");
 
   // Inline voices are counted first so that growing the list never moves one a note points at.
   std::size_t inlineCount = 0;
@@ -632,12 +632,12 @@ Recipe Parse(const json& root) {
       const Voice* voice;
       if (l.Has("voice")) {
         const json& ref = l.Raw("voice");
-        if (!ref.is_string()) Fail(l.Path("voice"), "must name a voice of 'voices'");
+        if (!ref.is_string()) Fail(l.Path("voice"), "must name a voice of \"voices\"");
         for (const auto& [key, value] : list[i].items()) {
           if (key != "voice" && key != "start" && key != "duration" && key != "gain" && key != "pan" &&
               key != "comment") {
-            Fail(path, "'" + key + "' belongs in the voice '" + ref.get<std::string>() +
-                           "', not in a layer that uses it");
+            Fail(path, "\"" + key + "\" belongs in the voice \"" + ref.get<std::string>() +
+                           "\", not in a layer that uses it");
           }
         }
         voice = &VoiceFor(r, l, "voice", nyquist);
@@ -647,7 +647,7 @@ Recipe Parse(const json& root) {
         r.inlineVoices.push_back(v);
         voice = &r.inlineVoices.back();
       }
-      if (!voice->hasFreq && voice->wave != Wave::Noise) Fail(path, "'freq' or 'note' is required");
+      if (!voice->hasFreq && voice->wave != Wave::Noise) Fail(path, "\"freq\" or \"note\" is required");
       double start = l.Num("start", 0.0, 0.0, kMaxLength);
       double gate;
       if (l.Has("duration")) {
@@ -655,7 +655,7 @@ Recipe Parse(const json& root) {
       } else if (renderLength > 0.0) {
         gate = std::max(0.0, renderLength - start - (r.loop ? 0.0 : NoteRenderer::Release(*voice)));
       } else {
-        Fail(path, "'duration' is required when the recipe has no 'length'");
+        Fail(path, "\"duration\" is required when the recipe has no \"length\"");
       }
       double gain = l.Has("voice") ? l.Num("gain", 1.0, 0.0, 4.0) : 1.0;
       double pan = l.Has("voice") ? l.Num("pan", 0.0, -1.0, 1.0) : 0.0;

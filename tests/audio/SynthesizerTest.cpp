@@ -69,11 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadRecipe{"broken json", "{\n\"layers\": [", "not valid JSON near line 2"},
         BadRecipe{"not an object", "[]", "must be an object"},
-        BadRecipe{"nothing to play", "{}", "needs 'layers' or 'tracks'"},
+        BadRecipe{"nothing to play", "{}", "needs \"layers\" or \"tracks\""},
         BadRecipe{"unknown wave", R"({"layers":[{"wave":"sqare","freq":440,"duration":0.1}]})",
-                  "layers[0].wave: unknown wave 'sqare'"},
+                  "layers[0].wave: unknown wave \"sqare\""},
         BadRecipe{"no pitch", R"({"layers":[{"wave":"sine","duration":0.1}]})",
-                  "layers[0]: 'freq' or 'note' is required"},
+                  "layers[0]: \"freq\" or \"note\" is required"},
         BadRecipe{"negative duration", R"({"layers":[{"freq":440,"duration":-1}]})",
                   "layers[0].duration: -1 is outside"},
         BadRecipe{"typo in a key", R"({"layers":[{"freq":440,"duration":0.1,"envelope":{"atack":0.1}}]})",
@@ -83,23 +83,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecipe{"sample rate", R"({"sampleRate":1000,"layers":[{"freq":440,"duration":0.1}]})",
                   "sampleRate: 1000 is outside"},
         BadRecipe{"too long", R"({"length":500,"layers":[{"freq":440}]})", "length: 500 is outside"},
-        BadRecipe{"no duration", R"({"layers":[{"freq":440}]})", "'duration' is required"},
+        BadRecipe{"no duration", R"({"layers":[{"freq":440}]})", "\"duration\" is required"},
         BadRecipe{"loop without length", R"({"loop":true,"layers":[{"freq":440,"duration":1}]})",
-                  "a loop needs 'length' or 'bars'"},
+                  "a loop needs \"length\" or \"bars\""},
         BadRecipe{"bad filter",
                   R"({"layers":[{"freq":440,"duration":1,"filter":{"type":"lowpas","cutoff":100}}]})",
-                  "layers[0].filter.type: unknown filter 'lowpas'"},
+                  "layers[0].filter.type: unknown filter \"lowpas\""},
         BadRecipe{"bad note", R"({"tracks":[{"voice":{"freq":220},"pattern":"C4 H4"}]})",
-                  "tracks[0].pattern: 'H4' is not a note"},
+                  "tracks[0].pattern: \"H4\" is not a note"},
         BadRecipe{"note without octave", R"({"tracks":[{"voice":{"freq":220},"pattern":"C#"}]})",
-                  "'C#' has no octave"},
+                  "\"C#\" has no octave"},
         BadRecipe{"bad velocity", R"({"tracks":[{"voice":{"freq":220},"pattern":"C4@loud"}]})",
                   "velocity must be a number"},
         BadRecipe{"unknown voice", R"({"tracks":[{"voice":"lead","pattern":"C4"}]})",
-                  "tracks[0].voice: no voice named 'lead'"},
+                  "tracks[0].voice: no voice named \"lead\""},
         BadRecipe{"voice settings on a layer that uses a voice",
                   R"({"voices":{"v":{"freq":220}},"layers":[{"voice":"v","wave":"saw","duration":1}]})",
-                  "'wave' belongs in the voice 'v'"},
+                  "\"wave\" belongs in the voice \"v\""},
         BadRecipe{"runaway pattern", ManyNotes(), "more than 20000 notes"}),
     [](const auto& info) {
       std::string n = info.param.what;
@@ -256,7 +256,7 @@ TEST(Synthesizer, ResourceStoreLoadsRecipesByNameAndLogsBadOnes) {
   EXPECT_EQ(blip->name, "Blip");
   EXPECT_EQ(store.Load<AudioClip>("Blip"), blip);  // rendered once, then cached
   EXPECT_EQ(store.Load<AudioClip>("Broken"), nullptr);
-  EXPECT_TRUE(sink->Contains("Broken.json: layers[0].wave: unknown wave 'buzz'"));
+  EXPECT_TRUE(sink->Contains("Broken.json: layers[0].wave: unknown wave \"buzz\""));
   fs::remove_all(root);
 }
 
