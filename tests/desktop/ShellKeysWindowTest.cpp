@@ -1,0 +1,136 @@
+// The desktop's own keys in a real window: F11 and Alt+Enter switch full screen (and back), Enter
+// alone does not; F3 shows the frame times over the game. The keys are pushed as the player's
+// would be, seen by the next frame's events. Skips when there is no display (run under xvfb-run).
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/desktop/DesktopShell.h"
+#include "platform/render/Camera.h"
+#include "tests/common/Picture.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using sparkbot::test::Picture;
+using sparkbot::test::ReadPicture;
+
+struct Press {
+  SDL_Scancode key;
+  Uint16 mod = KMOD_NONE;
+};
+
+void Push(const Press& p) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = p.key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(p.key);
+    e.key.keysym.mod = p.mod;
+    SDL_PushEvent(&e);
+  }
+}
+
+// Pixels of the top-left corner (where the frame times are drawn) far from the world's plain grey.
+int OffGreyTopLeft(const Picture& p) {
+  int n = 0;
+  for (int y = 0; y < p.h / 5; ++y) {
+    for (int x = 0; x < p.w / 2; ++x) n += std::abs(p.Grey(x, y) - 77.0) > 30.0 ? 1 : 0;
+  }
+  return n;
+}
+
+class ShellKeysWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+      GTEST_SKIP() << "no display";
+    dir = fs::path(::testing::TempDir()) / ("shell-keys-window-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // A 360 x 640 window of plain grey; `presses` pushed after frames 5, 10, ...; frame 30 saved.
+  // False when no GL ES 3 window can be made here.
+  bool Launch(const std::vector<Press>& presses) {
+    engine.reset();  // the last launch's engine goes before the next is made (one runs at a time)
+    engine = std::make_unique<Engine>();
+    DesktopOptions options;
+    options.windowed = std::make_pair(360, 640);
+    options.screenshot = dir / "shot.png";
+    options.frames = 30;
+    options.dataDir = options.stateDir = dir;
+    int frame = 0;
+    options.beforeFrame = [&] {
+      ++frame;
+      if (frame % 5 == 0 && frame / 5 <= static_cast<int>(presses.size())) Push(presses[frame / 5 - 1]);
+    };
+    const int rc = RunDesktop(
+        *engine, options,
+        [](Engine& e) {
+          GameObject* cam = e.CreateObject("Main Camera");
+          cam->tag = "MainCamera";
+          cam->AddComponent<Camera>()->backgroundColor = {0.3f, 0.3f, 0.3f, 1};
+        },
+        [](Engine&) { return true; });
+    if (rc == 1) return false;
+    EXPECT_EQ(rc, 0);
+    shot = ReadPicture(*options.screenshot);
+    return true;
+  }
+
+  fs::path dir;
+  std::unique_ptr<Engine> engine;
+  Picture shot;
+};
+
+TEST_F(ShellKeysWindowTest, F11AndAltEnterSwitchFullScreenAndEnterAloneDoesNot) {
+  struct Case {
+    const char* what;
+    std::vector<Press> presses;
+    bool fullScreen;
+    bool windowSized;  // the picture is still the 360 x 640 window's
+  };
+  // Back from full screen the window keeps the screen's size on a display without a window
+  // manager (a test's virtual one), so that case looks at the state alone.
+  const Case cases[] = {
+      {"F11", {{SDL_SCANCODE_F11}}, true, false},
+      {"Alt+Enter", {{SDL_SCANCODE_RETURN, KMOD_LALT}}, true, false},
+      {"F11, then Alt+Enter back", {{SDL_SCANCODE_F11}, {SDL_SCANCODE_RETURN, KMOD_RALT}}, false, false},
+      {"Enter alone", {{SDL_SCANCODE_RETURN}}, false, true},
+  };
+  for (const Case& c : cases) {
+    if (!Launch(c.presses)) GTEST_SKIP() << "no GL ES 3 window";
+    EXPECT_EQ(engine->application().FullScreen(), c.fullScreen) << c.what;
+    ASSERT_FALSE(shot.Empty()) << c.what;
+    if (c.fullScreen) {
+      EXPECT_GT(shot.w, 360) << c.what << ": the picture is the screen's";
+    }
+    if (c.windowSized) {
+      EXPECT_EQ(shot.w, 360) << c.what;
+      EXPECT_EQ(shot.h, 640) << c.what;
+    }
+  }
+}
+
+TEST_F(ShellKeysWindowTest, F3ShowsTheFrameTimesOverTheGame) {
+  if (!Launch({})) GTEST_SKIP() << "no GL ES 3 window";
+  EXPECT_EQ(OffGreyTopLeft(shot), 0) << "nothing over the grey without F3";
+  ASSERT_TRUE(Launch({{SDL_SCANCODE_F3}}));
+  EXPECT_GT(OffGreyTopLeft(shot), 200) << "the frame times in the top-left corner";
+}
+
+}  // namespace
+}  // namespace platform
