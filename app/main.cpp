@@ -22,6 +22,7 @@
 #include "platform/audio/OpenALAudioDevice.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/store/SqlitePreferenceStore.h"
+#include "platform/ui/TextCatalogue.h"
 #include "scenes/Game.h"
 
 #include "platform/desktop/DesktopShell.h"
@@ -268,7 +269,9 @@ int RunWindow(const Options& o, const Folders& folders) {
       [&](platform::Engine& e) {
         // While the window opens: the sounds the last start's first frame used are read first.
         platform::ReadAheadClips();
-        InstallGame(e, GameOptions{.headless = false, .preferencesFile = store->File()});
+        InstallGame(e, GameOptions{.headless = false,
+                                   .preferencesFile = store->File(),
+                                   .systemLanguage = platform::TextCatalogue::SystemLanguage()});
         ShowStoreNotice(e, notice);
       },
       [&](platform::Engine& e) {

@@ -63,6 +63,7 @@ inline constexpr const char* kTiltSensitivity = "tiltSensitivity";
 inline constexpr const char* kTiltDeadzone = "tiltDeadzone";
 
 // Player and first run
+inline constexpr const char* kLanguage = "language";  // string, a text catalogue's code ("en", "de")
 inline constexpr const char* kUsername = "username";  // string, always lower case
 inline constexpr const char* kHasPlayedTutorial = "hasPlayedTutorial";
 

@@ -18,11 +18,13 @@
 #include "platform/services/LocalAdService.h"
 #include "platform/services/LocalGamesService.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/TextCatalogue.h"
 #include "platform/uirender/UiOverlay.h"
 #include "run/AdsManager.h"
 #include "saved/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
 #include "scenes/kit/AdvertScreen.h"
+#include "scenes/kit/LanguageChoice.h"
 #include "scenes/services/GamesServiceScreens.h"
 
 namespace sparkbot {
@@ -40,6 +42,9 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
     if (options.headless) render->SetDrawing(false);
   }
   platform::InstallUiOverlay(engine);
+  // Every text the player reads, in the stored language (or the system's on a first launch).
+  platform::TextCatalogue::Install(engine, engine.resources.Root() / "i18n");
+  ui::ApplyLanguage(engine, options.systemLanguage);
   if (options.audioDevice) {
     platform::InstallAudio(engine, options.audioDevice);
   } else if (options.headless) {

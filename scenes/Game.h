@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "platform/audio/AudioDevice.h"
 #include "platform/core/Engine.h"
@@ -17,6 +18,8 @@ struct GameOptions {
   // The sound device, when the caller brings one (a recording of the mix); none: a record of
   // commands without a window, the sound card with one.
   std::shared_ptr<platform::AudioDevice> audioDevice;
+  // The system's language ("de"), shown on a first launch when the game has it; empty: English.
+  std::string systemLanguage;
 };
 
 // Installs everything on the engine; the caller then loads the first scene.

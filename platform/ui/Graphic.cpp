@@ -1,6 +1,9 @@
 // Images and text labels.
 #include "platform/ui/Graphic.h"
 
+#include "platform/core/Engine.h"
+#include "platform/ui/TextCatalogue.h"
+
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -62,6 +65,12 @@ void Image::Describe(nlohmann::json& out) const {
 void Text::Describe(nlohmann::json& out) const {
   Graphic::Describe(out);
   out["text"] = text;
+  // In another language than English, what the player reads beside the text the game set.
+  if (Engine::HasCurrent() && translate) {
+    if (auto* catalogue = engine().Service<TextCatalogue>();
+        catalogue != nullptr && catalogue->Current() != TextCatalogue::kSource)
+      out["shown"] = catalogue->Translate(text);
+  }
   out["fontSize"] = fontSize;
 }
 

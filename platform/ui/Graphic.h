@@ -81,6 +81,8 @@ class Text : public Graphic {
   float fontSize = 36.0f;  // canvas units
   TextAlignment alignment = TextAlignment::UpperLeft;
   bool bold = false;
+  // Shown in the player's language through the text catalogue; off for what a player typed.
+  bool translate = true;
 
   const char* TypeName() const override { return "Text"; }
   void Describe(nlohmann::json& out) const override;

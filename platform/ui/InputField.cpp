@@ -74,7 +74,10 @@ void InputField::Changed(bool notify) {
 }
 
 void InputField::UpdateLabel() {
-  if (platform::Text* t = textComponent.Get()) t->text = text_;
+  if (platform::Text* t = textComponent.Get()) {
+    t->text = text_;
+    t->translate = false;  // what the player typed is shown as typed
+  }
   if (platform::Text* p = placeholder.Get()) p->SetEnabled(text_.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/TextCatalogue.h"
 
 namespace platform {
 
@@ -37,9 +38,15 @@ float OwnGroupAlpha(const GameObject* o) {
   return a;
 }
 
+// What the player reads for a text: the catalogue's text in the chosen language.
+std::string_view Shown(TextCatalogue* catalogue, const std::string& text) {
+  return catalogue != nullptr ? std::string_view(catalogue->Translate(text)) : std::string_view(text);
+}
+
 struct Walker {
   std::vector<UiDrawCommand>& out;
   int order;
+  TextCatalogue* catalogue;
 
   void Emit(const Graphic* g, const UiNode& n, float alpha) {
     Color c = g->color;
@@ -70,7 +77,7 @@ struct Walker {
     } else if (auto* txt = dynamic_cast<const Text*>(g)) {
       if (txt->text.empty()) return;
       cmd.kind = UiDrawKind::Text;
-      cmd.text = txt->text;
+      cmd.text = txt->translate ? Shown(catalogue, txt->text) : std::string_view(txt->text);
       cmd.fontSize = txt->fontSize * std::abs(n.space.scale.y);
       cmd.alignment = txt->alignment;
       cmd.bold = txt->bold;
@@ -92,7 +99,7 @@ struct Walker {
   }
 };
 
-void EmitDropdownList(const Dropdown& dd, std::vector<UiDrawCommand>& out) {
+void EmitDropdownList(const Dropdown& dd, TextCatalogue* catalogue, std::vector<UiDrawCommand>& out) {
   UiDrawCommand bg;
   bg.kind = UiDrawKind::Image;
   bg.rect = dd.ListPixelRect();
@@ -117,7 +124,7 @@ void EmitDropdownList(const Dropdown& dd, std::vector<UiDrawCommand>& out) {
     t.color = dd.itemTextColor;
     t.sortingOrder = bg.sortingOrder;
     t.source = &dd;
-    t.text = dd.options[static_cast<std::size_t>(i)].text;
+    t.text = Shown(catalogue, dd.options[static_cast<std::size_t>(i)].text);
     t.fontSize = dd.itemFontSize * scale;
     t.alignment = TextAlignment::MiddleLeft;
     out.push_back(t);
@@ -134,9 +141,11 @@ void UiDrawList::Build(Engine& engine) {
 
   // The same order the pointer uses, so what is drawn on top is what a press hits.
   CollectRootCanvases(engine, canvases_);
+  TextCatalogue* catalogue = engine.Service<TextCatalogue>();
+  if (catalogue != nullptr) catalogue->Trim();
 
   for (Canvas* c : canvases_) {
-    Walker w{commands, c->sortingOrder};
+    Walker w{commands, c->sortingOrder, catalogue};
     w.Walk(c->gameObject, CanvasUiNode(c), 1.0f);
     if (c == focusCanvas) {
       UiDrawCommand h;
@@ -150,7 +159,7 @@ void UiDrawList::Build(Engine& engine) {
   }
   if (es != nullptr) {
     if (const Dropdown* dd = es->ExpandedDropdown(); dd != nullptr && dd->IsActiveAndEnabled())
-      EmitDropdownList(*dd, commands);
+      EmitDropdownList(*dd, catalogue, commands);
   }
 }
 

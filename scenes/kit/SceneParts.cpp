@@ -15,6 +15,7 @@
 #include "player/CameraScript.h"
 #include "saved/ClickedButtonSound.h"
 #include "saved/SoundManager.h"
+#include "scenes/kit/LanguageChoice.h"
 
 namespace sparkbot {
 
@@ -133,6 +134,7 @@ CosmeticManager* AddCatalogue(Engine& engine, GameObject* parent, const std::str
 
 SceneSettings BuildSoundAndSettings(Engine& engine, GameObject* music, const GameObject* quiet) {
   ApplySettings* graphics = AddGlobalVolume(engine);
+  ui::ApplyLanguage(engine, "");
   GameObject* sound = AddSoundManager(engine, music);
   AddButtonClicks(engine, quiet);
   return {graphics, sound};

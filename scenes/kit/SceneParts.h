@@ -40,7 +40,7 @@ struct SceneSettings {
   platform::GameObject* sound;  // tagged "SoundManager": the scene's music source
 };
 
-// The "Global Volume" with its five effects and the stored graphics settings; the sound mix with
+// The "Global Volume" with its five effects and the stored graphics settings and language; the sound mix with
 // the stored levels on `music` (a source of its own when null, for the power-up's song); a
 // click on every button built so far, except those under `quiet` (may be null).
 SceneSettings BuildSoundAndSettings(platform::Engine& engine, platform::GameObject* music,

@@ -57,7 +57,7 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, float y) {
   GameObject* calibration = AddRect(engine, canvas, "TiltCalibration", Stretch());
   Shade(engine, calibration, kShade);
   GameObject* panel = BlockingPanel(engine, calibration, "Panel", {860, 600})->gameObject;
-  FollowDeviceWords(AddText(engine, panel, "Hint", "", Centered(0, 160, 760, 100), 52.0f, kLabel),
+  FollowDeviceWords(AddText(engine, panel, "Hint", "", Centered(0, 175, 760, 130), 52.0f, kLabel),
                     &DeviceWords::calibrate);
   platform::Text* timer = AddText(engine, panel, "Timer", "5", Centered(0, -40, 760, 200), 120.0f, kTitle,
                                   platform::TextAlignment::MiddleCenter, true);

@@ -35,6 +35,7 @@
 #include "saved/debugStuff.h"
 #include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
+#include "scenes/kit/LanguageChoice.h"
 #include "scenes/kit/SceneParts.h"
 #include "scenes/kit/SettingsWiring.h"
 #include "scenes/kit/TiltPages.h"
@@ -282,10 +283,12 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   });
 
   // In one column with the sliders, so the arrow keys reach every control.
-  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -415, 560, 120);
-  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -550, 560, 120);
+  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -375, 560, 110);
+  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -490, 560, 110);
+  // The language every text is shown in, named in itself.
+  ui::AddLanguageButton(engine, page, 0, -605, 560);
   // Leaving the page by any way stores it (the key too); the button says where it goes.
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -685, 560, 120);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -720, 560, 110);
   On<&MainMenu::SettingsSave>(back, menu);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, music);

@@ -1,0 +1,167 @@
+// Every page a player meets, in a real window, in each language the game ships: every text it
+// shows is in both catalogues (English and the other), and none runs out of its box once laid out
+// in the window's own font.
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "keys/Keys.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Dropdown.h"
+#include "platform/ui/TextCatalogue.h"
+#include "platform/ui/UiDrawList.h"
+#include "tests/common/WindowShot.h"
+#include "tests/ui/PageTour.h"
+
+namespace sparkbot::test {
+namespace {
+
+bool HasLetter(const std::string& s) {
+  return std::any_of(s.begin(), s.end(),
+                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::vector<std::string> SplitOn(const std::string& s, char c) {
+  std::vector<std::string> out(1);
+  for (char ch : s) {
+    if (ch == c) {
+      out.emplace_back();
+    } else {
+      out.back() += ch;
+    }
+  }
+  return out;
+}
+
+// Reads the texts of the frames it is drawn after, as the player would see them.
+class TextCheck : public platform::RenderOverlay {
+ public:
+  explicit TextCheck(platform::Engine& engine) : engine_(engine) {}
+
+  void DrawOverlay(platform::UIPainter& painter) override {
+    auto* catalogue = engine_.Service<platform::TextCatalogue>();
+    if (catalogue == nullptr) return;
+    platform::UiDrawList list;
+    list.Build(engine_);
+    for (const platform::UiDrawCommand& c : list.commands) {
+      if (c.kind != platform::UiDrawKind::Text) continue;
+      if (const auto* text = dynamic_cast<const platform::Text*>(c.source)) {
+        if (text->translate) Cover(*catalogue, text->text);
+        Fit(painter, c, text->bold);
+      } else if (const auto* dd = dynamic_cast<const platform::Dropdown*>(c.source)) {
+        for (const auto& o : dd->options) Cover(*catalogue, o.text);
+        Fit(painter, c, false);
+      }
+    }
+  }
+
+  std::set<std::string> missing;      // a text one of the catalogues does not hold
+  std::set<std::string> overflowing;  // a shown text that does not fit its box, with the sizes
+
+ private:
+  void Cover(const platform::TextCatalogue& catalogue, const std::string& source) {
+    if (!HasLetter(source)) return;  // numbers, signs and times read the same everywhere
+    for (const auto& language : catalogue.Languages()) {
+      if (!catalogue.Covers(language.code, source))
+        missing.insert(language.code + ".json: \"" + source + "\"");
+    }
+  }
+
+  // Laid out as the renderer lays it out: hard breaks at '\n', soft ones at spaces to fit.
+  void Fit(platform::UIPainter& painter, const platform::UiDrawCommand& c, bool bold) {
+    const std::string text(c.text);
+    const float space = painter.MeasureText(" ", c.fontSize, bold).x;
+    const float lineHeight = painter.MeasureText("Ag", c.fontSize, bold).y;
+    int lines = 0;
+    float widest = 0.0f;
+    for (const std::string& paragraph : SplitOn(text, '\n')) {
+      float x = 0.0f;
+      ++lines;
+      bool first = true;
+      for (const std::string& word : SplitOn(paragraph, ' ')) {
+        if (word.empty()) continue;
+        const float w = painter.MeasureText(word, c.fontSize, bold).x;
+        widest = std::max(widest, w);
+        if (!first && x + space + w > c.rect.width) {
+          ++lines;
+          x = w;
+        } else {
+          x += (first ? 0.0f : space) + w;
+        }
+        first = false;
+      }
+    }
+    // A pixel of slack each way for rounding; the font's line gap is not part of a box.
+    const bool tooWide = widest > c.rect.width + 1.0f;
+    const bool tooTall = static_cast<float>(lines - 1) * lineHeight + c.fontSize > c.rect.height + 1.0f;
+    if (tooWide || tooTall) {
+      std::ostringstream why;
+      why << "\"" << text << "\" needs " << widest << " x " << static_cast<float>(lines) * lineHeight
+          << " px (" << lines << " lines) in a box of " << c.rect.width << " x " << c.rect.height;
+      overflowing.insert(why.str());
+    }
+  }
+
+  platform::Engine& engine_;
+};
+
+struct Visit {
+  Stop stop;
+  std::string language;
+};
+
+void PrintTo(const Visit& v, std::ostream* os) {
+  *os << v.language << " " << v.stop.name;
+}
+
+class LanguagePages : public WindowShotTest, public ::testing::WithParamInterface<Visit> {
+ protected:
+  LanguagePages() : WindowShotTest(UI_SHOT_DIR) {}
+};
+
+TEST_P(LanguagePages, EveryTextIsInTheCataloguesAndFitsItsBox) {
+  const Visit& v = GetParam();
+  std::shared_ptr<TextCheck> check;
+  Shoot({.name = "language-" + v.language + "-" + v.stop.name,
+         .frames = v.stop.frames,
+         .scene = v.stop.scene,
+         .window = {540, 960},
+         .prepare =
+             [&](platform::PreferenceStore& p) {
+               PrepareStore(p, v.stop.newPlayer);
+               p.WriteString(saved::kLanguage, v.language);
+             },
+         .install =
+             [&](platform::Engine& e) {
+               check = std::make_shared<TextCheck>(e);
+               if (auto* render = e.Service<platform::RenderSystem>()) render->AddOverlay(check.get());
+             },
+         .act = [&](platform::Engine& e, int f) { StepAt(e, v.stop, f); }});
+  ASSERT_NE(check, nullptr);
+  for (const auto& m : check->missing)
+    ADD_FAILURE() << "not in assets/i18n/" << m << " (add it there, in English and in German)";
+  for (const auto& o : check->overflowing) ADD_FAILURE() << "runs out of its box: " << o;
+}
+
+std::vector<Visit> Visits() {
+  std::vector<Visit> out;
+  for (const char* language : {"en", "de"})
+    for (const Stop& s : PageTour()) out.push_back({s, language});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tour, LanguagePages, ::testing::ValuesIn(Visits()),
+                         [](const ::testing::TestParamInfo<Visit>& i) {
+                           std::string name = i.param.language + "_" + i.param.stop.name;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace sparkbot::test
