@@ -11,8 +11,8 @@
 
 #include "keys/Keys.h"
 #include "platform/core/Engine.h"
+#include "platform/core/PreferenceStore.h"
 #include "platform/input/InputSystem.h"
-#include "platform/store/PreferenceStore.h"
 #include "platform/ui/UiCommands.h"
 #include "run/GameManager.h"
 
