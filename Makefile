@@ -5,6 +5,7 @@ TEST_BUILD ?= build/test
 BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
 SOAK_BUILD ?= build/soak
+WEB_BUILD ?= build/web
 # How long each fuzz target runs in `make fuzz`, and how long `make soak` kills the game.
 SECONDS ?= 60
 SOAK_SECONDS ?= 60
@@ -14,7 +15,7 @@ PREFIX ?= /usr/local
 # generator it was made with.
 GEN = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
-.PHONY: deps build play test bench fuzz soak clean format install package shots
+.PHONY: deps build play web test bench fuzz soak clean format install package shots
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +26,16 @@ build: deps
 
 play: build
 	./$(BUILD)/app/sparkbot $(ARGS)
+
+# The game as a web page in $(WEB_BUILD): its libraries are built once from Debian's sources into
+# a cache outside the clone (scripts/build-web-deps.sh), then the page with emscripten. Serve it
+# with `sparkbot-scores --web $(WEB_BUILD)` (see README "Play in a browser").
+web: deps
+	@prefix="$$(JOBS=$(JOBS) bash scripts/build-web-deps.sh)" && \
+	  NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} emcmake cmake -S . -B $(WEB_BUILD) $(call GEN,$(WEB_BUILD)) \
+	    -DCMAKE_BUILD_TYPE=Release -DSPARKBOT_WEB_DEPS="$$prefix" >/dev/null
+	NODE_PATH=$${NODE_PATH:-/usr/share/nodejs} cmake --build $(WEB_BUILD) -j$(JOBS) --target sparkbot-web
+	@ls $(WEB_BUILD)/index.html $(WEB_BUILD)/sparkbot.js $(WEB_BUILD)/sparkbot.wasm $(WEB_BUILD)/sparkbot.data
 
 test: deps
 	bash scripts/check-format.sh
