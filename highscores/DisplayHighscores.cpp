@@ -20,6 +20,11 @@ void DisplayHighscores::OnActivated() {
     if (i < highscoreText.size()) SetText(highscoreText[i], "");
   }
   highscoreManager = GetComponent<Highscores>();
+  if (Highscores* manager = highscoreManager.Get()) {
+    // Once, however often the object is activated.
+    manager->onHighscoresDownloaded.Unsubscribe<&DisplayHighscores::OnHighscoresDownloaded>(this);
+    manager->onHighscoresDownloaded.Subscribe<&DisplayHighscores::OnHighscoresDownloaded>(this);
+  }
   StartSequence(RefreshHighscores());
 }
 
@@ -40,7 +45,9 @@ void DisplayHighscores::OnHighscoresDownloaded(const std::vector<Highscores::_Hi
       SetText(highscoreUserText[i], rank + ". " + highscoreList[i].username);
       if (i < highscoreText.size()) SetText(highscoreText[i], std::to_string(highscoreList[i].score));
     } else {
+      // A score beside ". Fetching..." would belong to nobody the reply names.
       SetText(highscoreUserText[i], rank + ". Fetching...");
+      if (i < highscoreText.size()) SetText(highscoreText[i], "");
     }
   }
 }

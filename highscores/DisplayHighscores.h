@@ -1,6 +1,7 @@
 // The online table's rows: rank and name in one column, the score in the other. On every
 // activation the rows show their bare numbers and a refresh routine downloads the list at once,
-// 1.5 s later the first time the object is ever activated, then every 30 s.
+// 1.5 s later the first time the object is ever activated, then every 30 s. The rows listen to
+// the Highscores of their object, which knows nothing of them.
 #pragma once
 
 #include <vector>
@@ -20,6 +21,7 @@ class DisplayHighscores : public platform::GameScript {
   std::vector<platform::Ref<platform::Text>> highscoreText;
 
   void OnActivated() override;
+  // Fills the rows from a reply; rows past its end show ". Fetching..." and no score.
   void OnHighscoresDownloaded(const std::vector<Highscores::_Highscore>& highscoreList);
   platform::TimedSequence RefreshHighscores();
 

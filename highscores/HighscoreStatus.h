@@ -1,5 +1,6 @@
 // The line under the online table that says how the table stands: being fetched, out of reach
-// ("Can't reach the score table — trying again in 30 s"), or when it last came in. It reads the
+// ("Can't reach the score table — trying again in 30 s"), answering with something that is not a
+// score list, or when it last came in. It reads the
 // Highscores and DisplayHighscores of the table's object and never touches the rows.
 #pragma once
 
@@ -23,9 +24,12 @@ class HighscoreStatus : public platform::GameScript {
   void OnActivated() override;
   void OnFrame() override;
 
+  // How the newest download ended, when it failed.
+  enum class Failure { kNone, kUnreachable, kUnreadable };
+
   // The status for the given state; pure, so every case can be checked on its own.
   // `retryIn` and `age` are whole seconds (age < 0: nothing came in yet).
-  static std::string Describe(bool usable, bool failedLast, int retryIn, int age);
+  static std::string Describe(bool usable, Failure failedLast, int retryIn, int age);
 
   const char* TypeName() const override { return "HighscoreStatus"; }
 

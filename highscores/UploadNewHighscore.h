@@ -1,5 +1,7 @@
 // At the end of a run (its object becomes active with the death screen): uploads a score that
-// ties or beats the stored highscore under the stored name, then stores it as the record.
+// ties or beats the stored highscore under the stored name, then stores it as the record; and
+// sends a record an earlier upload could not get to the table, unless this run's upload takes its
+// place.
 #pragma once
 
 #include "highscores/Highscores.h"

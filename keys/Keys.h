@@ -67,6 +67,12 @@ inline constexpr const char* kLanguage = "language";  // string, a text catalogu
 inline constexpr const char* kUsername = "username";  // string, always lower case
 inline constexpr const char* kHasPlayedTutorial = "hasPlayedTutorial";
 
+// The online table: a record whose upload has not been answered yet (name and score), kept until
+// the table takes it; and a score the table refused, told once on the Online page.
+inline constexpr const char* kUnsentScoreName = "unsentScoreName";  // string
+inline constexpr const char* kUnsentScore = "unsentScore";          // int
+inline constexpr const char* kRefusedScore = "refusedScore";        // int
+
 // The platformer mode
 inline constexpr const char* kPlatformerBestTime = "PlatformerBestTime";  // float, seconds survived
 

@@ -75,16 +75,39 @@ void PlayGamesLeaderboard::RefreshLeaderboard() {
     });
   });
 
-  const float h = engine().prefs().ReadFloat(saved::kHighScore, 0.0f);
+  // What the button would report: the stored best as the board takes it, a whole number, so a
+  // best of 250.7 is level with the 250 a press has put there.
+  const std::int64_t h = WholeScore(engine().prefs().ReadFloat(saved::kHighScore, 0.0f));
   platform::ScoreLoad own{GPGSIds::leaderboard_highest_score, platform::LeaderboardStart::PlayerCentered, 1};
   service->LoadScores(own, [self, h](const platform::LeaderboardScores& data) {
     PlayGamesLeaderboard* board = self.Get();
     if (board == nullptr || !data.playerScore) return;
     const std::int64_t v = data.playerScore->value;
     if (v == 0) return;
-    if (h > static_cast<float>(v)) {
+    if (h > v) {
       if (platform::GameObject* button = board->uploadHighscoreButton.Get()) button->SetActive(true);
     }
+  });
+}
+
+void PlayGamesLeaderboard::ReportStoredBest() {
+  platform::GamesService* service = Service();
+  if (service == nullptr) return;
+  platform::Ref<PlayGamesLeaderboard> self(this);
+  const std::int64_t best = WholeScore(engine().prefs().ReadFloat(saved::kHighScore, 0.0f));
+  platform::ScoreLoad own{GPGSIds::leaderboard_highest_score, platform::LeaderboardStart::PlayerCentered, 1};
+  service->LoadScores(own, [self, best](const platform::LeaderboardScores& data) {
+    PlayGamesLeaderboard* board = self.Get();
+    platform::GamesService* s = Service();
+    if (board == nullptr || s == nullptr) return;
+    const bool behind = best > 0 && (!data.playerScore || data.playerScore->value < best);
+    if (!behind) return board->RefreshLeaderboard();
+    // The board is refreshed once it holds the best, so the upload button does not come up for
+    // a score already on its way.
+    s->ReportScore(best, GPGSIds::leaderboard_highest_score, [self](bool ok) {
+      LogSubmitted(ok);
+      if (PlayGamesLeaderboard* b = self.Get()) b->RefreshLeaderboard();
+    });
   });
 }
 

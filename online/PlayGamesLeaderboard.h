@@ -36,6 +36,9 @@ class PlayGamesLeaderboard : public platform::GameScript {
 
   void RefreshLeaderboard();
   void UploadHighscore();
+  // Right after a sign-in: reports the stored best when the board has no entry of the player's
+  // or a lower one (a best made while signed out), then refreshes the board.
+  void ReportStoredBest();
 
   const char* TypeName() const override { return "PlayGamesLeaderboard"; }
 };

@@ -52,7 +52,8 @@ void PlayGamesManager::ProcessAuthentication(platform::SignInStatus status) {
       Keep<&PlayGamesManager::Login>(button, this, false);
     }
     if (platform::GameObject* o = leaderboardsButton.Get()) o->SetActive(true);
-    if (PlayGamesLeaderboard* board = playGamesLeaderboard.Get()) board->RefreshLeaderboard();
+    // A best made while signed out goes up now; the board's refresh follows.
+    if (PlayGamesLeaderboard* board = playGamesLeaderboard.Get()) board->ReportStoredBest();
     playServices = true;
     // After the flag: the trigger's refresh reports only while signed in.
     if (auto* achievements = engine().FindObjectOfType<AchievementManager>())

@@ -46,6 +46,12 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i, char32_t& c
   return length;
 }
 
+// Unicode's space separators (category Zs).
+bool IsSpaceSeparator(char32_t cp) {
+  return cp == 0x20 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
+}
+
 }  // namespace
 
 std::optional<std::string> DecodeFormEscaped(std::string_view text) {
@@ -69,19 +75,75 @@ std::optional<std::string> DecodeFormEscaped(std::string_view text) {
   return out;
 }
 
-std::string NameProblem(std::string_view name) {
-  if (name.empty()) return "the name is empty";
-  if (name.size() > 32) return "the name is longer than 32 bytes";
+NameFault CheckName(std::string_view name) {
+  if (name.empty()) return NameFault::kEmpty;
+  if (name.size() > kMaxNameBytes) return NameFault::kTooLong;
   for (std::size_t i = 0; i < name.size();) {
     char32_t cp = 0;
     const std::size_t length = Utf8SequenceLength(name, i, cp);
-    if (length == 0) return "the name is not valid UTF-8";
-    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return "the name holds a control character";
-    if (cp == 0x2028 || cp == 0x2029) return "the name holds a line separator";
-    if (cp == '|') return "the name holds \"|\"";
+    if (length == 0) return NameFault::kNotUtf8;
+    if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return NameFault::kControl;
+    if (cp == 0x2028 || cp == 0x2029) return NameFault::kLineSeparator;
+    if (cp == '|') return NameFault::kBar;
     i += length;
   }
-  return {};
+  if (TrimName(name).size() != name.size()) return NameFault::kSurroundingSpace;
+  return NameFault::kNone;
+}
+
+std::string NameProblem(std::string_view name) {
+  switch (CheckName(name)) {
+    case NameFault::kNone:
+      return {};
+    case NameFault::kEmpty:
+      return "the name is empty";
+    case NameFault::kTooLong:
+      return "the name is longer than 32 bytes";
+    case NameFault::kNotUtf8:
+      return "the name is not valid UTF-8";
+    case NameFault::kControl:
+      return "the name holds a control character";
+    case NameFault::kLineSeparator:
+      return "the name holds a line separator";
+    case NameFault::kBar:
+      return "the name holds \"|\"";
+    case NameFault::kSurroundingSpace:
+      return "the name begins or ends with a space";
+  }
+  return "the name is refused";
+}
+
+std::string_view TrimName(std::string_view name) {
+  // By whole characters: `begin` moves past the leading spaces, `end` follows the last character
+  // that is not one.
+  std::size_t begin = 0;
+  bool leading = true;
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < name.size();) {
+    char32_t cp = 0;
+    std::size_t length = Utf8SequenceLength(name, i, cp);
+    if (length == 0) length = 1, cp = 0xFFFD;
+    if (IsSpaceSeparator(cp)) {
+      if (leading) begin = i + length;
+    } else {
+      leading = false;
+      end = i + length;
+    }
+    i += length;
+  }
+  return leading ? name.substr(name.size()) : name.substr(begin, end - begin);
+}
+
+std::string_view CutName(std::string_view name) {
+  std::size_t end = 0;
+  while (end < name.size()) {
+    char32_t cp = 0;
+    std::size_t length = Utf8SequenceLength(name, end, cp);
+    if (length == 0) length = 1;
+    if (end + length > kMaxNameBytes) break;
+    end += length;
+  }
+  return name.substr(0, end);
 }
 
 std::optional<long long> ParseScore(std::string_view text, long long maxScore) {

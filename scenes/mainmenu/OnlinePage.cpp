@@ -37,6 +37,11 @@ class NameKeys : public platform::GameScript {
       if (!text.empty()) text.pop_back();
     } else {
       text += key;
+      // A key that would make a name the table refuses is not taken; the notice says why.
+      if (const std::string refusal = Username::Refusal(Username::StoredForm(text)); !refusal.empty()) {
+        if (Username* u = username.Get()) u->ShowNotice(refusal);
+        return;
+      }
     }
     f->SetText(text);
     if (Username* u = username.Get()) u->SwitchedUsername();
@@ -61,6 +66,16 @@ platform::InputField* AddNameField(Engine& engine, GameObject* page, float y) {
   auto* username = box->gameObject->AddComponent<Username>();
   field->onEndEdit.Subscribe([username](const std::string&) { username->SwitchedUsername(); }, username);
   return field;
+}
+
+// Over the field, in the label's place while it has something to say: why a name can't go on the
+// table, or a score the table refused.
+void AddNameNotice(Engine& engine, GameObject* page, GameObject* label, Username* username, float y) {
+  platform::Text* notice = ui::AddText(engine, page, "NameNotice", "", ui::Centered(0, y, 900, 60), 34.0f,
+                                       ui::kTitle, platform::TextAlignment::MiddleCenter);
+  notice->gameObject->SetActive(false);
+  username->noticeText = notice;
+  username->label = label;
 }
 
 // The table: Highscores, DisplayHighscores and the status line's script on one object, ten rows
@@ -138,12 +153,16 @@ OnlinePage BuildOnlinePage(Engine& engine, GameObject* canvas) {
   // Below the logo, whose lower edge is 570 units from the canvas's top.
   page->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 590 - 660};
   ui::Title(engine, page, "Online", 555);
-  ui::AddText(engine, page, "NameLabel", "Your name on the table", ui::Centered(0, 480, 800, 60), 38.0f,
-              ui::kDim);
+  platform::Text* label = ui::AddText(engine, page, "NameLabel", "Your name on the table",
+                                      ui::Centered(0, 480, 800, 60), 38.0f, ui::kDim);
   platform::InputField* field = AddNameField(engine, page, 405);
+  auto* username = field->gameObject->GetComponent<Username>();
+  AddNameNotice(engine, page, label->gameObject, username, 480);
   platform::Button* keysButton =
       ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 310, 260, 80), 40.0f);
-  AddTable(engine, page, 175);
+  GameObject* table = AddTable(engine, page, 175);
+  table->GetComponent<Highscores>()->onRecordRefused.Subscribe(
+      [username](int score) { username->TellRefusedScore(score); }, username);
   platform::Button* back =
       ui::WideButton(engine, page, "Back", "Back", ui::Centered(0, -565, 460, 120), 56.0f);
   GameObject* keys = AddKeys(engine, page, field, keysButton);

@@ -115,17 +115,21 @@ TEST_F(SettingsTest, TheDataFolderConfigurationOverridesTheShippedOne) {
 }
 
 TEST(HighscoreStatusText, SaysHowTheTableStands) {
+  using enum HighscoreStatus::Failure;
   const struct {
-    bool usable, failed;
+    bool usable;
+    HighscoreStatus::Failure failed;
     int retry, age;
     const char* text;
   } table[] = {
-      {false, false, 0, -1, "The online score table is not set up"},
-      {true, false, 0, -1, "Fetching the score table..."},
-      {true, true, 30, -1, "Can't reach the score table \u2014 trying again in 30 s"},
-      {true, true, 12, 75, "Can't reach the score table \u2014 trying again in 12 s\nUpdated 75 s ago"},
-      {true, false, 0, 3, "Updated just now"},
-      {true, false, 0, 600, "Updated 10 min ago"},
+      {false, kNone, 0, -1, "The online score table is not set up"},
+      {true, kNone, 0, -1, "Fetching the score table..."},
+      {true, kUnreachable, 30, -1, "Can't reach the score table \u2014 trying again in 30 s"},
+      {true, kUnreachable, 12, 75,
+       "Can't reach the score table \u2014 trying again in 12 s\nUpdated 75 s ago"},
+      {true, kUnreadable, 30, -1, "Can't read the score table's answer \u2014 trying again in 30 s"},
+      {true, kNone, 0, 3, "Updated just now"},
+      {true, kNone, 0, 600, "Updated 10 min ago"},
   };
   for (const auto& row : table) {
     EXPECT_EQ(HighscoreStatus::Describe(row.usable, row.failed, row.retry, row.age), row.text) << row.text;

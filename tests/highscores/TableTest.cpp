@@ -16,7 +16,7 @@ std::vector<std::string> Numbered(int rows, const std::string& suffix) {
 
 using TableTest = TableFixture;
 
-TEST_F(TableTest, RowsShowNumbersThenNamesAndKeepOldScoresPastAShorterReply) {
+TEST_F(TableTest, RowsShowNumbersThenNamesAndAShorterReplyClearsTheScoresItMisses) {
   UseService();
   SetList("ada|30\nbo|20\ncy|10\n");
   BuildTable(10, true);
@@ -35,7 +35,8 @@ TEST_F(TableTest, RowsShowNumbersThenNamesAndKeepOldScoresPastAShorterReply) {
   EXPECT_EQ(Column(names), expectedNames);
   EXPECT_EQ(Column(scores), expectedScores);
 
-  // The quick second download brings a shorter list: the rows it misses keep their scores.
+  // The quick second download brings a shorter list: the rows it misses lose their scores, which
+  // would otherwise stand beside ". Fetching..." for nobody.
   SetList("zed|99\n");
   f.Seconds(1.6);
   Settle();
@@ -43,6 +44,7 @@ TEST_F(TableTest, RowsShowNumbersThenNamesAndKeepOldScoresPastAShorterReply) {
   expectedNames[1] = "2. Fetching...";
   expectedNames[2] = "3. Fetching...";
   expectedNames[0] = "1. zed";
+  expectedScores = std::vector<std::string>(10, "");
   expectedScores[0] = "99";
   EXPECT_EQ(Column(names), expectedNames);
   EXPECT_EQ(Column(scores), expectedScores);
@@ -78,7 +80,7 @@ TEST_F(TableTest, AMalformedReplyLeavesTableAndListAsTheyWere) {
   EXPECT_EQ(scores[0]->text, "30");
   ASSERT_EQ(highscores->highscoresList.size(), 1u);
   EXPECT_EQ(highscores->highscoresList[0].score, 30);
-  EXPECT_EQ(LogLines().size(), 0u) << "a bad reply is dropped quietly";
+  EXPECT_EQ(LogLines(), std::vector<std::string>{"Error downloading: the reply is not a score list"});
 }
 
 TEST_F(TableTest, DownloadsAtZeroThenAfterOneAndAHalfThenEveryThirtySeconds) {
@@ -162,7 +164,16 @@ TEST(FormatHighscores, ParsesLinesAndDropsAReplyWithABadOne) {
        "a| 7 \nb|+8\nc|-9\nd|\t10\r\n",
        true,
        {{"a", 7}, {"b", 8}, {"c", -9}, {"d", 10}}},
-      {"empty name", "|5\n", true, {{"", 5}}},
+      {"empty name", "|5\n", true, {{"?", 5}}},
+      {"names held to the table's rule",
+       std::string(60000, 'x') + "|9\n a b |8\nc\x01d|7\n" + std::string(20, 'y') + "\xc3\xa9\xc3\xa9" +
+           std::string(20, 'z') + "|6\n\xff|5\n",
+       true,
+       {{std::string(32, 'x'), 9},
+        {"a b", 8},
+        {"?", 7},
+        {std::string(20, 'y') + "\xc3\xa9\xc3\xa9" + "zzzzzzzz", 6},
+        {"?", 5}}},
       {"32-bit limits", "a|2147483647\nb|-2147483648\n", true, {{"a", 2147483647}, {"b", -2147483648}}},
       {"empty reply", "", true, {}},
       {"no bar", "ada|30\nada 30\n", false, {}},

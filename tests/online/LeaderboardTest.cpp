@@ -35,7 +35,8 @@ TEST_F(LeaderboardTest, ThreeEntriesOnTenRowsNumberTheirRowsAndLeaveTheRest) {
   EXPECT_EQ(service->calls[0].load.rowCount, 10) << "as many rows as the display has";
 }
 
-// Shown only when the stored highscore beats a non-zero board entry; a refresh never hides it.
+// Shown only when the stored highscore, as the button would report it (a whole number), beats a
+// non-zero board entry; a refresh never hides it.
 TEST_F(LeaderboardTest, UploadButtonRule) {
   const struct {
     const char* name;
@@ -43,9 +44,10 @@ TEST_F(LeaderboardTest, UploadButtonRule) {
     std::vector<platform::ScoreEntry> entries;
     bool shown;
   } cases[] = {
-      {"StoredAhead", 250.0f, {{180, "me"}}, true},   {"Equal", 180.0f, {{180, "me"}}, false},
-      {"FractionAhead", 180.5f, {{180, "me"}}, true}, {"BoardAhead", 100.0f, {{180, "me"}}, false},
-      {"ZeroOnTheBoard", 250.0f, {{0, "me"}}, false}, {"NoEntryOfMine", 250.0f, {{300, "ada"}}, false},
+      {"StoredAhead", 250.0f, {{180, "me"}}, true},     {"Equal", 180.0f, {{180, "me"}}, false},
+      {"FractionAhead", 180.5f, {{180, "me"}}, false},  {"BoardAhead", 100.0f, {{180, "me"}}, false},
+      {"WholeAhead", 181.5f, {{180, "me"}}, true},      {"ZeroOnTheBoard", 250.0f, {{0, "me"}}, false},
+      {"NoEntryOfMine", 250.0f, {{300, "ada"}}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,6 +81,39 @@ TEST_F(LeaderboardTest, UploadReportsTheStoredHighscoreHidesTheButtonAndRefreshe
   EXPECT_EQ(service->Count(Op::LoadScores), loadsBefore + 2);
   service->CompleteAll(false);
   EXPECT_EQ(LogCount("submitted shit"), 1) << "a failure reads as a success";
+}
+
+// A best made while signed out reaches the board at the next sign-in, when the board has no entry
+// of the player's or a lower one; then the board is refreshed.
+TEST_F(LeaderboardTest, ASignInReportsAStoredBestTheBoardIsBehindOn) {
+  const struct {
+    const char* name;
+    float stored;
+    std::vector<platform::ScoreEntry> entries;
+    std::vector<std::int64_t> reported;
+  } cases[] = {
+      {"NoEntryOfMine", 42.0f, {{300, "ada"}}, {42}},
+      {"LowerEntry", 42.9f, {{30, "me"}}, {42}},
+      {"HigherEntry", 42.0f, {{50, "me"}}, {}},
+      {"SameWhole", 250.7f, {{250, "me"}}, {}},
+      {"NothingStored", 0.0f, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->reports.clear();
+    engine.prefs().WriteFloat(saved::kHighScore, c.stored);
+    Board(c.entries);
+    PlayGamesLeaderboard* board = MakeBoard(3, false);
+    const int loadsBefore = service->Count(Op::LoadScores);
+    board->ReportStoredBest();
+    Frames(3);
+    service->CompleteAll(true);
+    Frames(3);
+    EXPECT_EQ(service->Scores(GPGSIds::leaderboard_highest_score), c.reported);
+    EXPECT_EQ(service->Count(Op::LoadScores), loadsBefore + 3) << "the player's entry, then the refresh";
+    engine.Remove(board->gameObject);
+    Frame();
+  }
 }
 
 TEST_F(LeaderboardTest, ActivationReportsTheRunOnlyWhereThereIsOneAndOnlySignedIn) {

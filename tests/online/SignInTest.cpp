@@ -68,8 +68,9 @@ TEST_F(SignInTest, SilentSignInBeforeTheFirstFrameSetsUpTheButton) {
     EXPECT_EQ(PlayGamesManager::playServices, c.signedIn);
     EXPECT_EQ(picture->sprite, c.picture);
     EXPECT_EQ(leaderboards->ActiveSelf(), c.signedIn);
-    EXPECT_EQ(service->Count(Op::LoadScores), loads + (c.signedIn ? 2 : 0))
-        << "the board is refreshed on success";
+    Frame();  // the player's own entry, read to report a best made while signed out
+    EXPECT_EQ(service->Count(Op::LoadScores), loads + (c.signedIn ? 3 : 0))
+        << "the player's entry is read and the board refreshed on success";
     ASSERT_TRUE(button->Click());
     EXPECT_EQ(service->Count(c.click), 1);
     EXPECT_EQ(

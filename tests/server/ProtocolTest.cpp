@@ -88,6 +88,10 @@ TEST_P(Protocol, BadNamesAndScoresAreRefusedAndStoreNothing) {
       {"%c0%af/5", 400},                              // overlong "/"
       {"%ed%a0%80/5", 400},                           // surrogate
       {"%e2%82/5", 400},                              // cut short
+      {"+/5", 400},                                   // a space alone
+      {"%c2%a0%e3%80%80/5", 400},                     // no-break and ideographic spaces alone
+      {"+dan/5", 400},                                // a space at the start
+      {"dan+/5", 400},                                // a space at the end
       {"a%zzb/5", 400},                               // bad escaping
       {"ab%2/5", 400},
       {"a%00b/5", 400},

@@ -32,6 +32,37 @@ TEST(FormEscaping, EveryByteSurvivesTheGamesEscapingAndBack) {
     EXPECT_EQ(scores::DecodeFormEscaped(bad), std::nullopt) << bad;
 }
 
+// The game trims what the player types and cuts what a list reply names with these; both keep
+// whole characters.
+TEST(NameRule, TrimmingAndCuttingKeepWholeCharacters) {
+  const struct {
+    std::string name, trimmed, cut;
+  } cases[] = {
+      {"  bob smith  ", "bob smith", "  bob smith  "},
+      {"\xc2\xa0"
+       "ada"
+       "\xe3\x80\x80",
+       "ada",
+       "\xc2\xa0"
+       "ada"
+       "\xe3\x80\x80"},  // no-break, ideographic
+      {"   ", "", "   "},
+      {"", "", ""},
+      {std::string(40, 'x'), std::string(40, 'x'), std::string(32, 'x')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scores::TrimName(c.name), c.trimmed) << c.name;
+    EXPECT_EQ(scores::CutName(c.name), c.cut) << c.name;
+  }
+  std::string letters;  // "a" and 20 two-byte letters: 41 bytes, cut to "a" and 15 letters
+  for (int i = 0; i < 20; ++i) letters += "\xc3\xa9";
+  EXPECT_EQ(scores::CutName("a" + letters), "a" + letters.substr(0, 30));
+  EXPECT_EQ(scores::CheckName(" bob"), scores::NameFault::kSurroundingSpace);
+  EXPECT_EQ(scores::CheckName("b\xc3\xa9"
+                              "b"),
+            scores::NameFault::kNone);
+}
+
 TEST(CodeComparison, OnlyTheSameTextMatches) {
   EXPECT_TRUE(scores::CodesEqual(kPublic, kPublic));
   EXPECT_FALSE(scores::CodesEqual(kPublic.substr(0, 23), kPublic));
