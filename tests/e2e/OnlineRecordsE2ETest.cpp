@@ -13,8 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/ProgramRunner.h"
 #include "tests/common/ScoresProgram.h"
-#include "tests/e2e/ProgramRunner.h"
+#include "tests/common/TreeDump.h"
 #include "tests/net/StubServer.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 using sparkbot::test::ProgramRun;
 using sparkbot::test::ProgramRunner;
 using sparkbot::test::ScoresProgram;
+using sparkbot::test::TextOf;
 
 void PointAt(const ProgramRunner& runner, const nlohmann::json& config) {
   std::filesystem::create_directories(runner.DataDir());
@@ -54,13 +56,6 @@ const std::string kOpenOnline =
     "net wait 10\n"
     "advance 0.1\n";
 
-std::string TextOf(const nlohmann::json& node) {
-  for (const auto& c : node["components"]) {
-    if (c.contains("text")) return c["text"];
-  }
-  return "";
-}
-
 // One column of the Online table's tree dump ("Name" or "Score"), row by row.
 std::vector<std::string> Column(const nlohmann::json& table, const char* column) {
   std::vector<std::string> out;
@@ -70,13 +65,6 @@ std::vector<std::string> Column(const nlohmann::json& table, const char* column)
     }
   }
   return out;
-}
-
-std::string Status(const nlohmann::json& table) {
-  for (const auto& child : table["children"]) {
-    if (child["name"] == "Status") return TextOf(child);
-  }
-  return "";
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -269,7 +257,7 @@ TEST(OnlineRecordsEndToEnd, TheNewestListRequestIsTheOneShown) {
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3), c.names);
     EXPECT_EQ(std::vector<std::string>(scores.begin(), scores.begin() + 3), c.scores);
-    EXPECT_EQ(Status(tree).rfind(c.status, 0), 0u) << Status(tree);
+    EXPECT_EQ(TextOf(tree, "Status").rfind(c.status, 0), 0u) << TextOf(tree, "Status");
   }
 }
 
@@ -322,7 +310,7 @@ TEST(OnlineRecordsEndToEnd, HostileOrBrokenListsCannotHurtTheOnlinePage) {
     const std::vector<std::string> names = Column(tree, "Name");
     ASSERT_EQ(names.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 2), c.names);
-    EXPECT_EQ(Status(tree).rfind(c.status, 0), 0u) << Status(tree);
+    EXPECT_EQ(TextOf(tree, "Status").rfind(c.status, 0), 0u) << TextOf(tree, "Status");
     EXPECT_EQ(LinesWith(r, 6, c.logged), 1);
   }
 }
