@@ -353,8 +353,10 @@ struct HttpFront::Loop {
         Forget(*conn);
         continue;
       }
+      // A connection closed earlier in this round may still hold the entry of the same number
+      // (the kernel reuses descriptors at once): the new connection takes its place.
       const int fd = conn->fd;
-      conns.emplace(fd, std::move(conn));
+      conns[fd] = std::move(conn);
     }
   }
 

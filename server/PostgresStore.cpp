@@ -1,6 +1,6 @@
 // The shared store: a table in PostgreSQL that several server processes use at once. An add is
 // one statement (an upsert that keeps the higher score), so concurrent adds from any number of
-// servers cannot lose a best score; a version row, bumped in that same statement when the table
+// servers cannot lose a best score; a version, bumped in that same statement when the table
 // changed, tells every server when its cached list reply is stale.
 #include <dlfcn.h>
 #include <libpq-fe.h>
@@ -28,6 +28,11 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS sparkbot_scores_version(id int PRIMARY KEY CHECK (id = 1), version bigint "
     "NOT NULL);"
     "INSERT INTO sparkbot_scores_version VALUES (1, 0) ON CONFLICT (id) DO NOTHING;"
+    // The version counted in 16 rows, so concurrent adds do not queue on one row's lock; the
+    // single row above still counts in the sum for servers that bump only it.
+    "CREATE TABLE IF NOT EXISTS sparkbot_scores_versions(shard int PRIMARY KEY, version bigint NOT NULL);"
+    "INSERT INTO sparkbot_scores_versions SELECT g, 0 FROM generate_series(0, 15) g ON CONFLICT (shard) DO "
+    "NOTHING;"
     // Rate-limit buckets: unlogged, since a crash that forgets them only forgives some requests.
     "CREATE UNLOGGED TABLE IF NOT EXISTS sparkbot_scores_limits(key text PRIMARY KEY, tokens float8 NOT "
     "NULL, "
@@ -56,11 +61,16 @@ constexpr const char* kAdd =
     " INSERT INTO sparkbot_scores(name, score, seq) VALUES ($1, $2::bigint, nextval('sparkbot_scores_seq'))"
     " ON CONFLICT (name) DO UPDATE SET score = EXCLUDED.score, seq = EXCLUDED.seq"
     " WHERE EXCLUDED.score > sparkbot_scores.score RETURNING 1)"
-    "UPDATE sparkbot_scores_version SET version = version + 1 WHERE id = 1 AND EXISTS (SELECT 1 FROM "
+    "UPDATE sparkbot_scores_versions SET version = version + 1 WHERE shard = $3::int AND EXISTS (SELECT 1 "
+    "FROM "
     "changed)";
 constexpr const char* kTop =
     "SELECT name, score FROM sparkbot_scores ORDER BY score DESC, seq ASC LIMIT $1::int";
-constexpr const char* kVersion = "SELECT version FROM sparkbot_scores_version WHERE id = 1";
+// Every committed change adds one to one row, so the sum moves with each.
+constexpr const char* kVersion =
+    "SELECT (SELECT version FROM sparkbot_scores_version WHERE id = 1) + (SELECT coalesce(sum(version), 0) "
+    "FROM "
+    "sparkbot_scores_versions)";
 
 // libpq is opened when a PostgreSQL store is, not linked: the game's own server never uses one,
 // and the library with the TLS, Kerberos and directory libraries it brings would be linked at
@@ -158,8 +168,11 @@ class PostgresStore final : public ScoreStore {
 
   bool Add(const std::string& name, long long score, std::string& error) override {
     const std::string scoreText = std::to_string(score);
-    const char* values[] = {name.c_str(), scoreText.c_str()};
-    return Run(kAdd, 2, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+    std::uint32_t hash = 2166136261u;  // FNV-1a: a name keeps to one row
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const std::string shardText = std::to_string(hash % 16);
+    const char* values[] = {name.c_str(), scoreText.c_str(), shardText.c_str()};
+    return Run(kAdd, 3, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {

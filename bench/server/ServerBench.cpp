@@ -1,13 +1,35 @@
-// What our score server costs per request next to a bare cpp-httplib server that answers a fixed
-// body of the same size, with the same client in the same run; and a bounded load of 16 clients
-// x 2,000 mixed requests against each store, reporting its latency percentiles. Loopback only.
+// The score server under load on loopback, each figure next to the baseline it is judged by:
+//
+// - list and add against a bare cpp-httplib server that answers the same list body, like for
+//   like: the same number of request threads (16), the same keep-alive count (100 requests a
+//   connection) and the same client, over 1, 2, 4 and 8 kept-alive connections;
+// - adds on PostgreSQL over 8 connections against 1;
+// - lists through HAProxy in front of three servers on one PostgreSQL against one server;
+// - a good client's p99 while 200 slow or kept-alive connections from 40 addresses hold on,
+//   against the same client on an idle server;
+// - what syncing every SQLite commit in full costs next to the NORMAL level.
+//
+// Every load runs for a fixed time and reports requests/s with p50 and p99. The PostgreSQL
+// cluster is the tests' scratch one (fsync off), started by the program itself.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,10 +42,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 const std::string kPrivate = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789-_abcdef";
 const std::string kPublic = "0123456789abcdef01234567";
 const std::string kListPath = "/lb/" + kPublic + "/pipe/";
+constexpr int kThreads = 16;      // request threads of ours and of the bare server
+constexpr int kKeepAlive = 100;   // requests a connection, both servers
+constexpr double kSeconds = 1.5;  // each load's length
 
 class ScratchFolder {
  public:
@@ -43,13 +69,150 @@ class ScratchFolder {
 
 enum class Store { Sqlite, Postgres };
 
+bool NewPostgres(std::string& conninfo, std::string& error) {
+  scores_test::PgCluster* cluster = nullptr;
+  return scores_test::PgCluster::Get(cluster, error) && cluster->NewDatabase(conninfo, error);
+}
+
+// A client over one kept-alive connection from a chosen loopback address, light enough that the
+// servers, not the clients, are what is measured. It reconnects when the server closes.
+class Client {
+ public:
+  explicit Client(int port, std::string source = "127.0.0.1") : port_(port), source_(std::move(source)) {}
+  ~Client() { Drop(); }
+  // The status of one GET, 0 when it failed.
+  int Get(const std::string& target) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (sock_ < 0 && !Open()) return 0;
+      const std::string request = "GET " + target + " HTTP/1.1\r\nHost: bench\r\n\r\n";
+      if (::send(sock_, request.data(), request.size(), MSG_NOSIGNAL) ==
+          static_cast<ssize_t>(request.size())) {
+        const int status = Read();
+        if (status != 0) return status;
+      }
+      Drop();  // closed under us at its keep-alive count: once more on a fresh connection
+      ++reconnects;
+    }
+    return 0;
+  }
+  int reconnects = 0;
+
+ private:
+  bool Open() {
+    sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int yes = 1;
+    ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source_.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port_));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(sock_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+        ::connect(sock_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+      return true;
+    Drop();
+    return false;
+  }
+  int Read() {
+    in_.clear();
+    std::size_t headEnd = std::string::npos, length = 0;
+    char buffer[16384];
+    for (;;) {
+      if (headEnd == std::string::npos && (headEnd = in_.find("\r\n\r\n")) != std::string::npos) {
+        const auto at = FindHeader("content-length:", headEnd);
+        length = at == std::string::npos ? 0 : std::strtoul(in_.c_str() + at + 15, nullptr, 10);
+        closes_ = FindHeader("connection: close", headEnd) != std::string::npos;
+      }
+      if (headEnd != std::string::npos && in_.size() >= headEnd + 4 + length) break;
+      pollfd fd{sock_, POLLIN, 0};
+      if (::poll(&fd, 1, 30'000) <= 0) return 0;
+      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
+      if (n <= 0) return 0;
+      in_.append(buffer, static_cast<std::size_t>(n));
+    }
+    const int status = std::atoi(in_.c_str() + 9);
+    if (closes_) Drop();
+    return status;
+  }
+  std::size_t FindHeader(const char* name, std::size_t end) const {
+    const std::size_t size = std::strlen(name);
+    for (std::size_t i = 0; i + size <= end; ++i)
+      if (strncasecmp(in_.c_str() + i, name, size) == 0) return i;
+    return std::string::npos;
+  }
+  void Drop() {
+    if (sock_ >= 0) ::close(sock_);
+    sock_ = -1;
+  }
+  int port_;
+  std::string source_;
+  int sock_ = -1;
+  std::string in_;
+  bool closes_ = false;
+};
+
+struct LoadResult {
+  double rps = 0, p50us = 0, p99us = 0;
+  int errors = 0;
+};
+
+// `connections` clients, each on its own thread and connection, send `target(client, i)` for
+// kSeconds; requests/s and latency percentiles over all of them.
+LoadResult RunLoad(int port, int connections, const std::function<std::string(int, std::int64_t)>& target,
+                   double seconds = kSeconds) {
+  std::vector<std::vector<float>> latencies(static_cast<std::size_t>(connections));
+  std::atomic<int> errors{0};
+  std::atomic<bool> go{false};
+  const auto begin = Clock::now();
+  const auto until =
+      begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  std::vector<std::thread> threads;
+  for (int c = 0; c < connections; ++c) {
+    threads.emplace_back([&, c] {
+      Client client(port);
+      auto& mine = latencies[static_cast<std::size_t>(c)];
+      mine.reserve(200'000);
+      while (!go) std::this_thread::yield();
+      for (std::int64_t i = 0; Clock::now() < until; ++i) {
+        const auto start = Clock::now();
+        if (client.Get(target(c, i)) != 200) ++errors;
+        mine.push_back(std::chrono::duration<float, std::micro>(Clock::now() - start).count());
+      }
+    });
+  }
+  go = true;
+  for (auto& t : threads) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+  std::vector<float> all;
+  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  std::sort(all.begin(), all.end());
+  LoadResult r;
+  r.errors = errors;
+  r.rps = static_cast<double>(all.size()) / elapsed;
+  if (!all.empty()) {
+    r.p50us = all[static_cast<std::size_t>(0.50 * static_cast<double>(all.size() - 1))];
+    r.p99us = all[static_cast<std::size_t>(0.99 * static_cast<double>(all.size() - 1))];
+  }
+  return r;
+}
+
+void Report(benchmark::State& state, const LoadResult& r) {
+  state.counters["rps"] = r.rps;
+  state.counters["p50_us"] = r.p50us;
+  state.counters["p99_us"] = r.p99us;
+  state.counters["errors"] = r.errors;
+  if (r.errors > 0) state.SkipWithError("requests failed");
+}
+
 // Our server over a fresh store holding a full table of 100 entries.
 struct OurServer {
   ScratchFolder folder;
   std::unique_ptr<scores::ScoreServer> server;
   std::string error;
 
-  explicit OurServer(Store store, int threads = 20) {
+  explicit OurServer(Store store, int threads = kThreads, std::string conninfo = "", int maxPerAddress = 0) {
     scores::ServerOptions o;
     o.privateCode = kPrivate;
     o.publicCode = kPublic;
@@ -57,24 +220,24 @@ struct OurServer {
     o.listsPerSecond = 0;
     o.threads = threads;
     o.postgresConnections = 8;
+    o.maxConnectionsPerAddress = maxPerAddress;
     if (store == Store::Sqlite) {
       o.sqlitePath = (folder.Path() / "scores.sqlite").string();
-    } else {
-      scores_test::PgCluster* cluster = nullptr;
-      if (!scores_test::PgCluster::Get(cluster, error) || !cluster->NewDatabase(o.postgresConninfo, error))
-        return;
+    } else if (conninfo.empty() && !NewPostgres(o.postgresConninfo, error)) {
+      return;
+    } else if (!conninfo.empty()) {
+      o.postgresConninfo = conninfo;
     }
     server = std::make_unique<scores::ScoreServer>(o);
     if (!server->Start(error)) {
       server.reset();
       return;
     }
-    httplib::Client client("127.0.0.1", server->Port());
+    if (!conninfo.empty()) return;  // a shared table, filled by whoever made it
+    Client client(server->Port());
     for (int i = 0; i < 100; ++i) {
-      const auto r = client.Get(
-          ("/lb/" + kPrivate + "/add/player" + std::to_string(i) + "/" + std::to_string(1000 + i * 37))
-              .c_str());
-      if (!r || r->status != 200) {
+      if (client.Get("/lb/" + kPrivate + "/add/player" + std::to_string(i) + "/" +
+                     std::to_string(1000 + i * 37)) != 200) {
         error = "could not fill the table";
         server.reset();
         return;
@@ -84,147 +247,307 @@ struct OurServer {
   int Port() const { return server->Port(); }
 };
 
-std::string ListBody(int port) {
-  httplib::Client client("127.0.0.1", port);
-  const auto r = client.Get(kListPath.c_str());
-  return r && r->status == 200 ? r->body : std::string();
-}
-
-// Sends `path` once per iteration over one kept-alive connection.
-void RequestLoop(benchmark::State& state, int port, const std::function<std::string(std::int64_t)>& path) {
-  httplib::Client client("127.0.0.1", port);
-  client.set_keep_alive(true);
-  client.set_url_encode(false);
-  client.set_tcp_nodelay(true);
-  std::int64_t i = 0;
-  for (auto _ : state) {
-    const auto r = client.Get(path(i++).c_str());
-    if (!r || r->status != 200) {
-      state.SkipWithError("a request failed");
-      break;
-    }
-    benchmark::DoNotOptimize(r->body.data());
-  }
-  state.SetItemsProcessed(state.iterations());
+std::string AddTarget(int client, std::int64_t i) {
+  // Each add raises a score, so each one writes the store.
+  return "/lb/" + kPrivate + "/add/c" + std::to_string(client) + "p" + std::to_string(i % 50) + "/" +
+         std::to_string(10'000 + i);
 }
 
 void BM_ListOurs(benchmark::State& state) {
   OurServer ours(Store::Sqlite);
   if (!ours.server) return state.SkipWithError(ours.error.c_str());
-  RequestLoop(state, ours.Port(), [](std::int64_t) { return kListPath; });
+  for (auto _ : state)
+    Report(state, RunLoad(ours.Port(), static_cast<int>(state.range(0)),
+                          [](int, std::int64_t) { return kListPath; }));
 }
-BENCHMARK(BM_ListOurs)->UseRealTime();
+BENCHMARK(BM_ListOurs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime();
 
-void BM_AddOurs(benchmark::State& state) {
-  OurServer ours(Store::Sqlite);
-  if (!ours.server) return state.SkipWithError(ours.error.c_str());
-  // Each add raises a score, so each one writes the store.
-  RequestLoop(state, ours.Port(), [](std::int64_t i) {
-    return "/lb/" + kPrivate + "/add/player" + std::to_string(i % 100) + "/" + std::to_string(10'000 + i);
-  });
-}
-BENCHMARK(BM_AddOurs)->UseRealTime();
-
-void BM_Bare(benchmark::State& state) {
+void BM_ListBare(benchmark::State& state) {
   std::string body;
   {
     OurServer ours(Store::Sqlite);
     if (!ours.server) return state.SkipWithError(ours.error.c_str());
-    body = ListBody(ours.Port());
+    Client client(ours.Port());
+    client.Get(kListPath);
+    httplib::Client reader("127.0.0.1", ours.Port());
+    const auto r = reader.Get(kListPath.c_str());
+    if (r) body = r->body;
   }
   httplib::Server bare;
+  bare.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  bare.set_keep_alive_max_count(kKeepAlive);
   bare.set_tcp_nodelay(true);  // as ours: without it each reply waits on delayed acknowledgements
   bare.Get(".*",
            [&](const httplib::Request&, httplib::Response& res) { res.set_content(body, "text/plain"); });
   const int port = bare.bind_to_any_port("127.0.0.1");
   std::thread serving([&] { bare.listen_after_bind(); });
   while (!bare.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  RequestLoop(state, port, [](std::int64_t) { return kListPath; });
+  for (auto _ : state)
+    Report(state,
+           RunLoad(port, static_cast<int>(state.range(0)), [](int, std::int64_t) { return kListPath; }));
   bare.stop();
   serving.join();
   state.counters["body_bytes"] = static_cast<double>(body.size());
 }
-BENCHMARK(BM_Bare)->UseRealTime();
+BENCHMARK(BM_ListBare)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime();
 
-// 16 clients, each 2,000 requests over its own kept-alive connection: one add in five, the rest
-// lists (a table is read far more often than written).
-void Load(benchmark::State& state, Store store) {
+void BM_AddSqlite(benchmark::State& state) {
+  OurServer ours(Store::Sqlite);
+  if (!ours.server) return state.SkipWithError(ours.error.c_str());
+  for (auto _ : state) Report(state, RunLoad(ours.Port(), static_cast<int>(state.range(0)), AddTarget));
+}
+BENCHMARK(BM_AddSqlite)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime();
+
+void BM_AddPostgres(benchmark::State& state) {
+  OurServer ours(Store::Postgres);
+  if (!ours.server) return state.SkipWithError(ours.error.c_str());
+  for (auto _ : state) Report(state, RunLoad(ours.Port(), static_cast<int>(state.range(0)), AddTarget));
+}
+BENCHMARK(BM_AddPostgres)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime();
+
+void BM_ListPostgres(benchmark::State& state) {
+  OurServer ours(Store::Postgres);
+  if (!ours.server) return state.SkipWithError(ours.error.c_str());
+  for (auto _ : state)
+    Report(state, RunLoad(ours.Port(), static_cast<int>(state.range(0)),
+                          [](int, std::int64_t) { return kListPath; }));
+}
+BENCHMARK(BM_ListPostgres)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime();
+
+// 16 clients, one add in five and the rest lists (a table is read far more often than written).
+void Mixed(benchmark::State& state, Store store) {
   OurServer ours(store);
   if (!ours.server) return state.SkipWithError(ours.error.c_str());
-  constexpr int kClients = 16;
-  constexpr int kRequests = 2000;
-  std::vector<std::vector<double>> latencies(kClients);
-  std::atomic<int> errors{0};
-  for (auto _ : state) {
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-      clients.emplace_back([&, c] {
-        httplib::Client client("127.0.0.1", ours.Port());
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        latencies[c].reserve(kRequests);
-        for (int i = 0; i < kRequests; ++i) {
-          const std::string path = i % 5 == 0 ? "/lb/" + kPrivate + "/add/c" + std::to_string(c) + "p" +
-                                                    std::to_string(i % 50) + "/" + std::to_string(i)
-                                              : kListPath;
-          const auto begin = std::chrono::steady_clock::now();
-          const auto r = client.Get(path.c_str());
-          latencies[c].push_back(
-              std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
-          if (!r || r->status != 200) ++errors;
-        }
-      });
-    }
-    for (auto& t : clients) t.join();
-  }
-  std::vector<double> all;
-  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  std::sort(all.begin(), all.end());
-  const auto percentile = [&](double p) {
-    return all.empty() ? 0.0 : all[static_cast<std::size_t>(p * (all.size() - 1))];
-  };
-  state.counters["p50_us"] = percentile(0.50);
-  state.counters["p99_us"] = percentile(0.99);
-  state.counters["errors"] = errors.load();
-  state.counters["requests"] = static_cast<double>(all.size());
+  for (auto _ : state)
+    Report(state, RunLoad(ours.Port(), 16,
+                          [](int c, std::int64_t i) { return i % 5 == 0 ? AddTarget(c, i) : kListPath; }));
+}
+void BM_MixedSqlite(benchmark::State& state) {
+  Mixed(state, Store::Sqlite);
+}
+void BM_MixedPostgres(benchmark::State& state) {
+  Mixed(state, Store::Postgres);
+}
+BENCHMARK(BM_MixedSqlite)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_MixedPostgres)->Iterations(1)->UseRealTime();
+
+// --- scale-out through HAProxy ---------------------------------------------------------------
+
+int FreePort() {
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(sock);
+  return ntohs(address.sin_port);
 }
 
-void BM_LoadSqlite(benchmark::State& state) {
-  Load(state, Store::Sqlite);
+// HAProxy in front of `ports`, for as long as it lives.
+struct Haproxy {
+  ScratchFolder folder;
+  pid_t pid = -1;
+  int port = 0;
+  explicit Haproxy(const std::vector<int>& ports) {
+    port = FreePort();
+    std::ofstream config(folder.Path() / "haproxy.cfg");
+    config << "global\n  maxconn 4000\n  nbthread 8\n"
+              "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
+              "  option forwardfor\n  option http-keep-alive\n"
+              "frontend table\n  bind 127.0.0.1:"
+           << port
+           << "\n  default_backend scores\nbackend scores\n  balance roundrobin\n  http-reuse always\n";
+    for (std::size_t i = 0; i < ports.size(); ++i)
+      config << "  server s" << i << " 127.0.0.1:" << ports[i] << "\n";
+    config.close();
+    pid = fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string cfg = (folder.Path() / "haproxy.cfg").string();
+      execl("/usr/sbin/haproxy", "haproxy", "-db", "-f", cfg.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int tries = 0; tries < 200; ++tries) {
+      Client probe(port);
+      if (probe.Get(kListPath) == 200) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    port = 0;
+  }
+  ~Haproxy() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// Lists through HAProxy from 16 connections to `instances` servers of 2 event loops each, all
+// on one PostgreSQL table: each server is the same small size, so the figure is how far adding
+// servers carries, not how one server spreads over the machine.
+void BM_ScaleOutList(benchmark::State& state) {
+  std::string conninfo, error;
+  if (!NewPostgres(conninfo, error)) return state.SkipWithError(error.c_str());
+  std::vector<std::unique_ptr<OurServer>> servers;
+  std::vector<int> ports;
+  for (int i = 0; i < state.range(0); ++i) {
+    servers.push_back(std::make_unique<OurServer>(Store::Postgres, 2, conninfo));
+    if (!servers.back()->server) return state.SkipWithError(servers.back()->error.c_str());
+    ports.push_back(servers.back()->Port());
+  }
+  {
+    Client filler(ports[0]);
+    for (int i = 0; i < 100; ++i)
+      filler.Get("/lb/" + kPrivate + "/add/player" + std::to_string(i) + "/" + std::to_string(1000 + i * 37));
+  }
+  Haproxy proxy(ports);
+  if (proxy.port == 0) return state.SkipWithError("haproxy did not start");
+  for (auto _ : state) Report(state, RunLoad(proxy.port, 16, [](int, std::int64_t) { return kListPath; }));
 }
-void BM_LoadPostgres(benchmark::State& state) {
-  Load(state, Store::Postgres);
+BENCHMARK(BM_ScaleOutList)->Arg(1)->Arg(3)->Iterations(1)->UseRealTime();
+
+// --- a good client under a slow attack ---------------------------------------------------------
+
+// One client's lists while, with state.range(0) set, 200 connections from 40 addresses hold on:
+// a third silent, a third trickling a head a byte at a time, a third sending a whole request now
+// and then and never reading the replies.
+void BM_GoodClient(benchmark::State& state) {
+  OurServer ours(Store::Sqlite, kThreads, "", 8);
+  if (!ours.server) return state.SkipWithError(ours.error.c_str());
+  std::vector<int> attackers;
+  std::atomic<bool> done{false};
+  std::thread attack;
+  if (state.range(0) != 0) {
+    for (int i = 0; i < 200; ++i) {
+      const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in from{};
+      from.sin_family = AF_INET;
+      inet_pton(AF_INET, ("127.0.3." + std::to_string(1 + i % 40)).c_str(), &from.sin_addr);
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_port = htons(static_cast<uint16_t>(ours.Port()));
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (::bind(sock, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+          ::connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+        return state.SkipWithError("an attacker could not connect");
+      attackers.push_back(sock);
+    }
+    attack = std::thread([&] {
+      const std::string head = "GET " + kListPath + " HTTP/1.1\r\nHost: x\r\n";
+      for (std::size_t step = 0; !done; ++step) {
+        for (std::size_t i = 0; i < attackers.size(); ++i) {
+          if (i % 3 == 1) {
+            ::send(attackers[i], &head[step % head.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+          } else if (i % 3 == 2 && step % 50 == 0) {
+            const std::string whole = head + "\r\n";
+            ::send(attackers[i], whole.data(), whole.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  for (auto _ : state)
+    Report(state, RunLoad(
+                      ours.Port(), 1, [](int, std::int64_t) { return kListPath; }, 3.0));
+  done = true;
+  if (attack.joinable()) attack.join();
+  for (const int sock : attackers) ::close(sock);
 }
-BENCHMARK(BM_LoadSqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPostgres)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GoodClient)->ArgName("attack")->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
+
+// --- the cost of a full sync per SQLite commit -------------------------------------------------
+
+// The server's upsert straight on SQLite in WAL mode at the given synchronous level.
+void BM_SqliteUpsert(benchmark::State& state) {
+  ScratchFolder folder;
+  sqlite3* db = nullptr;
+  sqlite3_open((folder.Path() / "s.sqlite").c_str(), &db);
+  const std::string pragmas =
+      std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + (state.range(0) ? "FULL" : "NORMAL") +
+      "; CREATE TABLE scores(name TEXT PRIMARY KEY, score INTEGER NOT NULL, seq INTEGER "
+      "NOT NULL);";
+  sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_stmt* add = nullptr;
+  sqlite3_prepare_v2(
+      db,
+      "INSERT INTO scores(name, score, seq) VALUES(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM "
+      "scores)) ON CONFLICT(name) DO UPDATE SET score = excluded.score, seq = excluded.seq WHERE "
+      "excluded.score > scores.score",
+      -1, &add, nullptr);
+  std::int64_t i = 0;
+  for (auto _ : state) {
+    const std::string name = "p" + std::to_string(i % 100);
+    sqlite3_bind_text(add, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(add, 2, 1000 + i++);
+    if (sqlite3_step(add) != SQLITE_DONE) state.SkipWithError("the upsert failed");
+    sqlite3_reset(add);
+  }
+  sqlite3_finalize(add);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteUpsert)->ArgName("full")->Arg(0)->Arg(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string load = "/iterations:1/real_time";
+  signal(SIGPIPE, SIG_IGN);
+  const std::string run = "/iterations:1/real_time";
   std::vector<Goal> goals = {
-      {.name = "server-list-rate-vs-bare-httplib",
-       .numerator = "BM_Bare/real_time",
-       .denominator = "BM_ListOurs/real_time",
-       .bound = 0.5,
+      {.name = "server-list-vs-bare-8-connections",
+       .numerator = "BM_ListOurs/8" + run,
+       .denominator = "BM_ListBare/8" + run,
+       .bound = 0.8,
        .lessIsBetter = false,
-       .unit = "x"},
-      {.name = "server-add-rate-vs-bare-httplib",
-       .numerator = "BM_Bare/real_time",
-       .denominator = "BM_AddOurs/real_time",
-       .bound = 0.25,
+       .unit = "x",
+       .counter = "rps"},
+      {.name = "server-postgres-add-8-vs-1-connections",
+       .numerator = "BM_AddPostgres/8" + run,
+       .denominator = "BM_AddPostgres/1" + run,
+       .bound = 4,
        .lessIsBetter = false,
+       .unit = "x",
+       .counter = "rps"},
+      {.name = "server-scaleout-3-vs-1-instances-list",
+       .numerator = "BM_ScaleOutList/3" + run,
+       .denominator = "BM_ScaleOutList/1" + run,
+       .bound = 2,
+       .lessIsBetter = false,
+       .unit = "x",
+       .counter = "rps"},
+      {.name = "server-good-client-p99-under-slow-attack-vs-idle",
+       .numerator = "BM_GoodClient/attack:1" + run,
+       .denominator = "BM_GoodClient/attack:0" + run,
+       .bound = 5,
+       .unit = "x",
+       .counter = "p99_us"},
+      // Informational: what a durable add costs at the store (the bound only marks a blow-up).
+      {.name = "server-sqlite-add-synchronous-full-vs-normal",
+       .numerator = "BM_SqliteUpsert/full:1/real_time",
+       .denominator = "BM_SqliteUpsert/full:0/real_time",
+       .bound = 20,
        .unit = "x"},
   };
   for (const char* store : {"Sqlite", "Postgres"}) {
-    const std::string name = std::string("BM_Load") + store + load;
-    const std::string label = std::string("server-load-16x2000-") + (store[0] == 'S' ? "sqlite" : "postgres");
+    const std::string name = std::string("BM_Mixed") + store + run;
+    const std::string label =
+        std::string("server-mixed-16-connections-") + (store[0] == 'S' ? "sqlite" : "postgres");
     goals.push_back(
         {.name = label + "-errors", .numerator = name, .bound = 0, .unit = "", .counter = "errors"});
     goals.push_back(
-        {.name = label + "-p50", .numerator = name, .bound = 5000, .unit = " us", .counter = "p50_us"});
-    goals.push_back(
         {.name = label + "-p99", .numerator = name, .bound = 50000, .unit = " us", .counter = "p99_us"});
+  }
+  for (const int n : {1, 8}) {
+    goals.push_back({.name = "server-list-vs-bare-" + std::to_string(n) + "-connections-p99",
+                     .numerator = "BM_ListOurs/" + std::to_string(n) + run,
+                     .denominator = "BM_ListBare/" + std::to_string(n) + run,
+                     .bound = 2,
+                     .unit = "x",
+                     .counter = "p99_us"});
   }
   return RunWithGoals(argc, argv, goals);
 }
