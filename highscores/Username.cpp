@@ -11,22 +11,22 @@
 
 namespace {
 
-// What is wrong with a name, as the end of a sentence about it.
-std::string Fault(scores::NameFault fault) {
+// Why the table would refuse a name, told where the player types it.
+std::string Why(scores::NameFault fault) {
   switch (fault) {
     case scores::NameFault::kNone:
     case scores::NameFault::kEmpty:
       return {};
     case scores::NameFault::kTooLong:
-      return "is too long for the table";
+      return "That name is too long for the table";
     case scores::NameFault::kBar:
-      return "holds a \"|\", which the table can't take";
+      return "A name can't hold \"|\"";
     case scores::NameFault::kSurroundingSpace:
-      return "begins or ends with a space";
+      return "A name can't begin or end with a space";
     case scores::NameFault::kNotUtf8:
     case scores::NameFault::kControl:
     case scores::NameFault::kLineSeparator:
-      return "holds a character the table can't take";
+      return "A name can't hold that character";
   }
   return {};
 }
@@ -38,9 +38,7 @@ std::string Username::StoredForm(const std::string& typed) {
 }
 
 std::string Username::Refusal(const std::string& storedForm) {
-  if (Highscores::IsNoName(storedForm)) return {};
-  const std::string fault = Fault(scores::CheckName(storedForm));
-  return fault.empty() ? fault : "That name " + fault;
+  return Highscores::IsNoName(storedForm) ? std::string() : Why(scores::CheckName(storedForm));
 }
 
 void Username::OnCreated() {
@@ -62,8 +60,8 @@ void Username::OnActivated() {
     return;
   }
   const std::string stored = prefs.ReadString(saved::kUsername, Highscores::kNoNamePrompt);
-  const std::string fault = Highscores::IsNoName(stored) ? std::string() : Fault(scores::CheckName(stored));
-  ShowNotice(fault.empty() ? fault : "Your saved name " + fault + " \u2014 please type a new one");
+  const bool refused = !Highscores::IsNoName(stored) && scores::CheckName(stored) != scores::NameFault::kNone;
+  ShowNotice(refused ? "Please type a new name for the table" : "");
 }
 
 void Username::SwitchedUsername() {

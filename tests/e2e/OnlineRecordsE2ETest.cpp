@@ -97,7 +97,7 @@ TEST(OnlineRecordsEndToEnd, TheFieldTheUploaderAndTheTableHoldOneNameRule) {
     const char* kept;    // the stored name after the edit
     const char* notice;  // "" when the notice line is hidden
   } cases[] = {
-      {"ab|cd", "ada", "That name holds a \"|\", which the table can't take"},
+      {"ab|cd", "ada", "A name can't hold \"|\""},
       {Repeat("\xc3\xa9", 20), "ada", "That name is too long for the table"},  // 20 letters, 40 bytes
       {"   ", "", ""},                                                         // spaces alone: no name
       {"  Bob  ", "bob", ""},
@@ -133,8 +133,7 @@ TEST(OnlineRecordsEndToEnd, TheFieldTheUploaderAndTheTableHoldOneNameRule) {
                           DieWith(50) +                                    // 10-20
                           "log since 9 grep uploading\n");                 // 21
   ASSERT_EQ(saved.exitCode, 0) << saved.raw.substr(0, 3000);
-  EXPECT_EQ(TextOf(saved.Line(7)["tree"]),
-            "Your saved name holds a \"|\", which the table can't take \u2014 please type a new one");
+  EXPECT_EQ(TextOf(saved.Line(7)["tree"]), "Please type a new name for the table");
   EXPECT_EQ(saved.Line(8)["tree"]["active"], false) << "the notice stands in the label's place";
   EXPECT_EQ(LinesWith(saved, 21, "Error uploading: the saved name can't go on the table"), 1);
   EXPECT_EQ(table.CountRequests("/add/"), 1) << "nothing went up under the saved name";

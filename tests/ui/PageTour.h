@@ -23,7 +23,8 @@ struct Stop {
   std::string scene;
   bool newPlayer;  // deaths 0: the first-run help and the tutorial
   int frames;
-  std::vector<std::pair<int, std::string>> steps;  // frame, "click PATH" / "key PATH" / "console CMD" / "die"
+  // frame, "click PATH" / "key PATH" / "value PATH TEXT" / "name STORED" / "console CMD" / "die"
+  std::vector<std::pair<int, std::string>> steps;
 };
 
 // Frame `frame` of a stop's launch: the step planned for it, if any.
@@ -38,6 +39,12 @@ inline void Step(platform::Engine& e, const std::string& s) {
     e.Service<platform::InputSystem>()->RunCommand("release", {rest});
   } else if (s.rfind("connect ", 0) == 0) {
     e.Service<platform::InputSystem>()->RunCommand("connect", {rest});
+  } else if (s.rfind("value ", 0) == 0) {
+    const std::size_t space = rest.find(' ');
+    auto r = platform::SetValueByPath(e, rest.substr(0, space), rest.substr(space + 1));
+    EXPECT_TRUE(r.ok) << s << ": " << r.error;
+  } else if (s.rfind("name ", 0) == 0) {
+    e.prefs().WriteString(saved::kUsername, rest);
   } else if (s.rfind("console ", 0) == 0) {
     e.console.Run(rest, {});
   } else if (s == "die") {
@@ -108,6 +115,13 @@ inline std::vector<Stop> PageTour() {
       {"statistics", menu, false, 60, {{20, "click Canvas/MainMenuScreen/Statistics"}}},
       {"credits", menu, false, 60, {{20, "click Canvas/MainMenuScreen/Credits"}}},
       {"online", menu, false, 90, {{20, "click Canvas/MainMenuScreen/Online"}}},
+      // The notice over the name field: a typed name the table refuses, and one saved before.
+      {"online-name",
+       menu,
+       false,
+       90,
+       {{20, "click Canvas/MainMenuScreen/Online"}, {40, "value Canvas/Online/Name a|b"}}},
+      {"online-saved-name", menu, false, 90, {{10, "name a|b"}, {20, "click Canvas/MainMenuScreen/Online"}}},
       {"signin", menu, false, 90, {{20, "click Canvas/MainMenuScreen/PlayGames"}}},
       {"run", "Endless", false, 120, {}},
       {"pause", "Endless", false, 120, {{30, "press <Keyboard>/escape"}, {32, "release <Keyboard>/escape"}}},
