@@ -1,9 +1,11 @@
-// The default store: one SQLite file in WAL mode. Adds go through one writing connection behind
-// a mutex (SQLite serialises writes anyway); every thread that reads gets a reading connection of
-// its own, so list replies and their version checks never wait on each other or on an add.
+// The default store: one SQLite file in WAL mode, synced in full at each commit. Adds go through
+// one writing connection, those that arrive together committed together (SQLite serialises
+// writes anyway); every thread that reads gets a reading connection of its own, so list replies
+// and their version checks never wait on each other or on an add.
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -68,14 +70,30 @@ class SqliteStore final : public ScoreStore {
            ThisThreadsReader(error) != nullptr;
   }
 
+  // Adds that arrive while another is being committed wait, and go into the next transaction
+  // together: one sync to disk then acknowledges them all. None returns before its transaction
+  // is on disk.
   bool Add(const std::string& name, long long score, std::string& error) override {
-    std::lock_guard lock(mutex_);
-    sqlite3_bind_text(add_, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(add_, 2, score);
-    const int rc = sqlite3_step(add_);
-    sqlite3_reset(add_);
-    if (rc != SQLITE_DONE) return Fail(db_, "add", error);
-    return true;
+    Pending mine{name, score};
+    std::unique_lock lock(queueMutex_);
+    queue_.push_back(&mine);
+    while (!mine.done) {
+      if (committing_) {
+        committed_.wait(lock);
+        continue;
+      }
+      committing_ = true;
+      std::vector<Pending*> batch;
+      batch.swap(queue_);
+      lock.unlock();
+      Commit(batch);
+      lock.lock();
+      committing_ = false;
+      for (Pending* p : batch) p->done = true;
+      committed_.notify_all();
+    }
+    if (!mine.ok) error = mine.error;
+    return mine.ok;
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
@@ -105,6 +123,36 @@ class SqliteStore final : public ScoreStore {
   }
 
  private:
+  struct Pending {
+    const std::string& name;
+    long long score;
+    bool done = false;
+    bool ok = false;
+    std::string error;
+  };
+
+  // One transaction for the batch; only one thread commits at a time. A failure fails the batch.
+  void Commit(const std::vector<Pending*>& batch) {
+    bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < batch.size(); ++i) {
+      sqlite3_bind_text(add_, 1, batch[i]->name.data(), static_cast<int>(batch[i]->name.size()),
+                        SQLITE_TRANSIENT);
+      sqlite3_bind_int64(add_, 2, batch[i]->score);
+      ok = sqlite3_step(add_) == SQLITE_DONE;
+      sqlite3_reset(add_);
+    }
+    ok = ok && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::string error;
+    if (!ok) {
+      Fail(db_, "add", error);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    for (Pending* p : batch) {
+      p->ok = ok;
+      p->error = error;
+    }
+  }
+
   // The calling thread's reading connection, opened on its first call. Threads are told apart by
   // a per-thread table keyed by store number, so a store made later never picks up a reader of
   // one that is gone.
@@ -147,7 +195,10 @@ class SqliteStore final : public ScoreStore {
 
   const std::uint64_t id_ = nextStoreId.fetch_add(1);
   std::string path_;
-  std::mutex mutex_;
+  std::mutex queueMutex_;
+  std::condition_variable committed_;
+  std::vector<Pending*> queue_;
+  bool committing_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* add_ = nullptr;
   std::mutex readersMutex_;

@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <regex>
 #include <thread>
@@ -190,6 +193,55 @@ TEST(ScoresProgram, SigtermFinishesTheRequestInFlightAndTakesNoNewOne) {
   EXPECT_EQ(sqlite3_column_int(statement, 0), 7);
   sqlite3_finalize(statement);
   sqlite3_close(db);
+}
+
+TEST(ScoresProgram, EveryAcknowledgedAddOnSqliteSurvivesAKill) {
+  const TempFolder scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::vector<std::string> args = {
+      "--port", "0", "--db", (scratch.path / "s.sqlite").string(), "--quiet", "--add-rate", "0"};
+  const std::vector<std::string> env = {"SPARKBOT_SCORES_PRIVATE_CODE=" + kPrivate,
+                                        "SPARKBOT_SCORES_PUBLIC_CODE=" + kPublic};
+  const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/lb/");
+  Child child = Spawn(args, env);
+  std::smatch match;
+  std::string text = ReadOutput(child, serving);
+  ASSERT_TRUE(std::regex_search(text, match, serving)) << text;
+  const int port = std::stoi(match[1]);
+
+  // Eight clients add at once, so adds are committed in groups, until the server is killed.
+  std::mutex mutex;
+  std::map<std::string, int> acknowledged;
+  std::atomic<int> count{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c) {
+    clients.emplace_back([&, c] {
+      for (int i = 1; i <= 400; ++i) {
+        const std::string name = "c" + std::to_string(c);
+        if (Get(port, "/lb/" + kPrivate + "/add/" + name + "/" + std::to_string(i)).status != 200) break;
+        std::lock_guard lock(mutex);
+        acknowledged[name] = i;
+        ++count;
+      }
+    });
+  }
+  while (count < 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(child.pid, SIGKILL);
+  Wait(child);
+  for (auto& t : clients) t.join();
+
+  Child again = Spawn(args, env);
+  text = ReadOutput(again, serving);
+  ASSERT_TRUE(std::regex_search(text, match, serving)) << text;
+  const std::string list = Get(std::stoi(match[1]), "/lb/" + kPublic + "/pipe/").body;
+  for (const auto& [name, score] : acknowledged) {
+    const auto at = list.find(name + "|");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << list;
+    EXPECT_GE(std::stoi(list.substr(at + name.size() + 1)), score) << name;
+  }
+  kill(again.pid, SIGTERM);
+  ReadOutput(again, std::regex("stopped"));
+  EXPECT_EQ(Wait(again), 0);
 }
 
 TEST(ScoresProgram, TwoProcessesShareOnePostgresTable) {
