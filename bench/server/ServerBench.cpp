@@ -4,7 +4,8 @@
 //   like: the same number of request threads (16), the same keep-alive count (100 requests a
 //   connection) and the same client, over 1, 2, 4 and 8 kept-alive connections;
 // - adds on PostgreSQL over 8 connections against 1;
-// - lists through HAProxy in front of three servers on one PostgreSQL against one server;
+// - lists through HAProxy in front of three servers on one PostgreSQL against one server, and
+//   the same straight to the servers;
 // - a good client's p99 while 200 slow or kept-alive connections from 40 addresses hold on,
 //   against the same client on an idle server;
 // - what syncing every SQLite commit in full costs next to the NORMAL level.
@@ -404,11 +405,42 @@ void BM_ScaleOutList(benchmark::State& state) {
     for (int i = 0; i < 100; ++i)
       filler.Get("/lb/" + kPrivate + "/add/player" + std::to_string(i) + "/" + std::to_string(1000 + i * 37));
   }
+  if (state.range(1) == 0) {
+    // Straight to the servers, the 16 clients split among them: how far the servers carry
+    // with no proxy in the way.
+    for (auto _ : state) {
+      std::vector<LoadResult> results(ports.size());
+      std::vector<std::thread> loads;
+      for (std::size_t k = 0; k < ports.size(); ++k) {
+        loads.emplace_back([&, k] {
+          results[k] = RunLoad(ports[k], static_cast<int>(16 / ports.size()),
+                               [](int, std::int64_t) { return kListPath; });
+        });
+      }
+      for (auto& t : loads) t.join();
+      LoadResult total = results[0];
+      total.rps = 0;
+      for (const LoadResult& r : results) {
+        total.rps += r.rps;
+        total.errors += r.errors;
+        total.p99us = std::max(total.p99us, r.p99us);
+      }
+      Report(state, total);
+    }
+    return;
+  }
   Haproxy proxy(ports);
   if (proxy.port == 0) return state.SkipWithError("haproxy did not start");
   for (auto _ : state) Report(state, RunLoad(proxy.port, 16, [](int, std::int64_t) { return kListPath; }));
 }
-BENCHMARK(BM_ScaleOutList)->Arg(1)->Arg(3)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ScaleOutList)
+    ->ArgNames({"instances", "haproxy"})
+    ->Args({1, 1})
+    ->Args({3, 1})
+    ->Args({1, 0})
+    ->Args({3, 0})
+    ->Iterations(1)
+    ->UseRealTime();
 
 // --- a good client under a slow attack ---------------------------------------------------------
 
@@ -513,8 +545,16 @@ int main(int argc, char** argv) {
        .unit = "x",
        .counter = "rps"},
       {.name = "server-scaleout-3-vs-1-instances-list",
-       .numerator = "BM_ScaleOutList/3" + run,
-       .denominator = "BM_ScaleOutList/1" + run,
+       .numerator = "BM_ScaleOutList/instances:3/haproxy:1" + run,
+       .denominator = "BM_ScaleOutList/instances:1/haproxy:1" + run,
+       .bound = 2,
+       .lessIsBetter = false,
+       .unit = "x",
+       .counter = "rps"},
+      // The same servers without the proxy, to tell the proxy's share from the servers'.
+      {.name = "server-scaleout-3-vs-1-instances-list-direct",
+       .numerator = "BM_ScaleOutList/instances:3/haproxy:0" + run,
+       .denominator = "BM_ScaleOutList/instances:1/haproxy:0" + run,
        .bound = 2,
        .lessIsBetter = false,
        .unit = "x",
