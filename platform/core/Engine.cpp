@@ -90,6 +90,7 @@ Engine::~Engine() {
     if (e.handle) e.handle.destroy();
   }
   sequences_.clear();
+  byTag_.clear();
   objects_.clear();
   // Services go while the system list still exists: one may take itself off it as it goes.
   services_.clear();
@@ -116,7 +117,8 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
   auto obj = std::unique_ptr<GameObject>(new GameObject(this, name, nextSerial_++));
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
-  ++objectsVersion_;
+  // The newest serial: the end of its tag's list is its place in scene order.
+  byTag_[raw->tag.str()].push_back(raw);
   if (parent != nullptr && !parent->removed_) {
     raw->parent_ = parent;
     parent->children_.push_back(raw);
@@ -268,15 +270,18 @@ void Engine::KeepAcrossLoads(GameObject* object) {
 }
 
 const std::vector<GameObject*>& Engine::ObjectsTagged(const std::string& tag) const {
-  if (byTagObjects_ != objectsVersion_ || byTagChanges_ != Tag::Changes()) {
-    for (auto& [name, list] : byTag_) list.clear();  // the lists keep their storage
-    for (const auto& o : objects_) byTag_[o->tag.str()].push_back(o.get());
-    byTagObjects_ = objectsVersion_;
-    byTagChanges_ = Tag::Changes();
-  }
   static const std::vector<GameObject*> none;
   auto it = byTag_.find(tag);
   return it == byTag_.end() ? none : it->second;
+}
+
+void Engine::Retag(GameObject* object, const std::string& before) {
+  if (auto it = byTag_.find(before); it != byTag_.end()) std::erase(it->second, object);
+  std::vector<GameObject*>& list = byTag_[object->tag.str()];
+  const auto place =
+      std::upper_bound(list.begin(), list.end(), object,
+                       [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+  list.insert(place, object);
 }
 
 GameObject* Engine::FindWithTag(const std::string& tag) const {
@@ -632,9 +637,16 @@ void Engine::CompactAfterRemovals() {
   std::erase_if(scripts_, [](GameScript* s) { return s->removed_; });
   std::erase_if(newScripts_, [](GameScript* s) { return s->removed_; });
   std::erase_if(firstFrame_, [](GameScript* s) { return s->removed_; });
-  if (std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; }) > 0) {
-    ++objectsVersion_;
+  // Each tag list that holds a removed object is swept once.
+  std::vector<std::vector<GameObject*>*> swept;
+  for (const auto& o : objects_) {
+    if (!o->removed_) continue;
+    auto it = byTag_.find(o->tag.str());
+    if (it == byTag_.end() || std::find(swept.begin(), swept.end(), &it->second) != swept.end()) continue;
+    swept.push_back(&it->second);
+    std::erase_if(it->second, [](const GameObject* t) { return t->removed_; });
   }
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->removed_; });
 }
 
 void Engine::ApplyRemovals() {

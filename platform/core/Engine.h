@@ -249,14 +249,13 @@ class Engine {
   std::vector<EngineSystem*> systems_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  // Objects by tag, in scene order, for lookups that every falling object makes each frame.
-  // Rebuilt on the first lookup after the object list or any tag changed; the active and
-  // removed states are read at the lookup, so activations cost the index nothing.
+  // Objects by tag, each list in scene order (the order of serials), for lookups that every
+  // falling object makes each frame. Kept up to date as objects are created, retagged and
+  // erased; the active and removed states are read at the lookup, so activations cost nothing.
   const std::vector<GameObject*>& ObjectsTagged(const std::string& tag) const;
-  mutable std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
-  mutable std::uint64_t byTagObjects_ = ~0ull;
-  mutable std::uint64_t byTagChanges_ = ~0ull;
-  std::uint64_t objectsVersion_ = 0;  // bumped at every addition to or erasure from objects_
+  friend class Tag;
+  void Retag(GameObject* object, const std::string& before);
+  std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
   std::uint64_t nextSerial_ = 1;
   std::vector<GameScript*> scripts_;     // sorted by (order, serial)
   std::vector<GameScript*> newScripts_;  // added since the last merge

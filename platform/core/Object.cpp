@@ -96,6 +96,11 @@ void Component::Describe(nlohmann::json& /*out*/) const {}
 GameObject::GameObject(Engine* engine, std::string n, std::uint64_t serial)
     : name(std::move(n)), engine_(engine), life_(std::make_shared<LifeToken>()), serial_(serial) {
   transform.gameObject = this;
+  tag.owner_ = this;
+}
+
+void Tag::Retagged(GameObject& owner, const std::string& before) {
+  owner.engine_->Retag(&owner, before);
 }
 
 GameObject::~GameObject() = default;

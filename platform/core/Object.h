@@ -22,17 +22,20 @@ class GameObject;
 struct HookOrder;
 struct TickState;
 
-// An object's tag: reads and compares as a string; every change is counted, so the engine's
-// index of objects by tag knows when to rebuild.
+// An object's tag: reads and compares as a string. The tag of an object tells its engine of
+// every change, so the engine's index of objects by tag stays up to date; a copy belongs to no
+// object.
 class Tag {
  public:
   Tag() = default;
   Tag(const char* v) : value_(v) {}             // NOLINT: a tag is written as a string
   Tag(std::string v) : value_(std::move(v)) {}  // NOLINT
+  Tag(const Tag& other) : value_(other.value_) {}
+  Tag& operator=(const Tag& other) { return *this = other.value_; }
   Tag& operator=(std::string v) {
     if (v != value_) {
-      value_ = std::move(v);
-      ++changes_;
+      std::string before = std::exchange(value_, std::move(v));
+      if (owner_ != nullptr) Retagged(*owner_, before);
     }
     return *this;
   }
@@ -46,12 +49,13 @@ class Tag {
   friend std::string operator+(const std::string& a, const Tag& b) { return a + b.value_; }
   friend std::string operator+(const Tag& a, const std::string& b) { return a.value_ + b; }
   friend std::string operator+(const char* a, const Tag& b) { return a + b.value_; }
-  // Changes of any tag since the process began.
-  static std::uint64_t Changes() { return changes_; }
 
  private:
+  friend class GameObject;
+  static void Retagged(GameObject& owner, const std::string& before);
+
   std::string value_ = "Untagged";
-  inline static std::uint64_t changes_ = 0;
+  GameObject* owner_ = nullptr;
 };
 
 // Position, z rotation in degrees and scale, relative to the parent.
@@ -204,6 +208,7 @@ class GameObject {
  private:
   friend class Engine;
   friend class Component;
+  friend class Tag;
   GameObject(Engine* engine, std::string name, std::uint64_t serial);
   void Attach(std::unique_ptr<Component> component);
   template <class T>

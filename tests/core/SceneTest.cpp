@@ -115,6 +115,32 @@ TEST_F(SceneTest, TagLookupsFollowEveryChange) {
   EXPECT_TRUE(engine.FindWithTag("wipe")->CompareTag("wipe"));
 }
 
+// The index behind those lookups is kept up to date rather than rebuilt: a tag copied from an
+// object moves only the object it is copied to, a copy held apart belongs to no object, an object
+// retagged after its removal was asked for still leaves, and a removed parent takes its tagged
+// children with it.
+TEST_F(SceneTest, TagIndexFollowsCopiesRetagsAndRemovedTrees) {
+  GameObject* a = engine.CreateObject("A");
+  a->tag = "meteor";
+  GameObject* b = engine.CreateObject("B");
+  b->tag = a->tag;
+  platform::Tag loose = a->tag;
+  loose = "coin";
+  EXPECT_EQ(engine.FindAllWithTag("meteor"), (std::vector<GameObject*>{a, b}));
+  EXPECT_EQ(engine.FindWithTag("coin"), nullptr) << "a loose copy is in no object";
+  GameObject* child = engine.CreateObject("child", a);
+  child->tag = "meteor";
+  EXPECT_EQ(engine.FindAllWithTag("meteor"), (std::vector<GameObject*>{a, b, child}));
+  engine.Remove(a);
+  engine.Remove(b);
+  b->tag = "heart";
+  engine.Frame(1.0 / 120.0);
+  for (const char* tag : {"meteor", "heart", "coin"}) EXPECT_EQ(engine.FindWithTag(tag), nullptr) << tag;
+  GameObject* d = engine.CreateObject("D");
+  d->tag = "heart";
+  EXPECT_EQ(engine.FindAllWithTag("heart"), (std::vector<GameObject*>{d}));
+}
+
 TEST_F(SceneTest, WorldTransformsComposeThroughParents) {
   GameObject* parent = engine.CreateObject("p");
   parent->transform.localPosition = {1, 1};
