@@ -23,10 +23,9 @@ void SlowMotionEffect::OnFirstFrame() {
 }
 
 void SlowMotionEffect::SpeedChange() {
-  auto& prefs = engine().prefs();
   const float t = engine().time.timeScale;
-  // Read once a step: the stored strength is the same for the three effects.
-  const float strength = prefs.ReadFloat(saved::kPostProcessing, 1.0f);
+  // The stored strength is the same for the three effects.
+  const float strength = strength_.Get(engine().prefs());
   if (myChromaticAberration != nullptr) myChromaticAberration->intensity.Override(strength * 1.2f - t);
   if (vignette != nullptr) vignette->intensity.Override(strength * 0.75f - t);
   if (lensDistortion != nullptr) {

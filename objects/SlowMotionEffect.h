@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "keys/Keys.h"
 #include "platform/core/GameScript.h"
+#include "platform/core/PreferenceStore.h"
 
 namespace platform {
 class ChromaticAberration;
@@ -27,4 +29,6 @@ class SlowMotionEffect : public platform::GameScript {
   platform::LensDistortion* lensDistortion = nullptr;
   platform::Vignette* vignette = nullptr;
   std::shared_ptr<platform::VolumeProfile> profile;
+  // The stored strength: a ramp steps hundreds of times a pickup, and reads it from memory.
+  platform::KeptSetting<float> strength_{saved::kPostProcessing, 1.0f};
 };

@@ -6,6 +6,7 @@
 namespace platform {
 
 int MemoryPreferenceStore::ReadInt(const std::string& key, int defaultValue) const {
+  CountRead();
   auto it = values_.find(key);
   if (it == values_.end()) return defaultValue;
   const int* v = std::get_if<int>(&it->second);
@@ -13,6 +14,7 @@ int MemoryPreferenceStore::ReadInt(const std::string& key, int defaultValue) con
 }
 
 float MemoryPreferenceStore::ReadFloat(const std::string& key, float defaultValue) const {
+  CountRead();
   auto it = values_.find(key);
   if (it == values_.end()) return defaultValue;
   const float* v = std::get_if<float>(&it->second);
@@ -20,6 +22,7 @@ float MemoryPreferenceStore::ReadFloat(const std::string& key, float defaultValu
 }
 
 std::string MemoryPreferenceStore::ReadString(const std::string& key, const std::string& defaultValue) const {
+  CountRead();
   auto it = values_.find(key);
   if (it == values_.end()) return defaultValue;
   const std::string* v = std::get_if<std::string>(&it->second);
@@ -34,18 +37,21 @@ bool MemoryPreferenceStore::Allowed() {
 bool MemoryPreferenceStore::Store(const std::string& key, Value value) {
   if (!Allowed()) return false;
   values_[key] = std::move(value);
+  CountChange(key);
   return true;
 }
 
 bool MemoryPreferenceStore::DeleteKey(const std::string& key) {
   if (!Allowed()) return false;
   values_.erase(key);
+  CountChange(key);
   return true;
 }
 
 bool MemoryPreferenceStore::DeleteAll() {
   if (!Allowed()) return false;
   values_.clear();
+  CountClear();
   return true;
 }
 

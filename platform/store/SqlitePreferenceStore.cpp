@@ -515,6 +515,7 @@ std::optional<PreferenceStore::Value> SqlitePreferenceStore::Decode(sqlite3_stmt
 }
 
 std::optional<PreferenceStore::Value> SqlitePreferenceStore::Find(const std::string& key) const {
+  CountRead();
   if (select_ == nullptr) return std::nullopt;
   ResetOnExit reset{select_};
   BindKey(select_, key);
@@ -570,10 +571,11 @@ bool SqlitePreferenceStore::Upsert(const std::string& key, const Value& value) {
     BindText(upsert_, 3, std::get<std::string>(value));
   }
   reportedKeys_.erase(key);
-  return Finish(sqlite3_step(upsert_), "save", key);
+  return Changed(Finish(sqlite3_step(upsert_), "save", key), key);
 }
 
 bool SqlitePreferenceStore::HasKey(const std::string& key) const {
+  CountRead();
   if (select_ == nullptr) return false;
   ResetOnExit reset{select_};
   BindKey(select_, key);
@@ -589,17 +591,20 @@ bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
   ResetOnExit reset{delete_};
   BindKey(delete_, key);
   reportedKeys_.erase(key);
-  return Finish(sqlite3_step(delete_), "delete", key);
+  return Changed(Finish(sqlite3_step(delete_), "delete", key), key);
 }
 
 bool SqlitePreferenceStore::DeleteAll() {
   if (!ReadyToWrite()) return Refused("delete the preferences", "");
   ResetOnExit reset{deleteAll_};
   reportedKeys_.clear();
-  return Finish(sqlite3_step(deleteAll_), "delete the preferences", "");
+  const bool done = Finish(sqlite3_step(deleteAll_), "delete the preferences", "");
+  if (done) CountClear();
+  return done;
 }
 
 std::map<std::string, PreferenceStore::Value> SqlitePreferenceStore::Snapshot() const {
+  CountRead();
   std::map<std::string, Value> out;
   if (selectAll_ == nullptr) return out;
   ResetOnExit reset{selectAll_};

@@ -78,6 +78,11 @@ class SqlitePreferenceStore : public PreferenceStore {
   bool Finish(int rc, const std::string& what, const std::string& key);
   // Logs a write that could not be done, with problem_; returns false.
   bool Refused(const std::string& what, const std::string& key);
+  // Passes a write's or delete's result on, counting the change of `key` when it was stored.
+  bool Changed(bool stored, const std::string& key) {
+    if (stored) CountChange(key);
+    return stored;
+  }
 
   // The stored value of a key, or nothing when it is absent or its row cannot be read.
   std::optional<Value> Find(const std::string& key) const;

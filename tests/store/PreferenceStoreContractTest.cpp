@@ -164,4 +164,47 @@ TYPED_TEST(PreferenceStoreContract, ValuesRoundTripExactly) {
   EXPECT_EQ(s.ReadInt(""), 12);
 }
 
+// A kept setting reads the store once, and again only after a stored change of its key of any
+// kind; between them, however often a frame asks, the store is not read.
+TYPED_TEST(PreferenceStoreContract, KeptSettingReadsOnceAndFollowsEveryChange) {
+  auto& s = this->Store();
+  platform::KeptSetting<float> strength("PostProcessing", 1.0f);
+  EXPECT_EQ(strength.Get(s), 1.0f);
+  const std::uint64_t reads = s.Reads();
+  for (int i = 0; i < 100; ++i) strength.Get(s);
+  EXPECT_EQ(s.Reads(), reads) << "a setting asked for again costs the store nothing";
+
+  struct Case {
+    const char* name;
+    void (*change)(PreferenceStore&);
+    float expected;
+  };
+  const Case cases[] = {
+      {"written", [](PreferenceStore& p) { p.WriteFloat("PostProcessing", 0.25f); }, 0.25f},
+      {"written as another type", [](PreferenceStore& p) { p.WriteInt("PostProcessing", 2); }, 1.0f},
+      {"written again", [](PreferenceStore& p) { p.WriteFloat("PostProcessing", 0.5f); }, 0.5f},
+      {"deleted", [](PreferenceStore& p) { p.DeleteKey("PostProcessing"); }, 1.0f},
+      {"written, then everything deleted",
+       [](PreferenceStore& p) {
+         p.WriteFloat("PostProcessing", 0.0f);
+         p.DeleteAll();
+       },
+       1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(s);
+    EXPECT_EQ(strength.Get(s), c.expected);
+  }
+  // Writes of other keys (a coin paid in the middle of a ramp) leave it in memory.
+  const std::uint64_t before = s.Reads();
+  s.WriteInt("money", 3);
+  s.DeleteKey("money");
+  EXPECT_EQ(strength.Get(s), 1.0f);
+  EXPECT_EQ(s.Reads(), before);
+  platform::KeptSetting<std::string> name("username", "nousername");
+  s.WriteString("username", "ada");
+  EXPECT_EQ(name.Get(s), "ada");
+}
+
 }  // namespace
