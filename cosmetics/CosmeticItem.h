@@ -35,6 +35,9 @@ class CosmeticClip {
   const std::string& Name() const { return name_; }
   // The clip; null when the item names none, or (logged once) when the store has none of that name.
   std::shared_ptr<platform::AudioClip> Get() const;
+  // Whether Get() gives its answer without a load: the clip was made already, or looked up, or
+  // there is nothing to look up.
+  bool Ready() const { return tried_ || name_.empty() || store_ == nullptr; }
   explicit operator bool() const { return !name_.empty() || clip_ != nullptr; }
 
  private:

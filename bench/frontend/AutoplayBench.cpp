@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -87,29 +88,49 @@ BENCHMARK(BM_Autoplay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillise
 
 // The bot's loop as PlayAutoplayRun runs it, with the clock started after the first second:
 // what a frame of play costs once the scene's start is behind it.
+//
+// Also counted: the longest frame of the run's start (the scene's load, which a player's game
+// makes at the end of the menu's last frame, or any frame of the first second), and the
+// preference store's reads in the steady frames: those after the first second in which nothing
+// was written to the store, nor in the frame before (a pickup that pays a coin writes, its
+// readers read after it, and a setting kept in memory is read once again after any write).
 void BM_AutoplaySteady(benchmark::State& state) {
   const std::filesystem::path dir = DataDir();
-  std::vector<double> speeds;
+  std::vector<double> speeds, worstStarts;
   double startMs = 0.0;
+  std::uint64_t steadyFrames = 0, steadyReads = 0;
   for (auto _ : state) {
     platform::Engine engine;
     if (!SetUpGame(engine, dir)) {
       state.SkipWithError("cannot open the preference store");
       break;
     }
+    const platform::PreferenceStore& prefs = engine.prefs();
     const std::uint64_t seed = engine.random.NextU32();
     const auto begin = Clock::now();
     if (!engine.LoadSceneNow("Endless")) {
       state.SkipWithError("no Endless scene");
       break;
     }
+    double worstStart = std::chrono::duration<double>(Clock::now() - begin).count();
     sparkbot::Autoplayer bot(engine, seed);
     long frame = 0;
     auto steadyFrom = begin;
+    std::uint64_t changesBefore = prefs.Changes();
     for (; frame < static_cast<long>(kSeconds * kFps); ++frame) {
-      if (frame == kFps) steadyFrom = Clock::now();
+      const auto frameStart = Clock::now();
+      if (frame == kFps) steadyFrom = frameStart;
+      const std::uint64_t reads = prefs.Reads(), changes = prefs.Changes();
+      const bool wroteBefore = changes != changesBefore;
+      changesBefore = changes;
       bot.Step();
       engine.Frame(1.0 / kFps);
+      if (frame < kFps) {
+        worstStart = std::max(worstStart, std::chrono::duration<double>(Clock::now() - frameStart).count());
+      } else if (prefs.Changes() == changes && !wroteBefore) {
+        ++steadyFrames;
+        steadyReads += prefs.Reads() - reads;
+      }
       GameManager* m = GameManager::Instance();
       if (m != nullptr && m->GameOver()) break;
     }
@@ -117,13 +138,20 @@ void BM_AutoplaySteady(benchmark::State& state) {
     const double steady = std::chrono::duration<double>(end - steadyFrom).count();
     state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
     startMs += std::chrono::duration<double>(steadyFrom - begin).count() * 1e3;
+    worstStarts.push_back(worstStart * 1e3);
     if (frame > kFps && steady > 0) speeds.push_back(static_cast<double>(frame - kFps) / kFps / steady);
   }
   std::filesystem::remove_all(dir);
   if (speeds.empty()) return;
   std::sort(speeds.begin(), speeds.end());
+  std::sort(worstStarts.begin(), worstStarts.end());
   state.counters["steady_speed"] = speeds[speeds.size() / 2];
   state.counters["first_second_ms"] = startMs / static_cast<double>(state.iterations());
+  // The median over the runs of each run's worst start frame.
+  state.counters["worst_start_frame_ms"] = worstStarts[worstStarts.size() / 2];
+  state.counters["steady_frames"] = static_cast<double>(steadyFrames);
+  state.counters["store_reads_per_steady_frame"] =
+      steadyFrames > 0 ? static_cast<double>(steadyReads) / static_cast<double>(steadyFrames) : 0.0;
 }
 BENCHMARK(BM_AutoplaySteady)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -136,5 +164,14 @@ int main(int argc, char** argv) {
                         .bound = 500,
                         .lessIsBetter = false,
                         .unit = "x",
-                        .counter = "speed"}});
+                        .counter = "speed"},
+                       {.name = "store-reads-per-steady-frame",
+                        .numerator = "BM_AutoplaySteady/iterations:5/manual_time",
+                        .bound = 0,
+                        .counter = "store_reads_per_steady_frame"},
+                       {.name = "worst-frame-of-a-run-start",
+                        .numerator = "BM_AutoplaySteady/iterations:5/manual_time",
+                        .bound = 16.7,
+                        .unit = " ms",
+                        .counter = "worst_start_frame_ms"}});
 }

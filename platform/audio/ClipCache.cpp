@@ -124,6 +124,11 @@ void ClipCache::FirstFrameDone() {
 void ClipCache::Keep(std::uint64_t key, const AudioClip& clip) const {
   if (!Enabled() || clip.samples.size() > kMaxSamples) return;
   Used(key);
+  Write(key, clip);
+}
+
+void ClipCache::Write(std::uint64_t key, const AudioClip& clip) const {
+  if (!Enabled() || clip.samples.size() > kMaxSamples) return;
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
   Header h{};

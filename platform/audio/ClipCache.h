@@ -28,6 +28,11 @@ class ClipCache {
   std::shared_ptr<AudioClip> Find(std::uint64_t key, const std::string& name) const;
   // Keeps `clip` under `key`; a failure only means the next start renders it again.
   void Keep(std::uint64_t key, const AudioClip& clip) const;
+  // Keep in two halves, for a clip rendered on a worker thread: Used on the main thread (it
+  // goes on this start's first-frame list), Write on any (it touches only the entry's file).
+  void Used(std::uint64_t key) const;
+  void Write(std::uint64_t key, const AudioClip& clip) const;
+  const std::filesystem::path& Folder() const { return dir_; }
 
   // Reads the entries the last start's first frame used (its first-frame list), checked as Find
   // checks them; Find then gives them out without reading. A start does this while its window
@@ -46,7 +51,6 @@ class ClipCache {
   };
   std::filesystem::path FileOf(std::uint64_t key) const;
   static bool Read(const std::filesystem::path& file, std::uint64_t key, Entry& out);
-  void Used(std::uint64_t key) const;
 
   std::filesystem::path dir_;
   mutable std::vector<Entry> ahead_;

@@ -5,6 +5,7 @@
 #include "platform/audio/ClipCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -815,6 +816,63 @@ std::shared_ptr<AudioClip> LoadClipRecipe(const std::filesystem::path& file, std
   auto clip = SynthesizeClip(recipe, name, error);
   if (clip && g_clipCache.Enabled()) g_clipCache.Keep(key, *clip);
   return clip;
+}
+
+ClipOnTheWay::ClipOnTheWay(ResourceStore& resources, const std::string& name)
+    : resources_(&resources), name_(name) {
+  if ((clip_ = resources.Loaded<AudioClip>(name))) return;
+  const std::vector<std::filesystem::path>& files = resources.FilesNamed(name);
+  auto recipeFile =
+      std::find_if(files.begin(), files.end(), [](const auto& f) { return f.extension() == ".json"; });
+  std::string recipe;
+  if (recipeFile != files.end()) {
+    std::ifstream in(*recipeFile, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    recipe = text.str();
+  }
+  // Anything but a recipe that reads loads as before, with the store's own error lines.
+  if (recipe.empty()) {
+    clip_ = resources.Load<AudioClip>(name);
+    return;
+  }
+  key_ = ClipCache::KeyOf(recipe);
+  if (g_clipCache.Enabled() && (clip_ = g_clipCache.Find(key_, name))) {
+    resources.Register<AudioClip>(name, clip_);
+    return;
+  }
+  arrived_ = false;
+  rendering_ = std::async(std::launch::async, [recipe = std::move(recipe), name, key = key_,
+                                               cache = ClipCache(g_clipCache.Folder())] {
+    std::string error;
+    auto clip = SynthesizeClip(recipe, name, error);
+    if (clip) cache.Write(key, *clip);
+    return clip;
+  });
+}
+
+ClipOnTheWay::~ClipOnTheWay() {
+  if (rendering_.valid()) rendering_.wait();
+}
+
+void ClipOnTheWay::Wait() {
+  if (!arrived_) rendering_.wait();
+  Arrived();
+}
+
+bool ClipOnTheWay::Arrived() {
+  if (arrived_) return true;
+  if (rendering_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  arrived_ = true;
+  clip_ = rendering_.get();
+  if (clip_) {
+    if (g_clipCache.Enabled()) g_clipCache.Used(key_);
+    resources_->Register<AudioClip>(name_, clip_);
+  } else {
+    // A recipe that does not render: the store's load says why, in its own words.
+    clip_ = resources_->Load<AudioClip>(name_);
+  }
+  return true;
 }
 
 void RegisterAudioClipLoader(ResourceStore& resources) {

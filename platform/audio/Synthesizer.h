@@ -20,7 +20,9 @@
 // Every object may carry a "comment". Unknown keys are errors, so a typo never goes unheard.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,36 @@ void SetClipCacheFolder(const std::filesystem::path& dir);
 // its window opens), and, once the first frame is over, keeps the list of this start's.
 void ReadAheadClips();
 void ClipsFirstFrameDone();
+
+// A clip asked for now and played once it is there, so that no frame waits for a synthesis (a
+// scene's music takes tens of milliseconds): a clip the store holds already, or that the clip
+// cache on disk keeps, is there at once; one that must be rendered renders on a worker thread
+// (and goes to the clip cache from there) and is there at the first Arrived() after it is done.
+// A clip that arrives is registered in the store under its name, so later loads find it. Main
+// loop only; the destructor waits for a rendering still under way.
+class ClipOnTheWay {
+ public:
+  ClipOnTheWay() = default;
+  ClipOnTheWay(ResourceStore& resources, const std::string& name);
+  ClipOnTheWay(ClipOnTheWay&&) = default;
+  ClipOnTheWay& operator=(ClipOnTheWay&&) = default;
+  ~ClipOnTheWay();
+
+  // True once the clip is there, or it is known that there is none (Clip() is then null, and
+  // the store has logged why).
+  bool Arrived();
+  // Waits for a rendering under way (a test that needs the clip in a given frame).
+  void Wait();
+  const std::shared_ptr<AudioClip>& Clip() const { return clip_; }
+
+ private:
+  ResourceStore* resources_ = nullptr;
+  std::string name_;
+  std::uint64_t key_ = 0;
+  std::future<std::shared_ptr<AudioClip>> rendering_;
+  std::shared_ptr<AudioClip> clip_;
+  bool arrived_ = true;
+};
 
 // Makes resources.Load<AudioClip>("ButtonClick") render assets/audio/ButtonClick.json.
 void RegisterAudioClipLoader(ResourceStore& resources);

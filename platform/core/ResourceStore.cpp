@@ -90,4 +90,21 @@ std::shared_ptr<void> ResourceStore::LoadErased(const std::string& name, std::ty
   return nullptr;
 }
 
+std::shared_ptr<void> ResourceStore::LoadedErased(const std::string& name, std::type_index type) {
+  if (auto it = named_.find(name); it != named_.end()) {
+    return it->second.type == type ? it->second.asset : nullptr;
+  }
+  for (const auto& f : FilesNamed(name)) {
+    if (auto it = cache_.find(std::make_pair(f.string(), type)); it != cache_.end()) return it->second;
+  }
+  return nullptr;
+}
+
+const std::vector<fs::path>& ResourceStore::FilesNamed(const std::string& name) {
+  static const std::vector<fs::path> none;
+  if (!indexed_) BuildIndex();
+  auto found = index_.find(name);
+  return found == index_.end() ? none : found->second;
+}
+
 }  // namespace platform

@@ -64,6 +64,14 @@ class ResourceStore {
     return std::static_pointer_cast<T>(LoadErased(name, std::type_index(typeid(T))));
   }
 
+  // The asset under a name when it is registered or was loaded already; never loads one.
+  template <class T>
+  std::shared_ptr<T> Loaded(const std::string& name) {
+    return std::static_pointer_cast<T>(LoadedErased(name, std::type_index(typeid(T))));
+  }
+  // The files under assets/ whose stem is `name`, in path order (for a load made elsewhere).
+  const std::vector<std::filesystem::path>& FilesNamed(const std::string& name);
+
   // Whether anything, of any type, is registered under the name.
   bool HasNamed(const std::string& name) const { return named_.count(name) != 0; }
 
@@ -79,6 +87,7 @@ class ResourceStore {
 
   std::vector<std::shared_ptr<void>> LoadAllErased(const std::string& folder, std::type_index type);
   std::shared_ptr<void> LoadErased(const std::string& name, std::type_index type);
+  std::shared_ptr<void> LoadedErased(const std::string& name, std::type_index type);
   std::shared_ptr<void> LoadFile(const std::filesystem::path& file, std::type_index type);
   void Report(const std::string& line);
   void BuildIndex();

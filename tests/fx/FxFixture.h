@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cosmetics/BackgroundSound.h"
 #include "keys/Keys.h"
 #include "objects/FoodSpawner.h"
 #include "online/PlayGamesManager.h"
@@ -47,6 +48,8 @@ class FxFixture : public GameFixture {
     ASSERT_TRUE(Load("Endless"));
     StopSpawner();
     Frame();
+    // The music renders off the first frame; here it is there from the first frame on.
+    for (BackgroundSound* s : engine.FindObjectsOfType<BackgroundSound>()) s->WaitForTheTrack();
     manager = engine.FindObjectOfType<GameManager>();
     ASSERT_NE(manager, nullptr);
   }

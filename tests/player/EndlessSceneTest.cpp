@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Autoplayer.h"
+#include "cosmetics/BackgroundSound.h"
 #include "cosmetics/CosmeticManager.h"
 #include "cosmetics/CosmeticSwitcher.h"
 #include "platform/audio/AudioSource.h"
@@ -72,6 +73,8 @@ TEST_F(EndlessSceneTest, EquippedCosmeticsAreOnTheRobotAndTheBackdrop) {
         engine.Find("Scenery" + std::to_string(i))->GetComponent<platform::SpriteRenderer>()->sprite->name,
         "lab_scenery" + std::to_string(i));
   }
+  for (const char* name : {"BackgroundMusic", "AmbientSound"})
+    engine.Find(name)->GetComponent<BackgroundSound>()->WaitForTheTrack();
   auto* music = engine.Find("BackgroundMusic")->GetComponent<platform::AudioSource>();
   EXPECT_TRUE(music->IsPlaying());
   EXPECT_EQ(music->Clip()->name, "music_lab");
@@ -79,6 +82,24 @@ TEST_F(EndlessSceneTest, EquippedCosmeticsAreOnTheRobotAndTheBackdrop) {
   auto* video = engine.Find("Backdrop")->GetComponent<platform::VideoPlayer>();
   EXPECT_TRUE(video->IsPlaying());
   EXPECT_EQ(video->Clip()->name, "lab_video");
+}
+
+// The music renders off the frames: whether it is there by the first frame's end or not, a pause
+// in between holds it, and the next start finds it in the store without rendering it again.
+TEST_F(EndlessSceneTest, MusicArrivingAfterThePauseStartsHeld) {
+  Load();
+  auto* track = engine.Find("BackgroundMusic")->GetComponent<BackgroundSound>();
+  auto* music = engine.Find("BackgroundMusic")->GetComponent<platform::AudioSource>();
+  track->Pause();
+  track->WaitForTheTrack();
+  Frame();
+  ASSERT_NE(music->Clip(), nullptr);
+  EXPECT_EQ(music->Clip()->name, "music_bg");
+  EXPECT_TRUE(music->IsPaused());
+  track->UnPause();
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_EQ(engine.resources.Loaded<platform::AudioClip>("music_bg"), music->Clip())
+      << "kept for later loads";
 }
 
 TEST_F(EndlessSceneTest, InterfaceShowsThreeHeartsTheHealthAndTheTiltMethodByDefault) {
