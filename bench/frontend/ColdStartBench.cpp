@@ -35,7 +35,7 @@ double Median(std::vector<double> v) {
 struct Launch {
   std::vector<std::string> args;
   std::filesystem::path shot;
-  std::vector<double> firstFrame, exit;
+  std::vector<double> firstFrame, exit, cpu;
 };
 
 // `scene`: empty for the main menu.
@@ -87,6 +87,7 @@ void ColdStart(benchmark::State& state, const std::string& scene) {
       failed = failed || r.exitCode != 0 || r.fileSeconds < 0;
       l->firstFrame.push_back(r.fileSeconds);
       l->exit.push_back(r.seconds);
+      l->cpu.push_back(r.cpuSeconds);
     }
   }
   std::filesystem::remove_all(dir);
@@ -102,6 +103,12 @@ void ColdStart(benchmark::State& state, const std::string& scene) {
   state.counters["game_exit_ms"] = ge * 1e3;
   state.counters["bare_exit_ms"] = be * 1e3;
   state.counters["exit_ratio"] = be > 0 ? ge / be : 0.0;
+  // The CPU time of the whole process, to its exit: what the start costs the machine, which a
+  // busy machine does not stretch as it stretches the wall time.
+  const double gc = Median(game.cpu), bc = Median(bare.cpu);
+  state.counters["game_cpu_ms"] = gc * 1e3;
+  state.counters["bare_cpu_ms"] = bc * 1e3;
+  state.counters["cpu_ratio"] = bc > 0 ? gc / bc : 0.0;
 }
 void BM_ColdStart(benchmark::State& state) {
   ColdStart(state, "");

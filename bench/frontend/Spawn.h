@@ -1,6 +1,7 @@
 // Runs a program to its end and says how long it took, from just before the fork to the
 // moment its exit was collected, and, when asked to watch for a file, to the moment that file
-// was created. Its output goes to /dev/null: the terminal is not part of the cost measured.
+// was created, and how much CPU time (user and system, all its threads) it used. Its output goes
+// to /dev/null: the terminal is not part of the cost measured.
 #pragma once
 
 #include <errno.h>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ struct SpawnResult {
   int exitCode = -1;  // -1: it could not start or did not exit normally
   double seconds = 0.0;
   double fileSeconds = -1.0;  // when the watched file appeared; -1 when it never did
+  double cpuSeconds = 0.0;    // user + system time of the whole process
 };
 
 // `watch`: a file the program creates (it is removed first); its creation is timed too.
@@ -60,6 +63,7 @@ inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::f
   }
   int status = 0;
   bool reaped = false;
+  rusage usage{};
   const std::string name = watch.filename().string();
   for (;;) {
     if (notify >= 0 && r.fileSeconds < 0) {
@@ -75,7 +79,7 @@ inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::f
           off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
       }
-      const pid_t w = waitpid(pid, &status, WNOHANG);
+      const pid_t w = wait4(pid, &status, WNOHANG, &usage);
       if (w == pid) {
         reaped = true;
         break;
@@ -83,13 +87,17 @@ inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::f
       if (w < 0 && errno != EINTR) break;
       continue;
     }
-    if (waitpid(pid, &status, 0) == pid) {
+    if (wait4(pid, &status, 0, &usage) == pid) {
       reaped = true;
       break;
     }
     if (errno != EINTR) break;
   }
   r.seconds = since();
+  auto secondsOf = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  r.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
   r.exitCode = reaped && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (notify >= 0) close(notify);
   return r;
