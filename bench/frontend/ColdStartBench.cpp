@@ -35,7 +35,7 @@ double Median(std::vector<double> v) {
 struct Launch {
   std::vector<std::string> args;
   std::filesystem::path shot;
-  std::vector<double> firstFrame, exit, cpu;
+  std::vector<double> firstFrame, exit, cpu, firstCpu;
 };
 
 // `scene`: empty for the main menu.
@@ -88,6 +88,7 @@ void ColdStart(benchmark::State& state, const std::string& scene) {
       l->firstFrame.push_back(r.fileSeconds);
       l->exit.push_back(r.seconds);
       l->cpu.push_back(r.cpuSeconds);
+      l->firstCpu.push_back(r.fileCpuSeconds);
     }
   }
   std::filesystem::remove_all(dir);
@@ -103,12 +104,17 @@ void ColdStart(benchmark::State& state, const std::string& scene) {
   state.counters["game_exit_ms"] = ge * 1e3;
   state.counters["bare_exit_ms"] = be * 1e3;
   state.counters["exit_ratio"] = be > 0 ? ge / be : 0.0;
-  // The CPU time of the whole process, to its exit: what the start costs the machine, which a
-  // busy machine does not stretch as it stretches the wall time.
+  // The CPU time of all the process's threads up to the first frame: what the start costs the
+  // machine, which a busy machine does not stretch as it stretches the wall time. And to the
+  // exit, which adds the PNG's encoding (far more work for a picture than for a flat clear).
+  const double gfc = Median(game.firstCpu), bfc = Median(bare.firstCpu);
+  state.counters["game_first_cpu_ms"] = gfc * 1e3;
+  state.counters["bare_first_cpu_ms"] = bfc * 1e3;
+  state.counters["cpu_ratio"] = bfc > 0 ? gfc / bfc : 0.0;
   const double gc = Median(game.cpu), bc = Median(bare.cpu);
   state.counters["game_cpu_ms"] = gc * 1e3;
   state.counters["bare_cpu_ms"] = bc * 1e3;
-  state.counters["cpu_ratio"] = bc > 0 ? gc / bc : 0.0;
+  state.counters["exit_cpu_ratio"] = bc > 0 ? gc / bc : 0.0;
 }
 void BM_ColdStart(benchmark::State& state) {
   ColdStart(state, "");
@@ -133,5 +139,15 @@ int main(int argc, char** argv) {
                         .numerator = "BM_ColdStartEndless/iterations:15/real_time",
                         .bound = 1.5,
                         .unit = "x",
-                        .counter = "ratio"}});
+                        .counter = "ratio"},
+                       {.name = "cold-start-cpu-vs-bare-sdl",
+                        .numerator = "BM_ColdStart/iterations:15/real_time",
+                        .bound = 1.3,
+                        .unit = "x",
+                        .counter = "cpu_ratio"},
+                       {.name = "cold-start-endless-cpu-vs-bare-sdl",
+                        .numerator = "BM_ColdStartEndless/iterations:15/real_time",
+                        .bound = 1.5,
+                        .unit = "x",
+                        .counter = "cpu_ratio"}});
 }

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +30,18 @@ struct SpawnResult {
   double seconds = 0.0;
   double fileSeconds = -1.0;  // when the watched file appeared; -1 when it never did
   double cpuSeconds = 0.0;    // user + system time of the whole process
+  // The CPU time of all its threads when the watched file appeared; -1 when it never did.
+  double fileCpuSeconds = -1.0;
 };
+
+// The CPU time a running process has used so far, all its threads (ended ones too); -1 when it
+// cannot be read.
+inline double RunningCpuSeconds(pid_t pid) {
+  clockid_t clock{};
+  timespec ts{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &ts) != 0) return -1.0;
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 // `watch`: a file the program creates (it is removed first); its creation is timed too.
 inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& watch = {}) {
@@ -75,7 +88,10 @@ inline SpawnResult RunProgram(const std::vector<std::string>& args, const std::f
         const double now = since();
         for (ssize_t off = 0; off < n;) {
           const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
-          if (e->len > 0 && name == e->name) r.fileSeconds = now;
+          if (e->len > 0 && name == e->name) {
+            r.fileSeconds = now;
+            r.fileCpuSeconds = RunningCpuSeconds(pid);
+          }
           off += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
         }
       }
