@@ -124,6 +124,10 @@ class Shell {
   // or capturing.
   bool Held() const;
   Placement CurrentPlacement() const;
+  // The next frame draws its picture even if nothing in it changed.
+  void Redraw();
+  // The display's refresh rate in Hz; 0 when it gives none.
+  int DisplayRefresh() const;
 
   Engine& engine_;
   DesktopOptions options_;
@@ -331,6 +335,9 @@ void Shell::HandleShellKey(const SDL_KeyboardEvent& e) {
 }
 
 void Shell::HandleWindow(const SDL_WindowEvent& e) {
+  // Whatever the window system did to the window, the next frame draws the picture again, even
+  // when nothing in it changed: what is on screen may be gone.
+  if (e.event != SDL_WINDOWEVENT_CLOSE) Redraw();
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
@@ -357,6 +364,16 @@ void Shell::HandleWindow(const SDL_WindowEvent& e) {
     default:
       break;
   }
+}
+
+void Shell::Redraw() {
+  if (auto* render = engine_.Service<RenderSystem>()) render->RedrawNextFrame();
+}
+
+int Shell::DisplayRefresh() const {
+  SDL_DisplayMode mode{};
+  const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : -1;
+  return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
 }
 
 bool Shell::Held() const {
@@ -392,12 +409,18 @@ int Shell::Run() {
   // A capture steps at the game's own rate, so the picture is the same however slow the machine
   // draws; its last frame is read back before it is shown.
   if (capture) step_.clock.fixedStep = 1.0 / 120.0;
+  // A frame that would draw the picture on screen again is not drawn nor shown (a capture draws
+  // every frame: its picture is read back).
+  RenderSystem* render = engine_.Service<RenderSystem>();
+  if (render != nullptr) render->SetSkipUnchanged(!capture);
   const auto lastShot = [&] { return capture && step_.FramesShown() >= options_.frames; };
   bool shotOk = true;
   step_.hooks = {
       .afterEvents =
           [this] {
             if (app_->fullScreenChanged) ApplyFullScreen(app_->fullScreen);
+            // A screenshot reads this frame's picture back: it is drawn whatever it holds.
+            if (screenshotWanted_) Redraw();
             return !Held();
           },
       .beforeFrame = options_.beforeFrame,
@@ -407,7 +430,10 @@ int Shell::Run() {
             if (screenshotWanted_) TakeScreenshot();
             if (lastShot()) shotOk = backend_->SaveScreenshot(*options_.screenshot);
           },
-      .present = [this] { SDL_GL_SwapWindow(window_); },
+      .present =
+          [this, render] {
+            if (render == nullptr || render->LastFrameDrawn()) SDL_GL_SwapWindow(window_);
+          },
       .profiled =
           [this](const FrameProfile& p, double realSeconds) {
             if (options_.profile != nullptr) options_.profile->Add(p);
@@ -431,7 +457,8 @@ int Shell::Run() {
       events_.OpenDevices(options_.dataDir / "gamecontrollerdb.txt");
       SetIcon();
     }
-    pacer_.Pace(capture ? 0 : app_->targetFps);
+    const bool worldChanged = render == nullptr || render->LastWorldChanged();
+    pacer_.Pace(capture ? 0 : PaceRate(app_->targetFps, worldChanged, DisplayRefresh()));
   }
   SavePlacement(options_.stateDir, CurrentPlacement());
   return 0;

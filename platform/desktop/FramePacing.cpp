@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/shell/FrameStep.h"
@@ -19,6 +20,12 @@ void SleepUntilNs(std::int64_t at) {
 }
 
 }  // namespace
+
+int PaceRate(int targetFps, bool worldChanged, int displayRefreshHz) {
+  if (worldChanged) return targetFps;
+  const int refresh = displayRefreshHz > 0 ? displayRefreshHz : 60;
+  return targetFps > 0 ? std::min(targetFps, refresh) : refresh;
+}
 
 std::optional<std::int64_t> FramePacer::Next(int targetFps, std::int64_t nowNs) {
   if (targetFps <= 0) {

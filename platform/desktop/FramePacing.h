@@ -9,6 +9,11 @@
 
 namespace platform {
 
+// The rate the loop keeps for a frame: the game's target (0 or below: as fast as it can), but a
+// frame over a still world (a menu, a panel, a paused run) comes no faster than the display
+// refreshes, whatever the target; a display that gives no rate counts as 60 Hz.
+int PaceRate(int targetFps, bool worldChanged, int displayRefreshHz);
+
 class FramePacer {
  public:
   // The start of the next frame, the clock being at `nowNs`, for `targetFps` frames a second;

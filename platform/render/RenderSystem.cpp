@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
@@ -126,6 +129,118 @@ void RenderSystem::BuildFrame(RenderFrame& frame) {
   frame.renderScale = settings_->RenderScale();
 }
 
+namespace {
+
+// FNV-1a over the bytes of plain values, field by field (never over padding).
+struct Hasher {
+  std::uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <class T>
+  void Add(const T& v) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void Add(Vec2 v) {
+    Add(v.x);
+    Add(v.y);
+  }
+  void Add(const Color& c) {
+    Add(c.r);
+    Add(c.g);
+    Add(c.b);
+    Add(c.a);
+  }
+  void Add(const Rect& r) {
+    Add(r.x);
+    Add(r.y);
+    Add(r.width);
+    Add(r.height);
+  }
+  void Add(const SpriteQuad& q) {
+    Add(q.origin);
+    Add(q.axisX);
+    Add(q.axisY);
+  }
+};
+
+// Stands in for the backend while the interface is walked for the signature: the draws are
+// hashed, the questions go to the backend.
+class SignaturePainter : public UIPainter {
+ public:
+  SignaturePainter(UIPainter& backend, Hasher& hash) : backend_(backend), hash_(hash) {}
+  void DrawUIImage(const UIImageDraw& image) override {
+    hash_.Add('i');
+    hash_.Add(image.sprite);
+    hash_.Add(image.rect);
+    hash_.Add(image.color);
+    hash_.Add(image.sliced);
+    hash_.Add(image.borderScale);
+  }
+  void DrawUIText(const UITextDraw& text) override {
+    hash_.Add('t');
+    hash_.Add(text.text.size());
+    hash_.Bytes(text.text.data(), text.text.size());
+    hash_.Add(text.rect);
+    hash_.Add(text.pixelSize);
+    hash_.Add(text.color);
+    hash_.Add(text.align);
+    hash_.Add(text.bold);
+    hash_.Add(text.wrap);
+  }
+  Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) override {
+    return backend_.MeasureText(text, pixelSize, bold);
+  }
+  bool CoversViewport(const UIImageDraw& image) override { return backend_.CoversViewport(image); }
+
+ private:
+  UIPainter& backend_;
+  Hasher& hash_;
+};
+
+}  // namespace
+
+std::uint64_t RenderSystem::Signature(const RenderFrame& world, std::uint64_t& worldOnly) {
+  Hasher hash;
+  hash.Add(backend_->ViewportSize());
+  hash.Add(world.hasCamera);
+  hash.Add(world.camera.position);
+  hash.Add(world.camera.rotation);
+  hash.Add(world.camera.orthographicSize);
+  hash.Add(world.camera.background);
+  hash.Add(world.masks.size());
+  for (const MaskDraw& m : world.masks) {
+    hash.Add(m.sprite);
+    hash.Add(m.quad);
+    hash.Add(m.alphaCutoff);
+  }
+  hash.Add(world.sprites.size());
+  for (const SpriteDraw& d : world.sprites) {
+    hash.Add(d.sprite);
+    hash.Add(d.quad);
+    hash.Add(d.color);
+    hash.Add(d.sortingOrder);
+    hash.Add(d.mask);
+  }
+  const PostProcessSettings& p = world.post;
+  for (float v :
+       {p.bloomIntensity, p.bloomThreshold, p.bloomScatter, p.hueShift, p.saturation, p.postExposure,
+        p.chromaticAberration, p.lensDistortion, p.vignetteIntensity, p.vignetteSmoothness})
+    hash.Add(v);
+  hash.Add(p.enabled);
+  hash.Add(p.vignetteColor);
+  hash.Add(world.renderScale);
+  worldOnly = hash.h;
+  SignaturePainter painter(*backend_, hash);
+  for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(painter);
+  return hash.h;
+}
+
 void RenderSystem::OnRender() {
   if (!drawing_) return;
   const bool timing = engine_.profiling;
@@ -136,7 +251,23 @@ void RenderSystem::OnRender() {
   // the world to see: the backend draws none (the frame still holds it, for anyone who asks).
   static const RenderFrame kHidden{};
   const bool hidden = !overlays_.empty() && overlays_.front()->HidesWorld(*backend_);
-  backend_->DrawWorld(hidden ? kHidden : frame_);
+  const RenderFrame& world = hidden ? kHidden : frame_;
+  worldChanged_ = true;
+  if (skipUnchanged_) {
+    std::uint64_t worldSignature = 0;
+    const std::uint64_t signature = Signature(world, worldSignature);
+    worldChanged_ = worldSignature != lastWorldSignature_;
+    const bool same = !redraw_ && signature == lastSignature_;
+    lastSignature_ = signature;
+    lastWorldSignature_ = worldSignature;
+    redraw_ = false;
+    if (same) {
+      lastDrawn_ = false;
+      return;
+    }
+  }
+  lastDrawn_ = true;
+  backend_->DrawWorld(world);
   for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
   backend_->EndFrame();
   if (timing) {

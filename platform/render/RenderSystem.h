@@ -6,6 +6,7 @@
 // along with the RenderSettings service and the render asset loaders.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,18 @@ class RenderSystem : public EngineSystem {
   void AddOverlay(RenderOverlay* overlay) { overlays_.push_back(overlay); }
   void RemoveOverlay(RenderOverlay* overlay);
 
+  // While on, a frame whose picture would be the one drawn last (the same world, the same
+  // interface, the same viewport) is not drawn: a still menu costs the drawing nothing. Off by
+  // default; the desktop shell turns it on. LastFrameDrawn() tells whether the last OnRender
+  // drew anything (the shell shows a picture only then); RedrawNextFrame() draws the next frame
+  // whatever it holds (a window uncovered, a picture to read back).
+  // LastWorldChanged() tells whether the world of the last frame differed from the one before
+  // (with skipping on; else true): false while a menu or a panel stands over a still world.
+  void SetSkipUnchanged(bool on) { skipUnchanged_ = on; }
+  bool LastFrameDrawn() const { return lastDrawn_; }
+  bool LastWorldChanged() const { return worldChanged_; }
+  void RedrawNextFrame() { redraw_ = true; }
+
   // The world as it would be drawn now, without drawing it.
   void BuildFrame(RenderFrame& frame);
   // The volume drawn: the active global one of highest priority, first in scene order on ties.
@@ -50,8 +63,17 @@ class RenderSystem : public EngineSystem {
   std::unique_ptr<RenderBackend> backend_;
   std::shared_ptr<RenderSettings> settings_;
   std::vector<RenderOverlay*> overlays_;
+  // What decides the picture of a frame, hashed: the world and the viewport (`worldOnly`), and
+  // with them every interface draw (the result).
+  std::uint64_t Signature(const RenderFrame& world, std::uint64_t& worldOnly);
+
   RenderFrame frame_;
   bool drawing_ = true;
+  bool skipUnchanged_ = false;
+  bool lastDrawn_ = false;
+  bool redraw_ = true;
+  bool worldChanged_ = true;
+  std::uint64_t lastSignature_ = 0, lastWorldSignature_ = 0;
 };
 
 }  // namespace platform

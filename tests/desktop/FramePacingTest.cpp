@@ -40,6 +40,28 @@ TEST(FramePacingTest, DeadlinesFollowTheTargetRate) {
   for (const Step& s : steps) EXPECT_EQ(pacer.Next(s.fps, s.now), s.want) << s.what;
 }
 
+// A still world (a menu, a panel) is paced at the display's refresh at most; a moving one at the
+// game's target, whatever it is.
+TEST(FramePacingTest, StillWorldsComeNoFasterThanTheDisplayRefreshes) {
+  struct Case {
+    const char* what;
+    int target;
+    bool worldChanged;
+    int refresh;
+    int want;
+  };
+  const Case cases[] = {
+      {"a run keeps the game's rate", 120, true, 60, 120},
+      {"and an unlimited one stays unlimited", 0, true, 60, 0},
+      {"a menu at 120 on a 60 Hz display", 120, false, 60, 60},
+      {"a menu under an unlimited rate", 0, false, 144, 144},
+      {"a chosen rate below the display's holds", 30, false, 60, 30},
+      {"a display with no rate counts as 60 Hz", -1, false, 0, 60},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::PaceRate(c.target, c.worldChanged, c.refresh), c.want) << c.what;
+}
+
 TEST(FramePacingTest, WaitingReturnsOnceTheDeadlineHasPassed) {
   const std::int64_t deadline = platform::MonotonicNs() + 2 * kMs;
   FramePacer::WaitUntil(deadline);

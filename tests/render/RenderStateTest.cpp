@@ -1,6 +1,8 @@
 // The render state as scripts and tests see it, with no window: sprites, camera projection,
 // animators, post-processing volumes, video players, render settings and the drawing order.
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -143,6 +145,56 @@ TEST_F(RenderTest, BoundsFollowPivotScaleRotationAndFlip) {
 }
 
 // --- camera ---
+
+// A still picture is drawn once: while skipping is on, a frame that would draw what the last one
+// drew is not drawn, and any change of the world, the interface or the viewport, or a redraw
+// asked for, draws again.
+TEST_F(RenderTest, UnchangedFramesAreNotDrawnWhileSkippingIsOn) {
+  struct Label : RenderOverlay {
+    std::string text = "Play";
+    void DrawOverlay(UIPainter& p) override { p.DrawUIText({.text = text, .rect = {0, 0, 100, 20}}); }
+  } label;
+  system->AddOverlay(&label);
+  engine.CreateObject("Main Camera")->AddComponent<Camera>();
+  GameObject* o = engine.CreateObject("Sprite");
+  auto* r = o->AddComponent<SpriteRenderer>();
+  r->sprite = Svg("s", 10, 10);
+  system->SetSkipUnchanged(true);
+  auto drawn = [&] {
+    const std::uint64_t before = null->frames;
+    engine.Frame(1.0 / 120.0);
+    EXPECT_EQ(system->LastFrameDrawn(), null->frames != before);
+    return null->frames != before;
+  };
+  EXPECT_TRUE(drawn()) << "the first frame";
+  EXPECT_FALSE(drawn());
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+  };
+  const Case cases[] = {
+      {"a sprite's colour", [&] { r->color.g = 0.5f; }},
+      {"a sprite moved",
+       [&] {
+         o->transform.SetPosition({1, 0});
+       }},
+      {"the interface's text", [&] { label.text = "Plays"; }},
+      {"the viewport",
+       [&] {
+         null->viewport = {540, 960};
+       }},
+      {"a redraw asked for", [&] { system->RedrawNextFrame(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(drawn()) << "and still again after it";
+  }
+  system->SetSkipUnchanged(false);
+  EXPECT_TRUE(drawn()) << "with skipping off, every frame is drawn";
+  system->RemoveOverlay(&label);
+}
 
 TEST_F(RenderTest, CameraWorldAndScreenRoundTrip) {
   GameObject* camObj = engine.CreateObject("Main Camera");
