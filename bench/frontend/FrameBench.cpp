@@ -14,12 +14,17 @@
 //
 // BM_EndlessFrame1000 is the frame as a player has it with 1,000 falling objects: the scene's own
 // volume and the default render scale, no profiling (which waits for the GPU around the post
-// pass). Goal: its median frame within the 8.33 ms of 120 frames a second.
+// pass). Goal: its median frame within the 8.33 ms of 120 frames a second, on all the machine's
+// cores and with the software rasteriser held to two threads (the program runs itself again
+// with LP_NUM_THREADS=2 for that figure: the driver reads it once, when it loads). Also counted:
+// how many times over its sprites cover the world target, and the preference store's reads in a
+// steady frame (none: settings are kept in memory between changes).
 #include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -343,6 +348,7 @@ void BM_EndlessFrame(benchmark::State& state) {
 BENCHMARK(BM_EndlessFrame)->Iterations(2400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 std::string g_manySummary;
+double g_manyMedianMs = -1.0;
 
 void BM_EndlessFrame1000(benchmark::State& state) {
   EndlessOnGl* game = Game(kManyFalling, true);
@@ -352,9 +358,18 @@ void BM_EndlessFrame1000(benchmark::State& state) {
   }
   std::vector<double> frames, cpu;
   double sprites = 0, drawCalls = 0, covered = 0, post = 0, falling = 0;
+  // Steady frames: those in which nothing was written to the store (a coin caught writes, and
+  // its readers read after it).
+  std::uint64_t storeReads = 0, steadyFrames = 0;
+  const PreferenceStore& prefs = game->engine().prefs();
   for (auto _ : state) {
     const double cpu0 = ProcessCpuSeconds();
+    const std::uint64_t reads = prefs.Reads(), changes = prefs.Changes();
     const EndlessOnGl::Sample s = game->Step();
+    if (prefs.Changes() == changes) {
+      ++steadyFrames;
+      storeReads += prefs.Reads() - reads;
+    }
     cpu.push_back(ProcessCpuSeconds() - cpu0);
     state.SetIterationTime(s.frame);
     frames.push_back(s.frame);
@@ -377,6 +392,8 @@ void BM_EndlessFrame1000(benchmark::State& state) {
   // How many times over the sprites cover the world target.
   state.counters["overdraw"] = covered / n / game->TargetPixels();
   state.counters["post_frames_%"] = 100.0 * post / n;
+  state.counters["store_reads_per_steady_frame"] =
+      static_cast<double>(storeReads) / std::max<double>(1.0, static_cast<double>(steadyFrames));
   // 1 while the run plays; 0 would mean the frame measured is a paused one.
   state.counters["time_scale"] = game->engine().time.timeScale;
   if (!game->Additions().empty()) state.SetLabel("scene lacked: " + game->Additions());
@@ -388,20 +405,66 @@ void BM_EndlessFrame1000(benchmark::State& state) {
       falling / n, medianMs, Median(cpu) * 1e3, sprites / n, drawCalls / n,
       covered / n / game->TargetPixels());
   g_manySummary = line;
+  g_manyMedianMs = medianMs;
 }
 BENCHMARK(BM_EndlessFrame1000)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The 1,000-object frame again in a child of this program whose software rasteriser has two
+// threads: its median frame in ms, or a negative number when it could not be had.
+double TwoThreadMedianMs(const char* self) {
+  const std::string command = std::string("LP_NUM_THREADS=2 '") + self +
+                              "' --benchmark_filter=BM_EndlessFrame1000 --two-rasteriser-threads 2>/dev/null";
+  std::FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return -1.0;
+  double ms = -1.0;
+  char line[512];
+  while (std::fgets(line, sizeof line, child) != nullptr) {
+    std::sscanf(line, "two-thread median %lf ms", &ms);
+  }
+  pclose(child);
+  return ms;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The child run: the 1,000-object frame alone, its median on a line of its own.
+  bool child = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--two-rasteriser-threads") {
+      child = true;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  }
+  const char* self = argv[0];
   const int rc = RunWithGoals(argc, argv,
                               {{.name = "endless-frame-1000-objects-software-gl",
                                 .numerator = "BM_EndlessFrame1000/iterations:1200/manual_time",
                                 .bound = 8.33,
                                 .unit = " ms",
-                                .counter = "median_ms"}});
+                                .counter = "median_ms"},
+                               {.name = "endless-frame-overdraw",
+                                .numerator = "BM_EndlessFrame1000/iterations:1200/manual_time",
+                                .bound = 3,
+                                .counter = "overdraw"},
+                               {.name = "store-reads-per-steady-frame-of-1000-objects",
+                                .numerator = "BM_EndlessFrame1000/iterations:1200/manual_time",
+                                .bound = 0,
+                                .counter = "store_reads_per_steady_frame"}});
+  if (child) {
+    std::printf("two-thread median %.3f ms\n", g_manyMedianMs);
+    g_game.reset();
+    return rc;
+  }
   std::fputs(g_manySummary.c_str(), stdout);
   std::fputs(g_summary.c_str(), stdout);
   g_game.reset();
+  if (!g_manySummary.empty()) {
+    const double two = TwoThreadMedianMs(self);
+    std::printf("goal endless-frame-1000-objects-software-gl-2-rasteriser-threads: %s (target <= 8.33 ms)\n",
+                two < 0 ? "not measured" : (goal_main_detail::Figure(two) + " ms").c_str());
+  }
   return rc;
 }
