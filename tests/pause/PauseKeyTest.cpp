@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cosmetics/BackgroundSound.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Slider.h"
@@ -245,6 +246,8 @@ namespace {
 TEST_F(PauseFixture, MusicPausesWithTheGameAndResumesAfter) {
   LoadEndless();
   Seconds(1.0);
+  // The music renders off the frames; a second of frames can come before it is there.
+  for (BackgroundSound* track : engine.FindObjectsOfType<BackgroundSound>()) track->WaitForTheTrack();
   platform::GameObject* sound = engine.FindWithTag("SoundManager");
   ASSERT_NE(sound, nullptr);
   auto* music = sound->GetComponent<platform::AudioSource>();
