@@ -12,7 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -45,10 +48,10 @@ class ScoresProgram {
   ScoresProgram& operator=(const ScoresProgram&) = delete;
 
   // Starts it on `port` (0: a free one; later starts keep the first port); false when it does not
-  // say it serves within 20 s.
+  // say it serves within 60 s (a sanitizer build on a loaded machine starts slowly).
   bool Start(int port = 0) {
     if (pid_ > 0) return true;
-    if (port == 0) port = port_;
+    if (port == 0) port = port_ != 0 ? port_ : PortToKeep();
     int pipes[2];
     if (::pipe(pipes) != 0) return false;
     std::vector<std::string> args = {
@@ -71,7 +74,7 @@ class ScoresProgram {
     out_ = pipes[0];
     ::fcntl(out_, F_SETFL, O_NONBLOCK);
     const std::regex serving("serving http://127\\.0\\.0\\.1:([0-9]+)/lb/");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::size_t from = output_.size();  // this start's own lines
     std::smatch match;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -143,6 +146,33 @@ class ScoresProgram {
   }
 
  private:
+  // A free port below the range the kernel hands out for port 0, so that while the table is
+  // stopped no other test's server or client is given it and the table starts again on it.
+  static int PortToKeep() {
+    int low = 32768;
+    if (FILE* f = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
+      if (std::fscanf(f, "%d", &low) != 1) low = 32768;
+      std::fclose(f);
+    }
+    const int first = std::min(10000, low / 2);
+    std::uint32_t seed =
+        static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      seed = seed * 1664525u + 1013904223u;
+      const int port = first + static_cast<int>(seed % static_cast<std::uint32_t>(low - first));
+      const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(port));
+      ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+      const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+      ::close(fd);
+      if (free) return port;
+    }
+    return 0;  // the kernel's choice, then
+  }
+
   // Takes what the program has written, waiting up to `ms` for the first bytes.
   void Read(int ms) {
     if (out_ < 0) return;
