@@ -1,5 +1,5 @@
-// The in-run wipes counter: "Wipes: 3" while the run lasts, empty after it. A counter that
-// rides over the robot says it shorter, with a prefix of its own.
+// The in-run wipes counter: "Wipes: 3" while the run lasts, empty after it (a prefix of its own
+// can say it shorter).
 #pragma once
 
 #include <string>

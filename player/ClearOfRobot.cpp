@@ -2,6 +2,8 @@
 #include "player/ClearOfRobot.h"
 
 #include "platform/core/Engine.h"
+#include "platform/input/InputDevice.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -36,5 +38,9 @@ void ClearOfRobot::OnFrame() {
     const platform::Rect& r = rect_;
     robotUnder_ = a.x < r.x + r.width && b.x > r.x && a.y < r.y + r.height && b.y > r.y;
   }
-  group->alpha = robotUnder_ ? kGhost : 1.0f;
+  const auto* input = engine().Service<platform::InputSystem>();
+  const platform::InputDevice* last = input != nullptr ? input->LastUsedDevice() : nullptr;
+  keysInUse_ = dynamic_cast<const platform::Keyboard*>(last) != nullptr ||
+               dynamic_cast<const platform::Gamepad*>(last) != nullptr;
+  group->alpha = keysInUse_ ? kAway : robotUnder_ ? kGhost : 1.0f;
 }

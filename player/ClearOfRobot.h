@@ -1,6 +1,8 @@
 // On-screen controls that never hide the robot: a group of buttons fades to a ghost while the
-// robot stands under it and comes back when it leaves. The group keeps taking touches; only
-// its look changes (through a canvas group, so the opacity chosen in the settings still holds).
+// robot stands under it and comes back when it leaves, and fades to nearly nothing while the
+// player plays with keys or a pad (the last device used), back at the first touch or click. The
+// group keeps taking touches; only its look changes (through a canvas group, so the opacity
+// chosen in the settings still holds).
 #pragma once
 
 #include <cstdint>
@@ -17,11 +19,14 @@ class ClearOfRobot : public platform::GameScript {
  public:
   // The group's opacity while the robot is under it.
   static constexpr float kGhost = 0.3f;
+  // The group's opacity while keys or a pad are in use.
+  static constexpr float kAway = 0.08f;
   // World units around the robot's centre counted as the robot: its picture, antenna and outline
   // included, is about two wide and two high.
   static constexpr float kRobotRadius = 1.0f;
 
   bool RobotUnder() const { return robotUnder_; }
+  bool KeysInUse() const { return keysInUse_; }
 
   void OnCreated() override;
   void OnFrame() override;
@@ -31,6 +36,7 @@ class ClearOfRobot : public platform::GameScript {
   platform::Ref<platform::CanvasGroup> group_;
   platform::Ref<platform::GameObject> robot_;
   bool robotUnder_ = false;
+  bool keysInUse_ = false;
   // The group's place on screen, worked out from the whole UI tree: again when the screen's size
   // changes, after a frame the group was not shown, and a few times a second in case the layout
   // moved (the controls' size in the settings), not at every frame.

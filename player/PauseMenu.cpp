@@ -67,8 +67,9 @@ void PauseMenu::PauseGame() {
 
 void PauseMenu::Pause() {
   if (changingSpeed) return;
+  // The tutorial run pauses too: its hints wait on scaled time, so they stand still with it, and
+  // a player who cannot reach the hidden pause button still has the pause key.
   GameManager* manager = GameManager::Instance();
-  if (manager != nullptr && manager->tutorial) return;
   PausePitchFollower(true);
   Show(gameGUI, false);
   platform::Time& t = engine().time;

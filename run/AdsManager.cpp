@@ -47,6 +47,9 @@ void AdsManager::OnAdLoaded(const std::string& placementId) {
   if (placementId != _adUnitId) return;
   platform::GameObject* b = adButton.Get();
   if (b == nullptr) return;
+  // A run that paid nothing has nothing to double: the offer would be a video for 0 coins.
+  if (DeathScoreShower* shower = deathScoreShower.Get(); shower != nullptr && shower->earnedCoins == 0)
+    return;
   if (auto* button = b->GetComponent<platform::Button>())
     button->onClick.Subscribe<&AdsManager::ShowAd>(this);
   b->SetActive(true);

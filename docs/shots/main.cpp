@@ -1,7 +1,7 @@
 // Takes the pictures the README shows: one launch per picture in a 540 x 960 window, with a
 // saved state made for it, the bot playing where a run is shown, and the frame written as a PNG.
 //
-//   sparkbot-shots NAME FILE.png     (NAME: menu, run, slowmo, best, shop; `list` names them)
+//   sparkbot-shots NAME FILE.png     (`sparkbot-shots list` names them)
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -68,6 +68,25 @@ const std::map<std::string, Shot>& Shots() {
           if (f == 120) Console(e, "addscore", {"121"});
           // A hit leaves the robot untouchable for a moment: one heart at a time.
           if (f >= 130 && f <= 1330 && (f - 130) % 240 == 0) Console(e, "damage");
+        }}},
+      {"firstrun",
+       {"a new player's first run, 5 s in: the tutorial's first hints", "Endless", 700, true,
+        [](platform::PreferenceStore&) {},
+        [](platform::Engine& e, int f) {
+          if (f == 5) platform::ClickByPath(e, "Canvas/FirstTimeScreen/Close");
+        }}},
+      {"death0",
+       {"the death screen after a run that scored nothing", "Endless", 1500, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          // A hit leaves the robot untouchable for a moment: one heart at a time.
+          if (f >= 60 && f <= 860 && (f - 60) % 400 == 0) Console(e, "damage");
+        }}},
+      {"advert",
+       {"the rewarded advert over the death screen", "Endless", 1700, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 50) Console(e, "addscore", {"40"});
+          if (f >= 60 && f <= 860 && (f - 60) % 400 == 0) Console(e, "damage");
+          if (f == 1450) platform::ClickByPath(e, "Canvas/DeathScreen/Panel/WatchAd");
         }}},
       {"shop",
        {"the shop with a locked item", "MainMenuScreen", 150, false, Seasoned,

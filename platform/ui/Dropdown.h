@@ -34,6 +34,7 @@ class Dropdown : public Selectable {
   Color itemHighlightColor{0.8f, 0.88f, 1.0f, 1.0f};
   Color itemTextColor{0.196f, 0.196f, 0.196f, 1.0f};
   float itemFontSize = 36.0f;  // canvas units
+  float itemPadding = 0.0f;    // canvas units between a row's left edge and its text
 
   int Value() const { return value_; }
   void SetValue(int v);

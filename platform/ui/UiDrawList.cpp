@@ -121,6 +121,9 @@ void EmitDropdownList(const Dropdown& dd, TextCatalogue* catalogue, std::vector<
     UiDrawCommand t;
     t.kind = UiDrawKind::Text;
     t.rect = row;
+    const float pad = std::min(dd.itemPadding * scale, row.width / 2);
+    t.rect.x += pad;
+    t.rect.width -= 2 * pad;
     t.color = dd.itemTextColor;
     t.sortingOrder = bg.sortingOrder;
     t.source = &dd;

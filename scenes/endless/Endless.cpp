@@ -42,7 +42,6 @@ void BuildEndless(Engine& engine) {
   AddTagged<PlaytimeCounter>(engine, "PlaytimeCounter");
   const Robot robot = BuildEndlessArena(engine);
   const RunCanvas canvas = BuildRunCanvas(engine);
-  AddWipesText(engine, canvas.hud);
   const RunPlayer player = BuildEndlessPlayer(engine, robot, canvas);
   GameObject* camera = AddMainCamera(engine, player.backdrop);
   const RunMenus menus = BuildEndlessMenus(engine, canvas, robot);

@@ -15,7 +15,6 @@
 #include "objects/SurDodSkalle.h"
 #include "objects/Wipe.h"
 #include "objects/WipeManager.h"
-#include "objects/WipesText.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -173,21 +172,6 @@ Template WipeTemplate(Engine& engine) {
 }
 
 }  // namespace
-
-void AddWipesText(Engine& engine, GameObject* hud) {
-  GameObject* o = engine.CreateObject("WipesText", hud);
-  auto* rect = o->AddComponent<platform::RectTransform>();
-  rect->anchorMin = rect->anchorMax = rect->pivot = {1.0f, 1.0f};
-  // Below the frame rate's corner, on the score's line.
-  rect->anchoredPosition = {-40.0f, -64.0f};
-  rect->sizeDelta = {420.0f, 90.0f};
-  auto* text = o->AddComponent<platform::Text>();
-  text->color = platform::Color::White();
-  text->fontSize = 56.0f;
-  text->alignment = platform::TextAlignment::UpperRight;
-  text->bold = true;
-  o->AddComponent<fo::WipesText>();
-}
 
 std::shared_ptr<platform::AnimatorController> ExplosionController(const std::string& name, float fps) {
   auto controller = std::make_shared<platform::AnimatorController>();

@@ -50,7 +50,4 @@ std::shared_ptr<platform::AnimatorController> ExplosionController(const std::str
 // "Coin", for the rainbow's coin rain) as templates in engine.resources.
 Robot BuildEndlessArena(platform::Engine& engine);
 
-// The wipes counter, "WipesText", in the top-right corner of the in-run interface.
-void AddWipesText(platform::Engine& engine, platform::GameObject* hud);
-
 }  // namespace sparkbot

@@ -1,10 +1,12 @@
 // The endless run's help screen and tutorial hints.
 #include "scenes/endless/EndlessHelp.h"
 
+#include <algorithm>
 #include <string>
 
 #include "menus/FirstTime.h"
 #include "menus/Tutorial.h"
+#include "platform/ui/Canvas.h"
 #include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
 
@@ -63,33 +65,80 @@ void AddHelpScreen(Engine& engine, GameObject* canvas) {
   }
 }
 
+// A hint's own presentation: up for a few scaled seconds, then it fades out while it stays
+// active, so that the list the steps build never piles up over the arena. Scaled time, so a
+// pause holds it as it holds the steps.
+class HintFade : public platform::GameScript {
+ public:
+  static constexpr double kStay = 5.0;
+  static constexpr double kFade = 0.5;
+
+  void OnActivated() override {
+    shownAt_ = engine().time.time;
+    if (auto* group = GetComponent<platform::CanvasGroup>()) group->alpha = 1.0f;
+  }
+  void OnFrame() override {
+    auto* group = GetComponent<platform::CanvasGroup>();
+    if (group == nullptr) return;
+    const double t = engine().time.time - shownAt_ - kStay;
+    group->alpha = t <= 0.0 ? 1.0f : static_cast<float>(std::max(0.0, 1.0 - t / kFade));
+  }
+  const char* TypeName() const override { return "HintFade"; }
+
+ private:
+  double shownAt_ = 0.0;
+};
+
+// The two rows the hints take in turn, just under the run's top lines, where the falling things
+// have only begun their way down.
+constexpr float kRowA = -390.0f;
+constexpr float kRowB = -490.0f;
+constexpr float kRowHeight = 96.0f;
+
+// One hint: a dark plate and its line, fading on its own.
+GameObject* HintRow(Engine& engine, GameObject* parent, const std::string& name, float y, float width) {
+  GameObject* o = ui::AddRect(engine, parent, name, ui::FromTop(0, y, width, kRowHeight));
+  platform::Image* plate = ui::Panel(engine, o, "Plate", ui::Stretch());
+  plate->color = platform::Color{0.1f, 0.08f, 0.22f, 0.82f};
+  plate->raycastTarget = false;
+  plate->border = {40, 40, 40, 40};
+  o->AddComponent<platform::CanvasGroup>();
+  o->AddComponent<HintFade>();
+  o->SetActive(false);
+  return o;
+}
+
+platform::Text* HintText(Engine& engine, GameObject* row, const std::string& text, float width) {
+  return ui::AddText(engine, row, "Text", text, ui::Centered(0, 0, width, kRowHeight - 36), 42.0f, kHint,
+                     platform::TextAlignment::MiddleCenter, true);
+}
+
 GameObject* Hint(Engine& engine, GameObject* parent, const std::string& name, const std::string& text,
                  float y) {
-  GameObject* o = ui::AddText(engine, parent, name, text, ui::Centered(0, y, 960, 160), 60.0f, kHint,
-                              platform::TextAlignment::MiddleCenter, true)
-                      ->gameObject;
-  o->SetActive(false);
+  GameObject* o = HintRow(engine, parent, name, y, 1000);
+  HintText(engine, o, text, 960);
   return o;
 }
 
 void AddTutorial(Engine& engine, GameObject* canvas, const RunPlayer& player, const RunMenus& menus) {
   GameObject* hints = ui::AddRect(engine, canvas, "TutorialHints", ui::Stretch());
-  GameObject* tilt = ui::AddRect(engine, hints, "TiltAnimation", ui::Centered(0, 320, 800, 300));
-  ui::AddImage(engine, tilt, "Left", "icon_left", ui::Centered(-150, 60, 160, 160));
-  ui::AddImage(engine, tilt, "Right", "icon_right", ui::Centered(150, 60, 160, 160));
-  ui::FollowDeviceWords(ui::AddText(engine, tilt, "Text", "", ui::FromBottom(0, 0, 800, 90), 56.0f, kHint,
-                                    platform::TextAlignment::MiddleCenter, true),
-                        &ui::DeviceWords::moveHint);
-  tilt->SetActive(false);
+  GameObject* tilt = HintRow(engine, hints, "TiltAnimation", kRowA, 760);
+  ui::AddImage(engine, tilt, "Left", "icon_left", ui::Pinned({0, 0.5f}, {28, 0}, {56, 56}))->raycastTarget =
+      false;
+  ui::AddImage(engine, tilt, "Right", "icon_right", ui::Pinned({1, 0.5f}, {-28, 0}, {56, 56}))
+      ->raycastTarget = false;
+  ui::FollowDeviceWords(HintText(engine, tilt, "", 580), &ui::DeviceWords::moveHint);
 
   auto* tutorial = hints->AddComponent<Tutorial>();
   tutorial->TiltAnimation = tilt;
-  // No step hides an earlier hint, so they stand one under the other, like a list.
-  tutorial->tutorialText1 = Hint(engine, hints, "TutorialText1", "Collect the green batteries", 80);
-  tutorial->tutorialText2 = Hint(engine, hints, "TutorialText2", "Avoid the meteors", -40);
-  tutorial->tutorialText3 =
-      Hint(engine, hints, "TutorialText3", "Press the wipe button to clear the screen", -200);
-  tutorial->haveFunText = Hint(engine, hints, "HaveFunText", "Have fun!", -360);
+  // No step hides an earlier hint; each fades by itself, and two rows in turn keep the one still
+  // fading apart from the next.
+  tutorial->tutorialText1 = Hint(engine, hints, "TutorialText1", "Collect the green batteries", kRowB);
+  tutorial->tutorialText2 = Hint(engine, hints, "TutorialText2", "Avoid the meteors", kRowA);
+  tutorial->tutorialText3 = Hint(engine, hints, "TutorialText3", "", kRowB);
+  ui::FollowDeviceWords(tutorial->tutorialText3.Get()->FindChild("Text")->GetComponent<platform::Text>(),
+                        &ui::DeviceWords::wipeHint);
+  tutorial->haveFunText = Hint(engine, hints, "HaveFunText", "Have fun!", kRowA);
   tutorial->wipeButton = player.wipe->gameObject;
   tutorial->jumpButton = player.jump->gameObject;
   tutorial->pauseButton = menus.pauseButton->gameObject;

@@ -26,6 +26,7 @@
 #include "run/ScoreText.h"
 #include "scenes/endless/DeathScreenAdvert.h"
 #include "scenes/endless/EndlessArena.h"
+#include "scenes/kit/BoardParts.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SettingsWiring.h"
 #include "scenes/kit/TiltPages.h"
@@ -162,15 +163,18 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
 // run's score and jumps.
 void AddDeathBoard(Engine& engine, GameObject* screen) {
   constexpr int kRows = 3;
-  GameObject* panel = ui::BlockingPanel(engine, screen, "Leaderboard", {900, 330})->gameObject;
-  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 40 - 165};
-  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(-140, 100, 480, 66), 48.0f, ui::kTitle,
-              platform::TextAlignment::MiddleLeft, true);
+  GameObject* panel = ui::BlockingPanel(engine, screen, "Leaderboard", {900, 400})->gameObject;
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, 960 - 30 - 200};
+  ui::AddText(engine, panel, "Title", "Leaderboard", ui::Centered(0, 142, 760, 66), 48.0f, ui::kTitle,
+              platform::TextAlignment::MiddleCenter, true);
   auto* board = panel->AddComponent<PlayGamesLeaderboard>();
-  ui::AddBoardRows(engine, panel, {.rows = kRows, .top = 42, .step = 60, .height = 58, .fontSize = 40.0f},
+  ui::AddBoardRows(engine, panel, {.rows = kRows, .top = 72, .step = 56, .height = 54, .fontSize = 40.0f},
                    board->leaderboardNames, board->leaderboardScores);
+  ui::AddBoardNotice(engine, panel, panel, board->leaderboardNames, board->leaderboardScores, 0, 16, 760, 150,
+                     42.0f);
+  // Its own line under the rows, clear of the heading.
   platform::Button* upload =
-      ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(250, 100, 300, 80), 38.0f);
+      ui::WideButton(engine, panel, "Upload", "Upload best", ui::Centered(0, -128, 440, 84), 42.0f);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
   upload->gameObject->SetActive(false);
   board->uploadHighscoreButton = upload->gameObject;
@@ -186,9 +190,9 @@ void AddDeathBoard(Engine& engine, GameObject* screen) {
 GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, GameObject* hud) {
   GameObject* screen = ui::AddRect(engine, canvas, "DeathScreen", ui::Stretch());
   ui::Shade(engine, screen, ui::kShade);
-  // Under the board, which takes the screen's top 370 units.
+  // Under the board, which takes the screen's top 430 units.
   GameObject* panel = Panel(engine, screen, "Panel", {900, 1200});
-  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, -40};
+  panel->GetComponent<platform::RectTransform>()->anchoredPosition = {0, -75};
   ui::Title(engine, panel, "Game over", 420);
   platform::Text* result = ui::AddText(engine, panel, "Result", "", ui::Centered(0, 268, 800, 150), 60.0f,
                                        Color::White(), platform::TextAlignment::MiddleCenter, true);
@@ -219,6 +223,13 @@ GameObject* AddDeathScreen(Engine& engine, GameObject* canvas, PauseMenu* menu, 
         e.LoadScene("MainMenuScreen");
       },
       quit);
+  // The advert's button goes once it is pressed, or never comes for a run that paid nothing:
+  // the buttons under it close up.
+  auto* column = panel->AddComponent<ui::CloseUpColumn>();
+  column->top = -80;
+  column->step = 170;
+  for (GameObject* b : {panel->FindChild("WatchAd"), restart->gameObject, quit->gameObject})
+    column->items.emplace_back(b->GetComponent<platform::RectTransform>());
   AddDeathBoard(engine, screen);
   ui::SelectFirst(screen, restart);
   return screen;

@@ -182,6 +182,11 @@ void AddButtons(Engine& engine, GameObject* controls, OnScreenControls& c) {
   // The desktop's jump key and a pad's south button touch it as a finger would.
   jump->gameObject->AddComponent<platform::TouchStandIn>("jump");
   c.jump = jump;
+  // While the first run holds the button back, the key still jumps, as the help says it does.
+  GameObject* jumpKey = ui::AddRect(engine, c.right, "JumpKey", ui::FromBottom(0, 110, 200, 200));
+  jumpKey->AddComponent<platform::TouchStandIn>("jump")->onRelease = [get = platform::Ref<GetPlayer>(get)] {
+    if (GetPlayer* p = get.Get()) p->Jump();
+  };
   c.images.emplace_back(jump->GetComponent<platform::Image>());
   IconOn(engine, jump->gameObject, "icon_jump", c);
   platform::Button* wipe =
@@ -237,15 +242,16 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
   return {tilt, joystickObject, dpadObject};
 }
 
-// The wipes left, riding over the robot's head; it stays where it was once the robot is gone.
+// The wipes left, riding over the robot's head, where the player's eyes are: the one place the
+// run shows them. It stays where it was once the robot is gone.
 void AddWipeBadge(Engine& engine, GameObject* hud, GameObject* robot) {
   GameObject* pivot = engine.CreateObject("BadgePivot", robot);
   pivot->transform.localPosition = {0.0f, 1.2f};
-  GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 170, 64));
-  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-42, 0, 56, 56));
-  platform::Text* count = ui::AddText(engine, badge, "Count", "", ui::Centered(34, 0, 100, 64), 44.0f,
+  GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 300, 64));
+  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-110, 0, 56, 56))->raycastTarget = false;
+  platform::Text* count = ui::AddText(engine, badge, "WipesText", "", ui::Centered(30, 0, 220, 64), 40.0f,
                                       platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
-  count->gameObject->AddComponent<Scripts::FallingObjects::WipesText>()->prefix = "x";
+  count->gameObject->AddComponent<Scripts::FallingObjects::WipesText>();
   auto* follow = badge->AddComponent<UIFollowPlayer>();
   follow->playerPivot = pivot;
   follow->offset = {0.0f, 24.0f};

@@ -23,7 +23,8 @@ using ui::kLabel;
 using ui::kTitle;
 
 // Nearly opaque: an advert takes the whole screen.
-constexpr Color kAdvertShade{0.03f, 0.02f, 0.1f, 0.97f};
+// Opaque: nothing of the screen it covers shows through.
+constexpr Color kAdvertShade{0.03f, 0.02f, 0.1f, 1.0f};
 constexpr Color kGlow{0.25f, 0.9f, 1.0f, 1.0f};
 
 Place At(float x, float y, float w, float h) {
@@ -74,8 +75,9 @@ bool AdvertScreen::Open(platform::LocalAdService& service, const platform::AdSho
   GameObject* root = ui::AddCanvas(engine_, "Advert", kSortingOrder);
   root_ = root;
   ui::Shade(engine_, root, kAdvertShade);
-  ui::AddText(engine_, root, "Badge", showing.testMode ? "Test advert" : "Advert",
-              ui::Pinned({0, 1}, {48, -48}, {420, 70}), 44.0f, kDim, platform::TextAlignment::MiddleLeft);
+  // The service's test mode is the service's business; the player sees an advert.
+  ui::AddText(engine_, root, "Badge", "Advert", ui::Pinned({0, 1}, {48, -48}, {420, 70}), 44.0f, kDim,
+              platform::TextAlignment::MiddleLeft);
   countdown_ = ui::AddText(engine_, root, "Countdown", CountdownCaption(showing),
                            ui::Pinned({1, 1}, {-48, -48}, {520, 70}), 48.0f, kGlow,
                            platform::TextAlignment::MiddleRight, true);

@@ -14,16 +14,21 @@ namespace {
 // button, as Space does) and its right shoulder wipes.
 constexpr DeviceWords kWords[] = {
     {"Steer the robot along the floor with the arrow keys or A and D; Space jumps.", "Arrow keys to move",
-     "Keep off the keys while it counts", "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes"},
+     "Keep off the keys while it counts", "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes",
+     "Press Left Shift to clear the screen"},
     {"Tilt to steer the robot along the floor.", "Tilt your phone to move", "Hold the device as you play",
-     "Tilt to steer the robot\nTap the round buttons to jump and wipe"},
+     "Tilt to steer the robot\nTap the round buttons to jump and wipe",
+     "Press the wipe button to clear the screen"},
     {"Steer the robot along the floor with the left stick; A jumps.", "Left stick to move",
-     "Keep off the stick while it counts", "The left stick tilts the robot\nA jumps, RB wipes"},
+     "Keep off the stick while it counts", "The left stick tilts the robot\nA jumps, RB wipes",
+     "Press RB to clear the screen"},
     {"Steer the robot along the floor with the left stick; Cross jumps.", "Left stick to move",
-     "Keep off the stick while it counts", "The left stick tilts the robot\nCross jumps, R1 wipes"},
+     "Keep off the stick while it counts", "The left stick tilts the robot\nCross jumps, R1 wipes",
+     "Press R1 to clear the screen"},
     {"Steer the robot along the floor with the left stick; the bottom button jumps.", "Left stick to move",
      "Keep off the stick while it counts",
-     "The left stick tilts the robot\nThe bottom button jumps, the right shoulder wipes"},
+     "The left stick tilts the robot\nThe bottom button jumps, the right shoulder wipes",
+     "The right shoulder clears the screen"},
 };
 
 }  // namespace

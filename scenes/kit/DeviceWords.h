@@ -17,6 +17,7 @@ struct DeviceWords {
   const char* moveHint;     // the tutorial's hint over the two arrows
   const char* calibrate;    // the tilt calibration's instruction
   const char* endlessHint;  // the endless page's two lines
+  const char* wipeHint;     // the tutorial's hint on the wipe bomb
 };
 
 // What the words are for, in order of the tables in DeviceWords.cpp.

@@ -36,10 +36,16 @@ void SliderValueText::OnCreated() {
   if (platform::Slider* s = slider.Get()) s->onValueChanged.Subscribe([this](float) { Show(); }, this);
 }
 
+void SliderValueText::OnFrame() {
+  const platform::Slider* s = slider.Get();
+  if (s != nullptr && s->Value() != shown_) Show();
+}
+
 void SliderValueText::Show() {
   platform::Slider* s = slider.Get();
   auto* text = gameObject->GetComponent<platform::Text>();
   if (s == nullptr || text == nullptr) return;
+  shown_ = s->Value();
   text->text = SliderValueWords(format, s->Value(), s->MinValue(), s->MaxValue());
 }
 

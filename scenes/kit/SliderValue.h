@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/GameScript.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Graphic.h"
@@ -24,17 +25,20 @@ std::string SliderValueWords(SliderFormat format, float value, float min, float 
 
 // On the value's text: writes the slider's value there whenever it changes and when the page
 // opens.
-class SliderValueText : public platform::Component {
+class SliderValueText : public platform::GameScript {
  public:
   platform::Ref<platform::Slider> slider;
   SliderFormat format = SliderFormat::Travel;
 
   void OnCreated() override;
   void OnActivated() override { Show(); }
+  // A page may set its slider without a notice (to keep it from saving): the words follow.
+  void OnFrame() override;
   const char* TypeName() const override { return "SliderValueText"; }
 
  private:
   void Show();
+  float shown_ = 0.0f;
 };
 
 }  // namespace sparkbot::ui

@@ -32,6 +32,38 @@ class LockWhileShown : public platform::Component {
   }
 };
 
+// Says on the tilt page whether a calibration is stored, and its offset: read when the page
+// opens and again when the calibration panel closes over it.
+class CalibrationState : public platform::GameScript {
+ public:
+  platform::Ref<platform::GameObject> calibration;
+  platform::Ref<platform::Text> text;
+  platform::Ref<platform::GameObject> forget;  // offered as soon as a calibration is stored
+  void OnActivated() override { Read(); }
+  void OnFrame() override {
+    const platform::GameObject* c = calibration.Get();
+    const bool up = c != nullptr && c->ActiveSelf();
+    if (calibrating_ && !up) Read();
+    calibrating_ = up;
+  }
+  const char* TypeName() const override { return "CalibrationState"; }
+
+  void Read() {
+    platform::Text* t = text.Get();
+    if (t == nullptr) return;
+    auto& prefs = engine().prefs();
+    if (platform::GameObject* f = forget.Get(); f != nullptr && prefs.HasKey("CalibratedTilt"))
+      f->SetActive(true);
+    t->text = prefs.HasKey("CalibratedTilt")
+                  ? "Calibrated (offset " +
+                        ::TiltCalibration::OffsetText(prefs.ReadFloat("CalibratedTilt", 0.0f)) + ")"
+                  : "Not calibrated";
+  }
+
+ private:
+  bool calibrating_ = false;
+};
+
 platform::Button* PanelButton(Engine& engine, GameObject* parent, const char* name, const char* label,
                               float y, float width = 620.0f) {
   return WideButton(engine, parent, name, label, Centered(0, y, width, 150));
@@ -51,7 +83,7 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, float y) {
   platform::Button* calibrate = PanelButton(engine, config, "Calibrate", "Calibrate", -40);
   platform::Button* forget = PanelButton(engine, config, "ResetCalibration", "Forget calibration", -210);
   forget->gameObject->SetActive(false);  // shown once a calibration is stored
-  platform::Button* back = PanelButton(engine, config, "Back", "Back", -420);
+  platform::Button* back = PanelButton(engine, config, "Back", "Back", -470);
   SelectFirst(config, sensitivity);
 
   GameObject* calibration = AddRect(engine, canvas, "TiltCalibration", Stretch());
@@ -73,6 +105,11 @@ TiltPages AddTiltPages(Engine& engine, GameObject* canvas, float y) {
   deadzone->onValueChanged.Subscribe([configuration](float) { configuration->SaveSliders(); }, configuration);
   forget->onClick.Subscribe([configuration] { configuration->ResetCalibration(); }, configuration);
   calibration->AddComponent<::TiltCalibration>()->timerText = timer;
+  auto* state = config->AddComponent<CalibrationState>();
+  state->calibration = calibration;
+  state->forget = forget->gameObject;
+  state->text = AddText(engine, config, "CalibrationState", "", Centered(0, -330, 760, 50), 38.0f, kDim);
+  forget->onClick.Subscribe<&CalibrationState::Read>(state);
   return {config, calibration, back};
 }
 

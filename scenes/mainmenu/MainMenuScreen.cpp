@@ -33,6 +33,7 @@
 #include "saved/StartCounter.h"
 #include "saved/Statistics.h"
 #include "saved/debugStuff.h"
+#include "scenes/kit/BoardParts.h"
 #include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/LanguageChoice.h"
@@ -331,13 +332,19 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   if (auto* img = box->GetComponent<platform::Image>()) {
     img->type = platform::ImageType::Sliced;
     img->border = {64, 0, 64, 0};
+    img->raycastTarget = true;  // a click or a touch on it opens the list
   }
   auto* dropdown = box->AddComponent<platform::Dropdown>();
   dropdown->captionText =
       ui::AddText(engine, box, "Label", "", ui::Stretch(), 56.0f, Color{0.12f, 0.1f, 0.2f, 1.0f},
                   platform::TextAlignment::MiddleCenter, true);
-  dropdown->listSprite = "panel";
+  // Light words on the pages' dark ink, the picked row lit as the focus is.
+  dropdown->listSprite = "";
+  dropdown->listColor = Color{0.1f, 0.08f, 0.22f, 0.98f};
+  dropdown->itemTextColor = Color::White();
+  dropdown->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
   dropdown->itemFontSize = 48.0f;
+  dropdown->itemPadding = 48.0f;
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 
@@ -346,6 +353,13 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   AddLayoutChoice(engine, page, -95);
   platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -420);
   ui::LinkPages(back, page, settings);
+  // With another method than tilt the configure button goes, and what stood under it moves up.
+  auto* shift = page->AddComponent<ui::ShiftWhileHidden>();
+  shift->watched = configure->gameObject;
+  shift->shift = 175.0f;
+  for (const char* name :
+       {"LayoutLabel", "StackedChosen", "Stacked", "SideBySideChosen", "SideBySide", "Back"})
+    shift->below.emplace_back(page->FindChild(name)->GetComponent<platform::RectTransform>());
 
   page->AddComponent<ControlMethodGuard>();
   auto* selector = page->AddComponent<ControlsSelector>();

@@ -3,6 +3,7 @@
 // chosen in the main menu, and the shop's window onto the background video.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/common/ProgramRunner.h"
@@ -21,6 +22,8 @@ float CentreX(const json& node) {
   return rect[0].get<float>() + rect[2].get<float>() / 2;
 }
 
+// The badge is the one place the run counts the wipes: nothing else in the run's interface says
+// "Wipes".
 TEST(PlayerGapsEndToEnd, WipeBadgeRidesOverTheRobotAndStaysWhenItIsGone) {
   sparkbot::test::ProgramRunner runner("wipe-badge");
   auto r = runner.Run(
@@ -34,22 +37,35 @@ TEST(PlayerGapsEndToEnd, WipeBadgeRidesOverTheRobotAndStaysWhenItIsGone) {
       "frames 2\n"                              // 8
       "tree Player\n"                           // 9
       "tree Canvas/RunInterface/WipeBadge\n"    // 10
-      "console damage 3\n"                      // 11: the run ends, the robot goes
-      "advance 1\n"                             // 12
-      "tree Canvas/RunInterface/WipeBadge\n"    // 13
-      "advance 1\n"                             // 14
-      "tree Canvas/RunInterface/WipeBadge\n");  // 15
+      "tree Canvas/RunInterface\n"              // 11
+      "console damage 3\n"                      // 12: the run ends, the robot goes
+      "advance 1\n"                             // 13
+      "tree Canvas/RunInterface/WipeBadge\n"    // 14
+      "advance 1\n"                             // 15
+      "tree Canvas/RunInterface/WipeBadge\n");  // 16
   ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 2000);
   const float robotX = r.Line(9)["tree"]["position"][0].get<float>();
   ASSERT_GT(robotX, 1.0f);
   // 97 pixels a world unit, the arena's middle at pixel 540.
   const json& badge = r.Line(10)["tree"];
   EXPECT_NEAR(CentreX(badge), 540.0f + 96.0f * robotX, 8.0f);
-  EXPECT_EQ((*Component(*Child(badge, "Count"), "Text"))["text"], "x3");
+  EXPECT_EQ((*Component(*Child(badge, "WipesText"), "Text"))["text"], "Wipes: 3");
   // The robot exploded at the end of the run: the badge keeps its place.
-  const float leftAt = CentreX(r.Line(13)["tree"]);
+  const float leftAt = CentreX(r.Line(14)["tree"]);
   EXPECT_NEAR(leftAt, CentreX(badge), 8.0f);
-  EXPECT_EQ(CentreX(r.Line(15)["tree"]), leftAt);
+  EXPECT_EQ(CentreX(r.Line(16)["tree"]), leftAt);
+  int counters = 0;
+  std::function<void(const json&)> walk = [&](const json& node) {
+    if (const json* text = Component(node, "Text"); text != nullptr && node.value("active", false)) {
+      const std::string t = (*text)["text"];
+      if (t.find("Wipes") != std::string::npos || t.find("x3") != std::string::npos) ++counters;
+    }
+    if (node.contains("children")) {
+      for (const json& c : node["children"]) walk(c);
+    }
+  };
+  walk(r.Line(11)["tree"]);
+  EXPECT_EQ(counters, 1);
 }
 
 TEST(PlayerGapsEndToEnd, TiltPagesFromThePauseMenu) {

@@ -17,6 +17,7 @@ struct Words {
   const char* tutorial;
   const char* calibration;
   const char* endless;  // contained in the endless page's hint
+  const char* wipe;     // the tutorial's hint on the wipe bomb
 };
 
 class DeviceWords : public MenuFixture, public ::testing::WithParamInterface<Words> {};
@@ -50,24 +51,27 @@ TEST_P(DeviceWords, NameTheControlsOfTheDevice) {
   EXPECT_NE(TextAt("Canvas/FirstTimeScreen/Body").find(w.help), std::string::npos)
       << TextAt("Canvas/FirstTimeScreen/Body");
   EXPECT_EQ(TextAt("Canvas/TutorialHints/TiltAnimation/Text"), w.tutorial);
+  EXPECT_EQ(TextAt("Canvas/TutorialHints/TutorialText3/Text"), w.wipe);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, DeviceWords,
-    ::testing::Values(Words{"Phone", false, nullptr, "Tilt to steer", "Tilt your phone to move",
-                            "Hold the device as you play", "Tap the round buttons"},
-                      Words{"Desktop", true, nullptr, "arrow keys", "Arrow keys to move",
-                            "Keep off the keys while it counts", "Space jumps"},
-                      Words{"XInputPad", true, "XInput", "left stick; A jumps", "Left stick to move",
-                            "Keep off the stick while it counts", "A jumps, RB wipes"},
-                      Words{"DualShockPad", true, "DualShock", "left stick; Cross jumps",
-                            "Left stick to move", "Keep off the stick while it counts",
-                            "Cross jumps, R1 wipes"},
-                      Words{"OtherPad", true, "Other", "the bottom button jumps", "Left stick to move",
-                            "Keep off the stick while it counts", "the right shoulder wipes"},
-                      // A controller on a phone is named as on a desktop.
-                      Words{"PadOnAPhone", false, "XInput", "A jumps", "Left stick to move",
-                            "Keep off the stick while it counts", "A jumps, RB wipes"}),
+    ::testing::Values(
+        Words{"Phone", false, nullptr, "Tilt to steer", "Tilt your phone to move",
+              "Hold the device as you play", "Tap the round buttons",
+              "Press the wipe button to clear the screen"},
+        Words{"Desktop", true, nullptr, "arrow keys", "Arrow keys to move",
+              "Keep off the keys while it counts", "Space jumps", "Press Left Shift to clear the screen"},
+        Words{"XInputPad", true, "XInput", "left stick; A jumps", "Left stick to move",
+              "Keep off the stick while it counts", "A jumps, RB wipes", "Press RB to clear the screen"},
+        Words{"DualShockPad", true, "DualShock", "left stick; Cross jumps", "Left stick to move",
+              "Keep off the stick while it counts", "Cross jumps, R1 wipes", "Press R1 to clear the screen"},
+        Words{"OtherPad", true, "Other", "the bottom button jumps", "Left stick to move",
+              "Keep off the stick while it counts", "the right shoulder wipes",
+              "The right shoulder clears the screen"},
+        // A controller on a phone is named as on a desktop.
+        Words{"PadOnAPhone", false, "XInput", "A jumps", "Left stick to move",
+              "Keep off the stick while it counts", "A jumps, RB wipes", "Press RB to clear the screen"}),
     [](const ::testing::TestParamInfo<Words>& info) { return std::string(info.param.name); });
 
 // On an open page the words change with the device: the stick pushed names the controller, a key

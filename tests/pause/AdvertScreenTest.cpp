@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/services/LocalAdService.h"
+#include "platform/ui/RectTransform.h"
 #include "scenes/kit/AdvertScreen.h"
 #include "tests/pause/PauseFixture.h"
 
@@ -83,6 +84,61 @@ TEST_F(AdvertScreenTest, LeavingTheSceneWhileTheAdvertPlaysEndsItQuietly) {
   EXPECT_FALSE(Ads()->IsShowing());
   EXPECT_EQ(At("Advert"), nullptr);
   EXPECT_EQ(prefs->ReadInt(saved::kMoney, -1), 42) << "the reward's listener left with its scene";
+}
+
+float YOf(const platform::GameObject* o) {
+  return o->GetComponent<platform::RectTransform>()->anchoredPosition.y;
+}
+
+// The death screen's buttons stand one under the other with no hole: the advert's button goes
+// after its showing, or never comes after a run that paid nothing, and the others close up.
+struct ColumnCase {
+  const char* name;
+  int score;
+  bool watch;
+  bool offered;
+};
+
+class DeathScreenColumn : public AdvertScreenTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(DeathScreenColumn, ClosesUpUnderTheAdvertsButton) {
+  const ColumnCase& c = GetParam();
+  LoadEndless();
+  manager->AddScore(c.score);
+  EndRun();
+  Seconds(1.0);
+  ASSERT_EQ(Shown("Canvas/DeathScreen/Panel/WatchAd"), c.offered);
+  if (c.watch) {
+    Click("Canvas/DeathScreen/Panel/WatchAd");
+    Seconds(5.5);
+    EXPECT_EQ(TextAt("Advert/Badge"), "Advert") << "the service's test mode is not the player's business";
+    Click("Advert/Skip");
+    Frames(2);
+  }
+  const platform::GameObject* restart = At("Canvas/DeathScreen/Panel/Restart");
+  const platform::GameObject* quit = At("Canvas/DeathScreen/Panel/Quit");
+  const float top = c.offered && !c.watch ? YOf(At("Canvas/DeathScreen/Panel/WatchAd")) : YOf(restart);
+  EXPECT_EQ(YOf(restart), c.offered && !c.watch ? top - 170 : top);
+  EXPECT_EQ(YOf(quit) - YOf(restart), -170.0f);
+  EXPECT_EQ(top, -80.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DeathScreenColumn,
+                         ::testing::Values(ColumnCase{"Offered", 25, false, true},
+                                           ColumnCase{"Watched", 25, true, true},
+                                           ColumnCase{"NothingToDouble", 7, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Signed out, the death screen's board says what would fill it instead of empty numbered rows.
+TEST_F(AdvertScreenTest, TheBoardSaysWhatWouldFillItWhileSignedOut) {
+  PlayGamesManager::playServices = false;
+  LoadEndless();
+  EndRun();
+  Seconds(1.0);
+  EXPECT_TRUE(Shown("Canvas/DeathScreen/Leaderboard/Empty"));
+  EXPECT_NE(TextAt("Canvas/DeathScreen/Leaderboard/Empty").find("Sign in"), std::string::npos);
+  for (const char* row : {"Name1", "Score1", "Name3", "Score3"})
+    EXPECT_FALSE(Shown(std::string("Canvas/DeathScreen/Leaderboard/") + row)) << row;
 }
 
 struct ShowcaseCase {

@@ -213,25 +213,34 @@ INSTANTIATE_TEST_SUITE_P(Phases, PauseDuringSlowMotion,
                                                               SlowMotionPauseCase{"climb", 6.5, false}),
                                             ::testing::Values(0, 1)));
 
-// A fresh install with the tilt control is the tutorial run, which may not be paused.
+// A fresh install with the tilt control is the tutorial run: its pause button is hidden, but the
+// pause key pauses it, and its hints wait while it stands still.
 class TutorialPauseTest : public PauseFixture {};
 
-TEST_F(TutorialPauseTest, RefusedDuringTheTutorialAndAllowedAfterIt) {
+TEST_F(TutorialPauseTest, ThePauseKeyPausesTheTutorialAndItsHintsWait) {
   prefs->DeleteKey(saved::kHasPlayedTutorial);
   LoadEndless();
   ASSERT_TRUE(manager->tutorial);
-  Escape();
-  Seconds(0.5);
-  EXPECT_EQ(Scale(), 1.0f);
-  EXPECT_FALSE(PauseMenu::GameIsPaused);
-  EXPECT_FALSE(Shown("Canvas/PausePanel"));
-  EXPECT_TRUE(Shown("Canvas/RunInterface"));
-
-  manager->tutorial = false;
+  EXPECT_FALSE(Shown("Canvas/RunInterface/PauseButton"));
+  Seconds(2);
+  ASSERT_TRUE(Shown("Canvas/TutorialHints/TiltAnimation"));
   Escape();
   EXPECT_TRUE(PauseMenu::GameIsPaused);
   RampValues();
   EXPECT_EQ(Scale(), 0.0f);
+  EXPECT_TRUE(Shown("Canvas/PausePanel"));
+  // Far past the next hint's scaled 4 s: frozen time holds it back.
+  Seconds(5);
+  EXPECT_FALSE(Shown("Canvas/TutorialHints/TutorialText1"));
+
+  Escape();
+  RampValues();
+  EXPECT_EQ(Scale(), 1.0f);
+  EXPECT_FALSE(Shown("Canvas/PausePanel"));
+  EXPECT_FALSE(Shown("Canvas/RunInterface/PauseButton")) << "the tutorial still holds its button back";
+  Seconds(2.5);
+  EXPECT_TRUE(Shown("Canvas/TutorialHints/TutorialText1"));
+  EXPECT_TRUE(manager->tutorial);
 }
 
 }  // namespace

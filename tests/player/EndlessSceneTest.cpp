@@ -19,6 +19,7 @@
 #include "platform/render/Video.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Fingers.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TouchStandIn.h"
@@ -210,6 +211,34 @@ TEST_F(EndlessSceneTest, ControlsClearTheRobotAndTheWipeButtonDimsAtNoWipes) {
   GameManager::Instance()->wipes = 1;
   Frame();
   EXPECT_TRUE(wipe->interactable);
+}
+
+// On a desktop played with keys or a pad the buttons only hide the floor: they fade to nearly
+// nothing while one of those was the last device used, and a touch or a click brings them back.
+TEST_F(EndlessSceneTest, ControlsStepAsideWhileKeysOrAPadAreInUse) {
+  Load();
+  platform::CanvasGroup* groups[] = {At(kControls + "RightButtons")->GetComponent<platform::CanvasGroup>(),
+                                     At(kControls + "LeftControls")->GetComponent<platform::CanvasGroup>()};
+  auto alphas = [&] { return std::vector<float>{groups[0]->alpha, groups[1]->alpha}; };
+  const std::vector<float> shown{1.0f, 1.0f}, away{ClearOfRobot::kAway, ClearOfRobot::kAway};
+  Robot()->transform.SetPosition({1.2f, Robot()->transform.Position().y});  // under neither group
+  Frame();
+  EXPECT_EQ(alphas(), shown) << "nothing used yet";
+  Tap("<Keyboard>/space");  // a key that moves nothing in a run
+  Frame();
+  EXPECT_EQ(alphas(), away) << "a key";
+  platform::DeliverFinger(engine, 0, platform::TouchPhase::Began, {540, 1500});
+  Frame();
+  platform::DeliverFinger(engine, 0, platform::TouchPhase::Ended, {540, 1500});
+  Frame();
+  EXPECT_EQ(alphas(), shown) << "a touch";
+  input->AddGamepad(platform::GamepadType::XInput, "pad");
+  Tap("<Gamepad>/buttonEast");
+  Frame();
+  EXPECT_EQ(alphas(), away) << "a pad";
+  Tap("<Mouse>/leftButton");
+  Frame();
+  EXPECT_EQ(alphas(), shown) << "a click";
 }
 
 TEST_F(EndlessSceneTest, DamageFlashesTheScreenAndShowsTheSkinShapedGlow) {

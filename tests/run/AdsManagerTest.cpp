@@ -274,17 +274,19 @@ TEST_F(AdsManagerTest, FailuresAreOneLogLineEachAndTheButtonStaysHidden) {
   EXPECT_EQ(ads->Count(Call::Kind::Show), 1) << "no retry";
 }
 
-TEST_F(AdsManagerTest, AScoreUnderTenEarnsNothingAndTheAdvertPaysNothing) {
+// Nothing to double: a run that paid 0 coins is offered no advert, however often one loads.
+TEST_F(AdsManagerTest, AScoreUnderTenEarnsNothingAndOffersNoAdvert) {
   Build(10);
   manager->AddScore(7);
   screen->SetActive(true);
   Frame();
   ads->Loaded(kPlacement);
-  ASSERT_TRUE(adButton->Click());
-  ads->Finished(kPlacement, AdCompletionState::Completed);
+  ads->Loaded(kPlacement);
+  EXPECT_FALSE(adButton->gameObject->ActiveSelf());
+  EXPECT_FALSE(adButton->Click());
+  EXPECT_EQ(ads->Count(Call::Kind::Show), 0);
   EXPECT_EQ(Balance(), 10);
   EXPECT_EQ(sentence->text, "You got 7 points and 0 coins!");
-  EXPECT_TRUE(sound->IsPlaying()) << "the reward of 0 is still celebrated";
 }
 
 TEST_F(AdsManagerTest, TheRewardHoldsAtTheTopOfTheBalance) {

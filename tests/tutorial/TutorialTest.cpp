@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menus/FirstTime.h"
+#include "platform/ui/TouchStandIn.h"
 #include "tests/pause/PauseFixture.h"
 
 namespace sparkbot::test {
@@ -191,6 +192,28 @@ TEST_F(TutorialTest, TheFirstRunsHintsAndButtonsAppearOnTheirTimetable) {
     expectShown.insert(expectShown.end(), step.shows.begin(), step.shows.end());
   }
   EXPECT_FALSE(manager->tutorial) << "the last step ends the tutorial, so pausing works again";
+}
+
+// The help promises that the jump key jumps; the tutorial holds the jump button back, and the key
+// jumps all the same, then through the button once it shows.
+TEST_F(TutorialTest, TheJumpKeyJumpsWhileTheTutorialHidesTheButton) {
+  NewPlayer(/*deaths=*/1);
+  Load();
+  Seconds(1);
+  ASSERT_FALSE(Shown(kJump));
+  platform::TouchStandIns keys;
+  auto jumpKey = [&] {
+    EXPECT_TRUE(keys.Press(engine, *events, "jump"));
+    Frame();
+    keys.Release(*events, "jump");
+    Seconds(1.5);  // up and down again
+  };
+  jumpKey();
+  EXPECT_EQ(manager->jumps, 1);
+  UntilScaled(25.1);
+  ASSERT_TRUE(Shown(kJump));
+  jumpKey();
+  EXPECT_EQ(manager->jumps, 2);
 }
 
 TEST_F(TutorialTest, TheRunsEndHidesTheHintsButLeavesLaterStepsScheduled) {

@@ -1,6 +1,7 @@
 // A key standing in for a finger on an on-screen control: the control clicks on the release,
 // a page on top takes the touch instead, a hidden control is not touched, and a control that
-// vanishes while held still lets go.
+// vanishes while held still lets go; a last resort acts only while its control is hidden and
+// nothing lies on top.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ class StandIn : public ::testing::Test, public sparkbot::test::UiWorld {
   platform::TouchStandIns keys;
   Button* jump = nullptr;
   int clicks = 0;
+  int pageClicks = 0;
 };
 
 TEST_F(StandIn, PressAndReleaseClickOnceOnTheRelease) {
@@ -69,6 +71,56 @@ TEST_F(StandIn, AHiddenControlIsNotTouchedAndOneThatVanishesWhileHeldLetsGo) {
   ASSERT_TRUE(Press());
   Release();
   EXPECT_EQ(clicks, 1);
+}
+
+// The first run hides the jump button, but the key must still jump: a last resort at its place.
+class LastResort : public StandIn {
+ protected:
+  void SetUp() override {
+    StandIn::SetUp();
+    key = MakeBox("JumpKey", jump->gameObject->Parent(), {800, 100, 200, 200}, false);
+    key->AddComponent<platform::TouchStandIn>("jump")->onRelease = [this] { ++direct; };
+  }
+  GameObject* key = nullptr;
+  int direct = 0;
+};
+
+TEST_F(LastResort, ServesOnlyWhileTheControlIsHiddenAndOnTheRelease) {
+  ASSERT_TRUE(Press());
+  Release();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(direct, 0) << "the shown control takes the key";
+
+  jump->gameObject->SetActive(false);
+  ASSERT_TRUE(Press());
+  EXPECT_EQ(direct, 0) << "acts on the release, as the control's click would";
+  EXPECT_TRUE(Press()) << "held: a second press changes nothing";
+  Release();
+  EXPECT_EQ(direct, 1);
+  Release();
+  EXPECT_EQ(direct, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(LastResort, APageOnTopTakesTheTouchAndAHiddenLastResortDoesNothing) {
+  jump->gameObject->SetActive(false);
+  GameObject* pause = MakeCanvas("Pause", 5);
+  GameObject* panel = MakeBox("Panel", pause, {0, 0, 1080, 1920});
+  panel->AddComponent<Button>()->onClick.Subscribe([this] { ++pageClicks; });
+  ASSERT_TRUE(Press());
+  Release();
+  EXPECT_EQ(direct, 0);
+  EXPECT_EQ(pageClicks, 1) << "the page took the touch, as from a finger";
+
+  pause->SetActive(false);
+  key->SetActive(false);
+  EXPECT_FALSE(Press());
+  // Hidden between the press and the release: nothing happens, as for a vanished control.
+  key->SetActive(true);
+  ASSERT_TRUE(Press());
+  key->SetActive(false);
+  Release();
+  EXPECT_EQ(direct, 0);
 }
 
 }  // namespace
