@@ -56,6 +56,7 @@ inline constexpr const char* kPostProcessing = "PostProcessing";
 inline constexpr const char* kRenderScale = "RenderScale";
 inline constexpr const char* kUISize = "UISize";
 inline constexpr const char* kUIOpacity = "UIOpacity";
+inline constexpr const char* kMuted = "muted";  // int, 1 while every sound is off
 inline constexpr const char* kControlMethod = "controlMethod";
 inline constexpr const char* kControls = "controls";
 inline constexpr const char* kCalibratedTilt = "CalibratedTilt";

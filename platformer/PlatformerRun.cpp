@@ -103,6 +103,11 @@ void PlatformerRun::EndAttempt() {
 }
 
 void PlatformerRun::PauseGame() {
+  // Over: the key steps back, as it does from every page, here to the main menu.
+  if (over_) {
+    MainMenu();
+    return;
+  }
   if (paused_) {
     Resume();
   } else {

@@ -25,6 +25,8 @@ void ResetSaveStore::Reset() {
 
   const std::string username = prefs.ReadString(saved::kUsername, "Enter your username");
   const int controlMethod = prefs.ReadInt(saved::kControlMethod, 0);
+  const bool hadMuted = prefs.HasKey(saved::kMuted);
+  const int muted = prefs.ReadInt(saved::kMuted, 0);
   std::array<KeptFloat, 10> floats{{
       {saved::kHighScore, 0.0f},
       {saved::kPostProcessing, 1.0f},
@@ -56,6 +58,7 @@ void ResetSaveStore::Reset() {
 
   prefs.WriteString(saved::kUsername, username);
   prefs.WriteInt(saved::kControlMethod, controlMethod);
+  if (hadMuted) prefs.WriteInt(saved::kMuted, muted);
   for (const KeptFloat& f : floats) prefs.WriteFloat(f.key, f.value);
   if (hadBestTime) prefs.WriteFloat(saved::kPlatformerBestTime, bestTime);
 

@@ -16,6 +16,7 @@
 #include "platform/core/PreferenceStore.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/input/InputSystem.h"
+#include "platform/ui/Dropdown.h"
 #include "platform/ui/UiCommands.h"
 #include "scenes/Game.h"
 
@@ -87,6 +88,16 @@ const std::map<std::string, Shot>& Shots() {
           if (f == 50) Console(e, "addscore", {"40"});
           if (f >= 60 && f <= 860 && (f - 60) % 400 == 0) Console(e, "damage");
           if (f == 1450) platform::ClickByPath(e, "Canvas/DeathScreen/Panel/WatchAd");
+        }}},
+      {"controls",
+       {"the controls page with the steering list open", "MainMenuScreen", 120, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Settings");
+          if (f == 40) platform::ClickByPath(e, "Canvas/Options/Controls");
+          if (f == 50) {
+            if (platform::GameObject* o = e.FindByPath("Canvas/Controls/Method"))
+              o->GetComponent<platform::Dropdown>()->Show();
+          }
         }}},
       {"shop",
        {"the shop with a locked item", "MainMenuScreen", 150, false, Seasoned,

@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/TextCatalogue.h"
@@ -47,6 +48,10 @@ struct Walker {
   std::vector<UiDrawCommand>& out;
   int order;
   TextCatalogue* catalogue;
+  // The text of the field being typed into, drawn with a caret after it while it blinks on, and
+  // where that text with its caret is kept until the next build.
+  const Text* caretText = nullptr;
+  std::string* caretShown = nullptr;
 
   void Emit(const Graphic* g, const UiNode& n, float alpha) {
     Color c = g->color;
@@ -75,9 +80,14 @@ struct Walker {
       cmd.preserveAspect = img->preserveAspect;
       if (cmd.imageType == ImageType::Filled && cmd.fillAmount <= 0.0f) return;
     } else if (auto* txt = dynamic_cast<const Text*>(g)) {
-      if (txt->text.empty()) return;
+      const bool caret = txt == caretText;
+      if (txt->text.empty() && !caret) return;
       cmd.kind = UiDrawKind::Text;
       cmd.text = txt->translate ? Shown(catalogue, txt->text) : std::string_view(txt->text);
+      if (caret) {
+        *caretShown = std::string(cmd.text) + '|';
+        cmd.text = *caretShown;
+      }
       cmd.fontSize = txt->fontSize * std::abs(n.space.scale.y);
       cmd.alignment = txt->alignment;
       cmd.bold = txt->bold;
@@ -147,8 +157,14 @@ void UiDrawList::Build(Engine& engine) {
   TextCatalogue* catalogue = engine.Service<TextCatalogue>();
   if (catalogue != nullptr) catalogue->Trim();
 
+  // Half a second on, half off, on the real clock.
+  const Text* caret = nullptr;
+  if (es != nullptr && es->WantsTextInput() && std::fmod(engine.time.unscaledTime, 1.0) < 0.5) {
+    if (const auto* field = dynamic_cast<const InputField*>(es->Selected()))
+      caret = field->textComponent.Get();
+  }
   for (Canvas* c : canvases_) {
-    Walker w{commands, c->sortingOrder, catalogue};
+    Walker w{commands, c->sortingOrder, catalogue, caret, &caretShown_};
     w.Walk(c->gameObject, CanvasUiNode(c), 1.0f);
     if (c == focusCanvas) {
       UiDrawCommand h;

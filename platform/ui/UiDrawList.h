@@ -5,6 +5,7 @@
 // until the end of the frame), so a steady frame allocates nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -51,6 +52,7 @@ struct UiDrawList {
 
  private:
   std::vector<Canvas*> canvases_;
+  std::string caretShown_;  // the typed text with its caret, which one command views
 };
 
 }  // namespace platform

@@ -247,9 +247,10 @@ std::vector<GameObject*> AddControlMethods(Engine& engine, GameObject* controls,
 void AddWipeBadge(Engine& engine, GameObject* hud, GameObject* robot) {
   GameObject* pivot = engine.CreateObject("BadgePivot", robot);
   pivot->transform.localPosition = {0.0f, 1.2f};
-  GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 300, 64));
-  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-110, 0, 56, 56))->raycastTarget = false;
-  platform::Text* count = ui::AddText(engine, badge, "WipesText", "", ui::Centered(30, 0, 220, 64), 40.0f,
+  // Room for the count in every language ("Wischer: 3" is longer than "Wipes: 3").
+  GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 420, 64));
+  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-150, 0, 56, 56))->raycastTarget = false;
+  platform::Text* count = ui::AddText(engine, badge, "WipesText", "", ui::Centered(40, 0, 320, 64), 40.0f,
                                       platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
   count->gameObject->AddComponent<Scripts::FallingObjects::WipesText>();
   auto* follow = badge->AddComponent<UIFollowPlayer>();

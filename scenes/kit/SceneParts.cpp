@@ -15,6 +15,7 @@
 #include "player/CameraScript.h"
 #include "saved/ClickedButtonSound.h"
 #include "saved/SoundManager.h"
+#include "saved/SoundMute.h"
 #include "scenes/kit/LanguageChoice.h"
 
 namespace sparkbot {
@@ -51,6 +52,7 @@ GameObject* AddSoundManager(Engine& engine, GameObject* music) {
   }
   o->tag = "SoundManager";
   o->AddComponent<SoundManager>();
+  o->AddComponent<SoundMute>();
   return o;
 }
 

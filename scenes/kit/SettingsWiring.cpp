@@ -77,7 +77,8 @@ void FollowRenderScale(platform::Slider* slider) {
       slider);
 }
 
-SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top) {
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
+                                   float step) {
   struct Row {
     const char* name;
     const char* label;
@@ -95,7 +96,7 @@ SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObjec
   };
   platform::Slider* made[std::size(kRows)];
   float y = top;
-  for (std::size_t i = 0; i < std::size(kRows); ++i, y -= 160) {
+  for (std::size_t i = 0; i < std::size(kRows); ++i, y -= step) {
     made[i] = SliderRow(engine, page, kRows[i].name, kRows[i].label, y, kRows[i].minValue, kRows[i].maxValue,
                         kRows[i].format);
   }

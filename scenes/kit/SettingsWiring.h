@@ -20,7 +20,7 @@ void FollowVolume(platform::Slider* slider, const char* parameter);
 // A render-scale slider sets the render scale at once.
 void FollowRenderScale(platform::Slider* slider);
 
-// The six settings sliders both menus show, one under the other from height `top` down, 160
+// The six settings sliders both menus show, one under the other from height `top` down, `step`
 // apart. The volumes and the render scale act at once.
 struct SettingsSliders {
   platform::Slider* music;
@@ -30,7 +30,8 @@ struct SettingsSliders {
   platform::Slider* size;
   platform::Slider* opacity;
 };
-SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top);
+SettingsSliders AddSettingsSliders(platform::Engine& engine, platform::GameObject* page, float top,
+                                   float step = 160.0f);
 
 // Leaving the page runs its save when a slider was moved while it was open, however it is left:
 // its Back button, the back or pause key, a page opened from it, the scene closing. The sliders

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cosmetics/CosmeticManager.h"
 #include "keys/Keys.h"
 #include "menus/EnableScreentimeout.h"
 #include "menus/LinkUrl.h"
@@ -30,6 +31,7 @@
 #include "saved/ApplySettings.h"
 #include "saved/LoadingScreenShitInTheStartYouKnow.h"
 #include "saved/ResetSaveStore.h"
+#include "saved/SoundMute.h"
 #include "saved/StartCounter.h"
 #include "saved/Statistics.h"
 #include "saved/debugStuff.h"
@@ -102,6 +104,47 @@ class ControlMethodGuard : public platform::Component {
   const char* TypeName() const override { return "ControlMethodGuard"; }
 };
 
+// The settings page's sound button says where it stands; the M key may change it meanwhile.
+class SoundButtonLabel : public platform::GameScript {
+ public:
+  void OnFrame() override {
+    const int changes = SoundMute::Changes();
+    if (changes == seen_) return;
+    seen_ = changes;
+    if (platform::GameObject* label = gameObject->FindChild("Text"))
+      label->GetComponent<platform::Text>()->text = SoundMute::Muted() ? "Sound off" : "Sound on";
+  }
+  const char* TypeName() const override { return "SoundButtonLabel"; }
+
+ private:
+  int seen_ = -1;
+};
+
+// The home page's robot wears the equipped skin, read from the store each time the page shows,
+// as every other picture of the robot does: after the shop it is the skin just equipped.
+class EquippedSkinPicture : public platform::GameScript {
+ public:
+  platform::Ref<CosmeticManager> skins;
+
+  void OnActivated() override { applied_ = Apply(); }
+  // The catalogue loads at its own first frame, after the page's first activation.
+  void OnFrame() override {
+    if (!applied_) applied_ = Apply();
+  }
+  const char* TypeName() const override { return "EquippedSkinPicture"; }
+
+ private:
+  bool Apply() {
+    const CosmeticManager* m = skins.Get();
+    auto* image = GetComponent<platform::Image>();
+    if (m == nullptr || image == nullptr || m->Cosmetics().empty()) return false;
+    if (std::shared_ptr<CosmeticItem> item = m->Equipped(saved::kSkinType); item && item->Icon)
+      image->sprite = item->Icon->name;
+    return true;
+  }
+  bool applied_ = false;
+};
+
 using ui::SelectFirst;
 
 // A panel that keeps clicks from falling through to the page under it.
@@ -154,7 +197,9 @@ GameObject* AddHomePage(Engine& engine, GameObject* canvas, MainMenu* menu, Game
   GameObject* page = Page(engine, canvas, "MainMenuScreen");
   // The robot belongs to the home page: the pages under the logo would have its antenna poke
   // out over their top edge.
-  ui::AddImage(engine, page, "Robot", "idle", ui::Centered(0, 220, 340, 340));
+  platform::Image* robot = ui::AddImage(engine, page, "Robot", "idle", ui::Centered(0, 220, 340, 340));
+  if (GameObject* skins = engine.FindWithTag("SkinManager"))
+    robot->gameObject->AddComponent<EquippedSkinPicture>()->skins = skins->GetComponent<CosmeticManager>();
   platform::Button* play = HomeButton(engine, page, "Endless", "Play", 0, 900, 640, 160, 80.0f);
   On<&MainMenu::ClickEndless>(play, menu);
   // What the player has to show for the runs so far: the coins and the best score, along the
@@ -222,6 +267,8 @@ GameObject* AddLeaderboardsPage(Engine& engine, GameObject* canvas, MainMenu* me
   auto* board = page->AddComponent<PlayGamesLeaderboard>();
   ui::AddBoardRows(engine, page, {.rows = kRows, .top = 390, .step = 66, .height = 62, .fontSize = 44.0f},
                    board->leaderboardNames, board->leaderboardScores);
+  ui::AddBoardNotice(engine, page, page, board->leaderboardNames, board->leaderboardScores, 0, 90, 760, 160,
+                     48.0f);
   platform::Button* upload = PanelButton(engine, page, "Upload", "Upload my best", 0, -290, 620, 110);
   upload->onClick.Subscribe<&PlayGamesLeaderboard::UploadHighscore>(board);
   upload->gameObject->SetActive(false);  // shown when the board is behind the stored best
@@ -262,7 +309,7 @@ struct SettingsPage {
 SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
   GameObject* page = Panel(engine, canvas, "Options", {900, 1640});
   Title(engine, page, "Settings", 690);
-  const ui::SettingsSliders sliders = ui::AddSettingsSliders(engine, page, 510);
+  const ui::SettingsSliders sliders = ui::AddSettingsSliders(engine, page, 520, 150);
   const auto [music, sfx, graphics, renderScale, size, opacity] = sliders;
   menu->musicSlider = music;
   menu->sfxSlider = sfx;
@@ -284,12 +331,16 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   });
 
   // In one column with the sliders, so the arrow keys reach every control.
-  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -375, 560, 110);
-  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -490, 560, 110);
+  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -320, 560, 100);
+  // Every sound off and on again; the M key does the same anywhere.
+  platform::Button* sound = PanelButton(engine, page, "Sound", "Sound on", 0, -425, 560, 100);
+  sound->onClick.Subscribe([] { SoundMute::Toggle(); }, sound);
+  sound->gameObject->AddComponent<SoundButtonLabel>();
+  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -530, 560, 100);
   // The language every text is shown in, named in itself.
-  ui::AddLanguageButton(engine, page, 0, -605, 560);
+  ui::AddLanguageButton(engine, page, 0, -640, 560);
   // Leaving the page by any way stores it (the key too); the button says where it goes.
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -720, 560, 110);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -750, 560, 100);
   On<&MainMenu::SettingsSave>(back, menu);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, music);
@@ -380,6 +431,10 @@ GameObject* AddResetConfirmation(Engine& engine, GameObject* canvas, MainMenu* m
   auto* reset = dialog->AddComponent<ResetSaveStore>();
   reset->loadingScreen = overlay;
   platform::Button* yes = PanelButton(engine, dialog, "Yes", "Reset", 0, -60, 520);
+  // Red, with light words: the one choice here that throws something away.
+  if (auto* img = yes->GetComponent<platform::Image>()) img->color = ui::kDanger;
+  if (platform::GameObject* label = yes->gameObject->FindChild("Text"))
+    label->GetComponent<platform::Text>()->color = Color::White();
   yes->onClick.Subscribe<&ResetSaveStore::Reset>(reset);
   platform::Button* no = PanelButton(engine, dialog, "No", "Keep", 0, -240, 520);
   On<&MainMenu::PressedBack>(no, menu);

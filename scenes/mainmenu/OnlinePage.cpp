@@ -49,6 +49,49 @@ class NameKeys : public platform::GameScript {
   const char* TypeName() const override { return "NameKeys"; }
 };
 
+// Names are kept in lower case; while the typed name has capitals, the line over the field says
+// so, and how the name will read, in the label's place. The name rule's notice, when it has
+// something to say, comes first.
+class CaseNote : public platform::GameScript {
+ public:
+  platform::Ref<platform::InputField> field;
+  platform::Ref<platform::GameObject> label;
+  platform::Ref<platform::GameObject> notice;
+  platform::Ref<platform::Text> note;
+
+  void OnFrame() override {
+    const platform::InputField* f = field.Get();
+    platform::Text* t = note.Get();
+    if (f == nullptr || t == nullptr) return;
+    if (f->Text() != seen_) {
+      seen_ = f->Text();
+      std::string lower = seen_;
+      capitals_ = false;
+      for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+          c = static_cast<char>(c - 'A' + 'a');
+          capitals_ = true;
+        }
+      }
+      capitals_ = capitals_ && !Highscores::IsNoName(seen_);
+      t->text = "Names are kept in lower case: " + lower;
+    }
+    const platform::GameObject* n = notice.Get();
+    const bool rule = n != nullptr && n->ActiveSelf();
+    const bool shown = capitals_ && !rule;
+    if (t->gameObject->ActiveSelf() != shown) {
+      t->gameObject->SetActive(shown);
+      // Back to the label only when the rule's notice is not standing there either.
+      if (platform::GameObject* l = label.Get(); l != nullptr && !rule) l->SetActive(!shown);
+    }
+  }
+  const char* TypeName() const override { return "CaseNote"; }
+
+ private:
+  std::string seen_;
+  bool capitals_ = false;
+};
+
 constexpr int kRows = 10;
 constexpr float kRowHeight = 62.0f;
 
@@ -158,6 +201,14 @@ OnlinePage BuildOnlinePage(Engine& engine, GameObject* canvas) {
   platform::InputField* field = AddNameField(engine, page, 405);
   auto* username = field->gameObject->GetComponent<Username>();
   AddNameNotice(engine, page, label->gameObject, username, 480);
+  platform::Text* note =
+      ui::AddText(engine, page, "CaseNote", "", ui::Centered(0, 480, 800, 60), 36.0f, ui::kTitle);
+  note->gameObject->SetActive(false);
+  auto* caseNote = page->AddComponent<CaseNote>();
+  caseNote->field = field;
+  caseNote->label = label->gameObject;
+  caseNote->notice = username->noticeText.Get()->gameObject;
+  caseNote->note = note;
   platform::Button* keysButton =
       ui::WideButton(engine, page, "OpenKeys", "Keys", ui::Centered(0, 310, 260, 80), 40.0f);
   GameObject* table = AddTable(engine, page, 175);

@@ -174,7 +174,7 @@ void AddInterface(Engine& engine, PlatformerRun* run) {
                                             ui::Pinned({0, 1}, {40, -24}, {124, 124}), {76, 76});
   pause->onClick.Subscribe<&PlatformerRun::Pause>(run);
   ui::AddText(engine, hud, "Hint", "A / D run    Space jump    Esc pause\nor touch the screen to jump",
-              ui::FromBottom(0, 120, 1000, 140), 40.0f, platform::Color{0.85f, 0.9f, 1.0f, 0.8f});
+              ui::FromTop(0, -215, 1000, 110), 36.0f, platform::Color{0.85f, 0.9f, 1.0f, 0.8f});
 
   GameObject* pausePage = ui::AddRect(engine, canvas, "PausePanel", ui::Stretch());
   ui::Shade(engine, pausePage, ui::kShade);

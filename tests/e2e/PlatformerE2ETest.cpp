@@ -18,6 +18,32 @@ using sparkbot::test::Collect;
 using sparkbot::test::Component;
 using sparkbot::test::TextOf;
 
+// On the end panel the pause key steps back, as from every page: to the main menu.
+TEST(PlatformerEndToEnd, ThePauseKeyOnTheEndPanelGoesBackToTheMenu) {
+  sparkbot::test::ProgramRunner runner("platformer-end-key");
+  auto r = runner.Run(
+      "advance 0.5\n"                             // 1
+      "click Canvas/MainMenuScreen/Platformer\n"  // 2
+      "frames 2\n"                                // 3
+      "press <Keyboard>/d\n"                      // 4
+      "advance 1.3\n"                             // 5
+      "press <Keyboard>/space\n"                  // 6
+      "frames 1\n"                                // 7
+      "release <Keyboard>/space\n"                // 8
+      "advance 0.9\n"                             // 9
+      "release <Keyboard>/d\n"                    // 10
+      "advance 9\n"                               // 11: carried into the left edge, it falls
+      "tree Canvas/EndPanel\n"                    // 12
+      "press <Keyboard>/escape\n"                 // 13
+      "frames 1\n"                                // 14
+      "release <Keyboard>/escape\n"               // 15
+      "frames 2\n"                                // 16
+      "tree Canvas/MainMenuScreen\n");            // 17
+  ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 3000);
+  ASSERT_EQ(r.Line(12)["tree"]["active"], true);
+  EXPECT_EQ(r.Line(17)["tree"]["active"], true);
+}
+
 TEST(PlatformerEndToEnd, RunJumpPauseFallRestartAndBackToTheMenu) {
   sparkbot::test::ProgramRunner runner("platformer");
   auto r = runner.Run(

@@ -23,6 +23,15 @@ class ResetTest : public MenuFixture {
   void ConfirmReset() { Click("Canvas/ResetConfirmation/Yes"); }
 };
 
+// The choice that throws data away looks unlike the one that keeps it.
+TEST_F(ResetTest, TheResetButtonLooksDestructive) {
+  auto colour = [this](const char* path) { return At(path)->GetComponent<platform::Image>()->color; };
+  const platform::Color yes = colour("Canvas/ResetConfirmation/Yes");
+  const platform::Color no = colour("Canvas/ResetConfirmation/No");
+  EXPECT_GT(yes.r, yes.g + 0.4f) << "red";
+  EXPECT_FALSE(yes.r == no.r && yes.g == no.g && yes.b == no.b);
+}
+
 TEST_F(ResetTest, KeepsTheRecordNameAndSettingsAndDeletesTheRest) {
   auto& p = *prefs;
   p.WriteFloat(saved::kHighScore, 250.0f);

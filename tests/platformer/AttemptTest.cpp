@@ -87,7 +87,7 @@ TEST_P(Fall, BelowTheScreenEndsTheAttemptAndKeepsTheBestTime) {
   }
 
   // The clock has stopped, the character hangs where it left the screen, and the pause key
-  // no longer opens the panel.
+  // no longer opens the panel (it leaves for the main menu).
   const float y = character->transform.Position().y;
   Seconds(1.0);
   EXPECT_EQ(run->Timer, survived);

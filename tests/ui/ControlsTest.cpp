@@ -10,6 +10,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/UiDrawList.h"
 #include "tests/ui/UiFixture.h"
 
 namespace {
@@ -280,6 +281,30 @@ TEST_F(InputFieldTest, TypingAndBackspaceWhileFocusedRaiseChangesAndSubmitEndsTh
   EXPECT_EQ(std::vector<std::string>{"Bob Smit"}, ends);
   field->DeactivateInputField();  // already ended: not raised again
   EXPECT_EQ(1u, ends.size());
+}
+
+// The field being typed into shows where the next letter goes: a caret after the text, blinking
+// on the real clock (half a second on, half off), drawn only, never part of the text.
+TEST_F(InputFieldTest, TheFocusedFieldDrawsABlinkingCaret) {
+  auto drawn = [this](double at) {
+    engine.time.unscaledTime = at;
+    platform::UiDrawList list;
+    list.Build(engine);
+    std::vector<std::string> texts;
+    for (const auto& c : list.commands) {
+      if (c.kind == platform::UiDrawKind::Text && c.source == label) texts.emplace_back(c.text);
+    }
+    return texts;
+  };
+  field->SetText("Bob");
+  EXPECT_EQ(drawn(0.2), std::vector<std::string>{"Bob"}) << "not being typed into";
+  field->ActivateInputField();
+  field->TypeText("by");
+  EXPECT_EQ(drawn(10.2), std::vector<std::string>{"Bobby|"});
+  EXPECT_EQ(drawn(10.7), std::vector<std::string>{"Bobby"});
+  EXPECT_EQ(field->Text(), "Bobby");
+  field->SetText("");
+  EXPECT_EQ(drawn(11.1), std::vector<std::string>{"|"}) << "an empty field shows the caret alone";
 }
 
 TEST_F(InputFieldTest, LimitAndBackspaceCountCharactersNotBytes) {
