@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "server/ScoreStore.h"
@@ -72,6 +73,28 @@ constexpr const char* kVersion =
     "FROM "
     "sparkbot_scores_versions)";
 
+// The statements, by number; each is prepared on a connection the first time it runs there, so
+// PostgreSQL parses and plans it once per connection rather than once per request.
+enum Statement {
+  kAddStatement,
+  kTopStatement,
+  kVersionStatement,
+  kTakeStatement,
+  kPruneStatement,
+  kStatements
+};
+struct StatementText {
+  const char* name;
+  const char* sql;
+};
+const StatementText kStatementTexts[kStatements] = {
+    {"sparkbot_add", kAdd},
+    {"sparkbot_top", kTop},
+    {"sparkbot_version", kVersion},
+    {"sparkbot_take_token", kTakeToken},
+    {"sparkbot_prune_tokens", kPruneTokens},
+};
+
 // libpq is opened when a PostgreSQL store is, not linked: the game's own server never uses one,
 // and the library with the TLS, Kerberos and directory libraries it brings would be linked at
 // every start of the game. Its functions are found once, by their documented names.
@@ -84,6 +107,8 @@ struct Libpq {
   decltype(&PQsetNoticeProcessor) setNoticeProcessor = nullptr;
   decltype(&PQexec) exec = nullptr;
   decltype(&PQexecParams) execParams = nullptr;
+  decltype(&PQprepare) prepare = nullptr;
+  decltype(&PQexecPrepared) execPrepared = nullptr;
   decltype(&PQresultStatus) resultStatus = nullptr;
   decltype(&PQntuples) ntuples = nullptr;
   decltype(&PQgetvalue) getvalue = nullptr;
@@ -115,6 +140,8 @@ const Libpq& Pq() {
     find(pq.setNoticeProcessor, "PQsetNoticeProcessor");
     find(pq.exec, "PQexec");
     find(pq.execParams, "PQexecParams");
+    find(pq.prepare, "PQprepare");
+    find(pq.execPrepared, "PQexecPrepared");
     find(pq.resultStatus, "PQresultStatus");
     find(pq.ntuples, "PQntuples");
     find(pq.getvalue, "PQgetvalue");
@@ -162,6 +189,7 @@ class PostgresStore final : public ScoreStore {
         }
       }
       free_.push_back(connection);
+      prepared_[connection] = 0;
     }
     return true;
   }
@@ -172,14 +200,14 @@ class PostgresStore final : public ScoreStore {
     for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     const std::string shardText = std::to_string(hash % 16);
     const char* values[] = {name.c_str(), scoreText.c_str(), shardText.c_str()};
-    return Run(kAdd, 3, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+    return Run(kAddStatement, 3, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
     const std::string limitText = std::to_string(limit);
     const char* values[] = {limitText.c_str()};
     out.clear();
-    return Run(kTop, 1, values, PGRES_TUPLES_OK, error, [&](PGresult* result) {
+    return Run(kTopStatement, 1, values, PGRES_TUPLES_OK, error, [&](PGresult* result) {
       const int rows = Pq().ntuples(result);
       out.reserve(static_cast<std::size_t>(rows));
       for (int r = 0; r < rows; ++r) {
@@ -191,7 +219,7 @@ class PostgresStore final : public ScoreStore {
   }
 
   bool Version(std::uint64_t& version, std::string& error) override {
-    return Run(kVersion, 0, nullptr, PGRES_TUPLES_OK, error, [&](PGresult* result) {
+    return Run(kVersionStatement, 0, nullptr, PGRES_TUPLES_OK, error, [&](PGresult* result) {
       version = Pq().ntuples(result) == 1 ? std::stoull(Pq().getvalue(result, 0, 0)) : 0;
     });
   }
@@ -200,7 +228,7 @@ class PostgresStore final : public ScoreStore {
     const std::string rateText = std::to_string(rate), burstText = std::to_string(burst);
     const char* values[] = {key.c_str(), rateText.c_str(), burstText.c_str()};
     bool taken = false;
-    if (!Run(kTakeToken, 3, values, PGRES_TUPLES_OK, error,
+    if (!Run(kTakeStatement, 3, values, PGRES_TUPLES_OK, error,
              [&](PGresult* result) { taken = Pq().ntuples(result) == 1; }))
       return Token::Failed;
     return taken ? Token::Taken : Token::Refused;
@@ -210,7 +238,7 @@ class PostgresStore final : public ScoreStore {
     const std::string secondsText = std::to_string(seconds);
     const char* values[] = {secondsText.c_str()};
     std::string error;
-    Run(kPruneTokens, 1, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+    Run(kPruneStatement, 1, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
   }
 
  private:
@@ -219,12 +247,22 @@ class PostgresStore final : public ScoreStore {
   // unless the first try committed and only its reply was lost, which an upsert keeping the
   // maximum tolerates).
   template <typename Read>
-  bool Run(const char* sql, int count, const char* const* values, ExecStatusType expected, std::string& error,
-           Read read) {
+  bool Run(Statement statement, int count, const char* const* values, ExecStatusType expected,
+           std::string& error, Read read) {
     PGconn* connection = Acquire();
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
-      PGresult* result = Pq().execParams(connection, sql, count, nullptr, values, nullptr, nullptr, 0);
+      const StatementText& text = kStatementTexts[statement];
+      unsigned& prepared = prepared_[connection];  // this thread holds the connection
+      if ((prepared & (1u << statement)) == 0) {
+        PGresult* made = Pq().prepare(connection, text.name, text.sql, count, nullptr);
+        if (Pq().resultStatus(made) == PGRES_COMMAND_OK) prepared |= 1u << statement;
+        Pq().clear(made);
+      }
+      PGresult* result =
+          (prepared & (1u << statement)) != 0
+              ? Pq().execPrepared(connection, text.name, count, values, nullptr, nullptr, 0)
+              : Pq().execParams(connection, text.sql, count, nullptr, values, nullptr, nullptr, 0);
       ok = Pq().resultStatus(result) == expected;
       if (ok) {
         read(result);
@@ -234,6 +272,7 @@ class PostgresStore final : public ScoreStore {
       Pq().clear(result);
       if (ok || Pq().status(connection) == CONNECTION_OK) break;
       Pq().reset(connection);
+      prepared_[connection] = 0;  // a new session knows none of them
     }
     Release(connection);
     return ok;
@@ -257,6 +296,9 @@ class PostgresStore final : public ScoreStore {
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<PGconn*> all_;
+  // Which statements each connection has prepared; made in Open, then each entry is touched
+  // only by the thread holding its connection.
+  std::unordered_map<PGconn*, unsigned> prepared_;
   std::vector<PGconn*> free_;
 };
 

@@ -1,5 +1,6 @@
 // The table's protocol over real HTTP on loopback, the same cases against SQLite and PostgreSQL.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <chrono>
@@ -295,6 +296,42 @@ TEST(SharedLimits, ServersOnOnePostgresDatabaseGiveAClientOneLimitBetweenThem) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(add(static_cast<std::size_t>(i) % 3, i), 200) << i;
   for (std::size_t s = 0; s < 3; ++s) EXPECT_EQ(add(s, 9), 429) << "server " << s;
   EXPECT_EQ(Get(servers[0]->Port(), "/lb/" + kPublic + "/pipe/").body, "ann|3\n");
+}
+
+TEST(PostgresConnections, AServerWhoseConnectionsWereCutReconnectsAndPreparesAnew) {
+  PgCluster* cluster = nullptr;
+  std::string conninfo, error;
+  ASSERT_TRUE(PgCluster::Get(cluster, error)) << error;
+  ASSERT_TRUE(cluster->NewDatabase(conninfo, error)) << error;
+  scores::ServerOptions o;
+  o.postgresConninfo = conninfo;
+  o.privateCode = kPrivate;
+  o.publicCode = kPublic;
+  o.threads = 2;
+  o.postgresConnections = 2;
+  o.addsPerSecond = 0;
+  o.listsPerSecond = 0;
+  scores::ScoreServer server(o);
+  ASSERT_TRUE(server.Start(error)) << error;
+  const int port = server.Port();
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(Get(port, "/lb/" + kPrivate + "/add/ann/" + std::to_string(i)).status, 200);
+  ASSERT_EQ(Get(port, "/lb/" + kPublic + "/pipe/").body, "ann|3\n");
+
+  // Every session of the server's is ended from outside, as a database restart would.
+  PGconn* admin = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+  PGresult* cut = PQexec(admin,
+                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = "
+                         "current_database() AND pid <> pg_backend_pid()");
+  EXPECT_EQ(PQresultStatus(cut), PGRES_TUPLES_OK) << PQerrorMessage(admin);
+  EXPECT_EQ(std::string(PQgetvalue(cut, 0, 0)), "2");
+  PQclear(cut);
+  PQfinish(admin);
+
+  for (int i = 4; i < 8; ++i)
+    EXPECT_EQ(Get(port, "/lb/" + kPrivate + "/add/ann/" + std::to_string(i)).status, 200);
+  EXPECT_EQ(Get(port, "/lb/" + kPublic + "/pipe/").body, "ann|7\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Protocol, ::testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
