@@ -43,7 +43,8 @@ std::string UsageText() {
   --frames N             frames before the screenshot
   --fullscreen           start in desktop full screen
   --windowed WxH         start in a window of that size
-  --run-in-background    keep running while the window is minimised or hidden
+  --run-in-background    keep running (and playing) while the window is minimised, hidden
+                         or out of focus
   --profile              time each frame's phases and print a JSON summary at the end
   --help                 this text
   --version              the program's version

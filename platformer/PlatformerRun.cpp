@@ -39,6 +39,7 @@ void PlatformerRun::OnCreated() {
   t.fixedDeltaTime = kPhysicsStep;
   _controls = std::make_unique<Controls>();
   _controls->Treatfall().PauseGame()->performed.Subscribe<&PlatformerRun::OnPauseKey>(this);
+  engine().application().focusLost.Subscribe<&PlatformerRun::OnFocusLost>(this);
 }
 
 void PlatformerRun::OnFirstFrame() {
@@ -57,6 +58,10 @@ void PlatformerRun::OnDeactivated() {
 
 void PlatformerRun::OnPauseKey(platform::CallbackContext&) {
   PauseGame();
+}
+
+void PlatformerRun::OnFocusLost() {
+  if (!over_ && !paused_) Pause();
 }
 
 void PlatformerRun::OnFrame() {

@@ -58,6 +58,8 @@ class PlatformerRun : public platform::GameScript {
 
  private:
   void OnPauseKey(platform::CallbackContext& context);
+  // The player turned away from the window: an attempt in play pauses.
+  void OnFocusLost();
   bool BelowScreen() const;
   void HoldSounds(bool held);
   void Leave();

@@ -27,6 +27,7 @@ void PauseMenu::OnCreated() {
   _controls->Treatfall().PauseGame()->performed.Subscribe<&PauseMenu::OnPauseKey>(this);
   if (GameManager* manager = GameManager::Instance())
     manager->GameEnded.Subscribe<&PauseMenu::OnGameEnded>(this);
+  engine().application().focusLost.Subscribe<&PauseMenu::OnFocusLost>(this);
 }
 
 void PauseMenu::OnActivated() {
@@ -39,6 +40,19 @@ void PauseMenu::OnDeactivated() {
 
 void PauseMenu::OnPauseKey(platform::CallbackContext&) {
   PauseGame();
+}
+
+void PauseMenu::OnFocusLost() {
+  GameManager* manager = GameManager::Instance();
+  if (manager == nullptr || manager->GameOver() || GameIsPaused) return;
+  // On its way back from a pause: it pauses again once the climb is over.
+  if (changingSpeed) {
+    pauseAfterResume_ = true;
+    return;
+  }
+  // A frozen run (a first-run screen) has its own panel over it.
+  if (engine().time.timeScale == 0.0f) return;
+  Pause();
 }
 
 void PauseMenu::OnGameEnded() {
@@ -140,6 +154,10 @@ void PauseMenu::IncreaseSpeed() {
     t.timeScale = 1.0f;
     changingSpeed = false;
     if (GameManager* manager = GameManager::Instance()) manager->HoldSpeedRamps(false);
+    if (pauseAfterResume_) {
+      pauseAfterResume_ = false;
+      OnFocusLost();
+    }
   }
 }
 

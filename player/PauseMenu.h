@@ -79,8 +79,12 @@ class PauseMenu : public platform::GameScript {
 
  private:
   void OnPauseKey(platform::CallbackContext& context);
+  // The player turned away from the window: a run in play pauses, with its panel up for the
+  // return; the death screen, a pause already up and a frozen first-run screen stay as they are.
+  void OnFocusLost();
   void PausePitchFollower(bool paused);
   platform::TimedSequence Save();
 
   std::unique_ptr<Controls> _controls;
+  bool pauseAfterResume_ = false;
 };

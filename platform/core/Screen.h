@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/core/Types.h"
 
 namespace platform {
@@ -38,6 +39,10 @@ class Application {
   // A computer with a keyboard, where the keys stand in for tilting and touching, rather than a
   // phone: the game's words for the controls follow it.
   virtual bool IsDesktop() const { return false; }
+
+  // Raised by the platform when the player turns away from the game: the window lost the focus,
+  // was minimised or hidden (not while it is asked to run in the background). A run pauses.
+  Event<> focusLost;
 };
 
 class HeadlessScreen : public Screen {

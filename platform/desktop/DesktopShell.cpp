@@ -123,6 +123,8 @@ class Shell {
   // Whether the frame stands still: minimised or hidden, unless asked to run in the background
   // or capturing.
   bool Held() const;
+  // The window lost the focus, was minimised or hidden: the game hears of it.
+  void TurnedAway();
   Placement CurrentPlacement() const;
   // The next frame draws its picture even if nothing in it changed.
   void Redraw();
@@ -344,8 +346,12 @@ void Shell::HandleWindow(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
       Layout();
       break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      TurnedAway();
+      break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;
+      TurnedAway();
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
@@ -354,6 +360,7 @@ void Shell::HandleWindow(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_HIDDEN:
       hidden_ = true;
+      TurnedAway();
       break;
     case SDL_WINDOWEVENT_SHOWN:
       hidden_ = false;
@@ -374,6 +381,13 @@ int Shell::DisplayRefresh() const {
   SDL_DisplayMode mode{};
   const int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : -1;
   return display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+// A run in play pauses when the player turns away, so that the window comes back to its pause
+// panel. A game asked to run in the background (an autoplayer, a bench, a capture) plays on.
+void Shell::TurnedAway() {
+  if (options_.runInBackground || options_.screenshot.has_value()) return;
+  app_->focusLost.Raise();
 }
 
 bool Shell::Held() const {

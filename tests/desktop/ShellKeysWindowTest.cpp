@@ -132,5 +132,56 @@ TEST_F(ShellKeysWindowTest, F3ShowsTheFrameTimesOverTheGame) {
   EXPECT_GT(OffGreyTopLeft(shot), 200) << "the frame times in the top-left corner";
 }
 
+// The window losing the focus, minimised or hidden tells the game (a run pauses on it); a game
+// asked to run in the background hears nothing. (Other tests' windows on the same display may
+// take the focus too, so a told game is told at least once.)
+TEST_F(ShellKeysWindowTest, TurningAwayFromTheWindowTellsTheGame) {
+  struct Case {
+    const char* what;
+    std::vector<Uint8> events;
+    bool runInBackground;
+    int told;
+  };
+  const Case cases[] = {
+      {"focus lost", {SDL_WINDOWEVENT_FOCUS_LOST}, false, 1},
+      {"minimised, then restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, false, 1},
+      {"hidden, then shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, false, 1},
+      {"focus lost, running in the background", {SDL_WINDOWEVENT_FOCUS_LOST}, true, 0},
+  };
+  for (const Case& c : cases) {
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    DesktopOptions options;
+    options.windowed = std::make_pair(360, 640);
+    options.runInBackground = c.runInBackground;
+    options.dataDir = options.stateDir = dir;
+    int frame = 0;
+    int told = 0;
+    options.beforeFrame = [&] {
+      ++frame;
+      if (frame == 1) engine->application().focusLost.Subscribe([&] { ++told; });
+      if (frame == 5) {
+        for (Uint8 ev : c.events) {
+          SDL_Event e{};
+          e.type = SDL_WINDOWEVENT;
+          e.window.event = ev;
+          e.window.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+          SDL_PushEvent(&e);
+        }
+      }
+      if (frame == 10) engine->application().Quit();
+    };
+    const int rc = RunDesktop(
+        *engine, options, [](Engine&) {}, [](Engine&) { return true; });
+    if (rc == 1) GTEST_SKIP() << "no GL ES 3 window";
+    EXPECT_EQ(rc, 0) << c.what;
+    if (c.told == 0) {
+      EXPECT_EQ(told, 0) << c.what;
+    } else {
+      EXPECT_GE(told, c.told) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -103,6 +103,18 @@ INSTANTIATE_TEST_SUITE_P(Bests, Fall,
                                            FallCase{"ShortOfTheBest", 100.0f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The player turning away from the window pauses an attempt in play, and a paused one stays so.
+TEST_F(AttemptTest, TurningAwayPausesAnAttemptInPlay) {
+  Seconds(0.5);
+  for (int i = 0; i < 2; ++i) {
+    engine.application().focusLost.Raise();
+    Frame();
+    EXPECT_TRUE(run->Paused()) << i;
+    EXPECT_TRUE(pausePanel->ActiveSelf()) << i;
+    EXPECT_EQ(engine.time.timeScale, 0.0f) << i;
+  }
+}
+
 TEST_F(AttemptTest, PauseKeyStopsTimeTakesNoJumpAndResumes) {
   Seconds(0.5);
   Drive("press", {"<Keyboard>/escape"});
