@@ -76,6 +76,9 @@ const std::map<std::string, Shot>& Shots() {
         [](platform::Engine& e, int f) {
           if (f == 5) platform::ClickByPath(e, "Canvas/FirstTimeScreen/Close");
         }}},
+      {"german",
+       {"a new player's first-run help, in German", "Endless", 90, false,
+        [](platform::PreferenceStore& p) { p.WriteString(saved::kLanguage, "de"); }, nullptr}},
       {"death0",
        {"the death screen after a run that scored nothing", "Endless", 1500, false, Seasoned,
         [](platform::Engine& e, int f) {
