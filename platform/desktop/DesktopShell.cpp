@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <future>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "platform/desktop/FramePacing.h"
 #include "platform/desktop/FrameTimeOverlay.h"
 #include "platform/desktop/SoundLibraryLog.h"
+#include "platform/desktop/WindowManager.h"
 #include "platform/desktop/WindowPlacement.h"
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -126,6 +128,8 @@ class Shell {
   // The window lost the focus, was minimised or hidden: the game hears of it.
   void TurnedAway();
   Placement CurrentPlacement() const;
+  // The window's inner corner moved on to the kept one, once the window manager has placed it.
+  void SettleCorner();
   // The next frame draws its picture even if nothing in it changed.
   void Redraw();
   // The display's refresh rate in Hz; 0 when it gives none.
@@ -134,6 +138,13 @@ class Shell {
   Engine& engine_;
   DesktopOptions options_;
   Placement place_;
+  // The window's place to come back to from full screen.
+  Placement windowed_;
+  // Whether the window covers the display now, and whether a window manager made it so.
+  bool windowFull_ = false;
+  bool managed_ = true;
+  CornerSettler settler_;
+  Uint32 askedAt_ = 0;                                      // when the window was last asked to move
   std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the decoded icon, or why not
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -246,6 +257,12 @@ bool Shell::OpenWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  managed_ = UnderWindowManager(window_);
+  windowFull_ = place_.fullscreen;
+  windowed_ = place_;
+  windowed_.fullscreen = false;
+  if (!place_.fullscreen) settler_.Start({place_.x, place_.y}, {place_.x, place_.y});
+  askedAt_ = SDL_GetTicks();
   context_ = SDL_GL_CreateContext(window_);
   if (context_ == nullptr) {
     std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
@@ -303,11 +320,45 @@ void Shell::Layout() {
   events_.SetView(view);
 }
 
+// Full screen under a window manager is the window system's; without one, asking for it changes
+// only what SDL believes (the picture would be drawn for the display into the window, cropped,
+// with clicks mapped for the display), so the shell covers the display with the window itself.
+// Back from full screen, the window takes its windowed size and place again either way.
 void Shell::ApplyFullScreen(bool on) {
-  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   app_->fullScreen = on;
   app_->fullScreenChanged = false;
+  if (on != windowFull_) {
+    if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect bounds{0, 0, 0, 0};
+      if (managed_) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+      }
+    } else {
+      if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+      settler_.Start({windowed_.x, windowed_.y}, {windowed_.x, windowed_.y});
+      askedAt_ = SDL_GetTicks();
+    }
+    windowFull_ = on;
+  }
   Layout();
+}
+
+void Shell::SettleCorner() {
+  // The window manager places a window a little after it is asked to.
+  if (!settler_.Active() || windowFull_ || SDL_GetTicks() - askedAt_ < 100) return;
+  SDL_Point now{0, 0};
+  SDL_GetWindowPosition(window_, &now.x, &now.y);
+  if (const std::optional<SDL_Point> next = settler_.Next(now)) {
+    SDL_SetWindowPosition(window_, next->x, next->y);
+    askedAt_ = SDL_GetTicks();
+  }
 }
 
 void Shell::TakeScreenshot() {
@@ -394,10 +445,12 @@ bool Shell::Held() const {
   return (minimized_ || hidden_) && !options_.runInBackground && !options_.screenshot.has_value();
 }
 
+// In full screen, the windowed place to come back to: the screen's size is never kept as the
+// window's.
 Placement Shell::CurrentPlacement() const {
-  Placement p;
+  Placement p = windowed_;
   p.fullscreen = app_->fullScreen;
-  if (!p.fullscreen) {
+  if (!p.fullscreen && !windowFull_) {
     SDL_GetWindowPosition(window_, &p.x, &p.y);
     SDL_GetWindowSize(window_, &p.w, &p.h);
   }
@@ -471,6 +524,7 @@ int Shell::Run() {
       events_.OpenDevices(options_.dataDir / "gamecontrollerdb.txt");
       SetIcon();
     }
+    SettleCorner();
     const bool worldChanged = render == nullptr || render->LastWorldChanged();
     pacer_.Pace(capture ? 0 : PaceRate(app_->targetFps, worldChanged, DisplayRefresh()));
   }

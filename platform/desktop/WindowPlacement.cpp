@@ -92,7 +92,9 @@ Placement LoadPlacement(const std::filesystem::path& stateDir, Log& log) {
 
 void SavePlacement(const std::filesystem::path& stateDir, const Placement& now) {
   Placement p = now;
-  if (now.fullscreen) {
+  const Placement none;
+  const bool noPlaceOfItsOwn = now.x == none.x && now.y == none.y && now.w == none.w && now.h == none.h;
+  if (now.fullscreen && noPlaceOfItsOwn) {
     // Keep the windowed place from before full screen.
     p = Placement{};
     p.fullscreen = true;
@@ -112,6 +114,24 @@ void SavePlacement(const std::filesystem::path& stateDir, const Placement& now) 
                .dump();
   }
   std::filesystem::rename(tmp, PlacementFile(stateDir), ec);
+}
+
+void CornerSettler::Start(SDL_Point want, SDL_Point asked, int tries) {
+  want_ = want;
+  asked_ = asked;
+  triesLeft_ = tries;
+  active_ = want.x != SDL_WINDOWPOS_CENTERED && want.y != SDL_WINDOWPOS_CENTERED && tries > 0;
+}
+
+std::optional<SDL_Point> CornerSettler::Next(SDL_Point now) {
+  if (!active_) return std::nullopt;
+  if ((now.x == want_.x && now.y == want_.y) || triesLeft_ <= 0) {
+    active_ = false;
+    return std::nullopt;
+  }
+  --triesLeft_;
+  asked_ = SDL_Point{asked_.x + want_.x - now.x, asked_.y + want_.y - now.y};
+  return asked_;
 }
 
 }  // namespace platform

@@ -6,16 +6,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/render/Camera.h"
 #include "tests/common/Picture.h"
+#include "tests/desktop/RealWindowSize.h"
 
 namespace platform {
 namespace {
@@ -76,6 +79,7 @@ class ShellKeysWindowTest : public ::testing::Test {
     options.beforeFrame = [&] {
       ++frame;
       if (frame % 5 == 0 && frame / 5 <= static_cast<int>(presses.size())) Push(presses[frame / 5 - 1]);
+      if (frame == options.frames) real = test::RealWindowSize(SDL_GL_GetCurrentWindow());
     };
     const int rc = RunDesktop(
         *engine, options,
@@ -94,6 +98,7 @@ class ShellKeysWindowTest : public ::testing::Test {
   fs::path dir;
   std::unique_ptr<Engine> engine;
   Picture shot;
+  SDL_Point real{0, 0};  // the window's size on the X server at the saved frame
 };
 
 TEST_F(ShellKeysWindowTest, F11AndAltEnterSwitchFullScreenAndEnterAloneDoesNot) {
@@ -103,12 +108,13 @@ TEST_F(ShellKeysWindowTest, F11AndAltEnterSwitchFullScreenAndEnterAloneDoesNot) 
     bool fullScreen;
     bool windowSized;  // the picture is still the 360 x 640 window's
   };
-  // Back from full screen the window keeps the screen's size on a display without a window
-  // manager (a test's virtual one), so that case looks at the state alone.
+  // The test's display has no window manager: full screen is the shell's own there, and the
+  // picture must be the window's as the X server has it (else it is cropped and clicks miss).
   const Case cases[] = {
       {"F11", {{SDL_SCANCODE_F11}}, true, false},
       {"Alt+Enter", {{SDL_SCANCODE_RETURN, KMOD_LALT}}, true, false},
-      {"F11, then Alt+Enter back", {{SDL_SCANCODE_F11}, {SDL_SCANCODE_RETURN, KMOD_RALT}}, false, false},
+      {"F11, then Alt+Enter back", {{SDL_SCANCODE_F11}, {SDL_SCANCODE_RETURN, KMOD_RALT}}, false, true},
+      {"F11 twice", {{SDL_SCANCODE_F11}, {SDL_SCANCODE_F11}}, false, true},
       {"Enter alone", {{SDL_SCANCODE_RETURN}}, false, true},
   };
   for (const Case& c : cases) {
@@ -118,10 +124,48 @@ TEST_F(ShellKeysWindowTest, F11AndAltEnterSwitchFullScreenAndEnterAloneDoesNot) 
     if (c.fullScreen) {
       EXPECT_GT(shot.w, 360) << c.what << ": the picture is the screen's";
     }
+    if (real.x >= 0) {
+      EXPECT_EQ(shot.w, real.x) << c.what << ": the picture is the window's";
+      EXPECT_EQ(shot.h, real.y) << c.what << ": the picture is the window's";
+    }
     if (c.windowSized) {
       EXPECT_EQ(shot.w, 360) << c.what;
       EXPECT_EQ(shot.h, 640) << c.what;
     }
+  }
+}
+
+// Full screen and back before the player quits: the window's own size and corner are kept, never
+// the screen's size. (Run under a window manager, this also sees the corner come back where it
+// was: some managers put a window back by its frame's corner, off by the decorations.)
+TEST_F(ShellKeysWindowTest, FullScreenAndBackKeepsTheWindowedSize) {
+  for (const bool back : {true, false}) {
+    engine.reset();
+    engine = std::make_unique<Engine>();
+    fs::remove(dir / "window.json");
+    DesktopOptions options;
+    options.windowed = std::make_pair(360, 640);
+    options.dataDir = options.stateDir = dir;
+    int frame = 0;
+    SDL_Point corner{0, 0};
+    options.beforeFrame = [&] {
+      ++frame;
+      if (frame == 4) SDL_GetWindowPosition(SDL_GL_GetCurrentWindow(), &corner.x, &corner.y);
+      if (frame == 5 || (back && frame == 10)) Push({SDL_SCANCODE_F11});
+      if (frame == 60) engine->application().Quit();
+    };
+    const int rc = RunDesktop(
+        *engine, options, [](Engine&) {}, [](Engine&) { return true; });
+    if (rc == 1) GTEST_SKIP() << "no GL ES 3 window";
+    ASSERT_EQ(rc, 0);
+    std::ifstream in(dir / "window.json");
+    const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(saved.is_object()) << back;
+    EXPECT_EQ(saved.value("w", 0), 360) << saved.dump();
+    EXPECT_EQ(saved.value("h", 0), 640) << saved.dump();
+    EXPECT_EQ(saved.value("x", 0), corner.x) << saved.dump();
+    EXPECT_EQ(saved.value("y", 0), corner.y) << saved.dump();
+    EXPECT_EQ(saved.value("fullscreen", back), !back) << saved.dump();
   }
 }
 

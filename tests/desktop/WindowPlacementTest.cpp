@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -123,6 +124,63 @@ TEST_F(PlacementFileTest, FullScreenKeepsTheWindowedPlaceFromBefore) {
   EXPECT_EQ(p.x, 120);
   EXPECT_EQ(p.w, 600);
   EXPECT_EQ(p.h, 1000);
+}
+
+TEST_F(PlacementFileTest, FullScreenWithItsWindowedPlaceKeepsThatPlace) {
+  platform::SavePlacement(dir, {120, 80, 600, 1000, false});
+  platform::SavePlacement(dir, {300, 40, 360, 640, true});  // moved and resized before full screen
+  const Placement p = Load();
+  EXPECT_TRUE(p.fullscreen);
+  EXPECT_EQ(p.x, 300);
+  EXPECT_EQ(p.y, 40);
+  EXPECT_EQ(p.w, 360);
+  EXPECT_EQ(p.h, 640);
+}
+
+// The inner corner brought to the kept one whatever the window manager takes an asked corner for.
+TEST(CornerSettlerTest, AsksAgainByWhatIsMissingUntilTheCornerIsThere) {
+  struct Case {
+    const char* what;
+    SDL_Point create;  // where a new window's inner corner lands, less the asked corner
+    SDL_Point move;    // where a moved one's lands, less the asked corner
+    int asks;          // asks after the first, to be there
+  };
+  // The decorations: a 1-point border and a 20-point title bar.
+  const Case cases[] = {
+      {"the inner corner where asked", {0, 0}, {0, 0}, 0},
+      {"the frame's corner where asked, on a new window and a move", {1, 20}, {1, 20}, 1},
+      {"the inner corner on a new window, the frame's on a move", {0, 0}, {-1, -20}, 0},
+      {"the frame's corner on a new window, the inner one on a move", {1, 20}, {0, 0}, 2},
+      {"the frame's corner on a new window, a move off by the frame again", {1, 20}, {-1, -20}, 2},
+  };
+  const SDL_Point want{693, 120};
+  for (const Case& c : cases) {
+    platform::CornerSettler settler;
+    settler.Start(want, want);
+    SDL_Point now{want.x + c.create.x, want.y + c.create.y};
+    int asks = 0;
+    while (const std::optional<SDL_Point> next = settler.Next(now)) {
+      ++asks;
+      now = SDL_Point{next->x + c.move.x, next->y + c.move.y};
+    }
+    EXPECT_EQ(now.x, want.x) << c.what;
+    EXPECT_EQ(now.y, want.y) << c.what;
+    EXPECT_EQ(asks, c.asks) << c.what;
+    EXPECT_FALSE(settler.Active()) << c.what;
+  }
+}
+
+TEST(CornerSettlerTest, GivesUpAfterItsTriesAndLeavesACentredWindowAlone) {
+  platform::CornerSettler settler;
+  settler.Start({kCentred, kCentred}, {kCentred, kCentred});
+  EXPECT_FALSE(settler.Active());
+  EXPECT_FALSE(settler.Next({10, 10}));
+  // A window manager that puts the window where it likes: three asks, then it is left there.
+  settler.Start({100, 100}, {100, 100});
+  int asks = 0;
+  while (settler.Next({400, 300})) ++asks;
+  EXPECT_EQ(asks, 3);
+  EXPECT_FALSE(settler.Active());
 }
 
 TEST_F(PlacementFileTest, ADamagedFileGivesTheDefault) {
