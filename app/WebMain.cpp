@@ -4,13 +4,20 @@
 //   &seconds=S           how long it plays at most (default 120)
 //   &seed=N              the random seed (default: the clock)
 //   &scene=NAME          the first scene
+//   ?driver              the scenario driver's commands from the page (Module.sparkbotDriver),
+//                        one line at a time, each answered with its JSON line (for the tests)
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Autoplayer.h"
+#include "app/Driver.h"
+#include "platform/core/Log.h"
+#include "platform/ui/UiCommands.h"
 #include "platform/input/InputSystem.h"
 #include "platform/store/SqlitePreferenceStore.h"
 #include "platform/web/WebShell.h"
@@ -29,6 +36,7 @@ struct Page {
   std::shared_ptr<platform::SqlitePreferenceStore> store;
   std::string notice;
   std::unique_ptr<Autoplayer> bot;
+  std::shared_ptr<platform::MemoryLogSink> log;  // the driver's `log`, on a page opened with ?driver
   double autoplaySeconds = 120.0;
   double played = 0.0;
   bool reported = false;
@@ -57,6 +65,31 @@ void PauseRun(Page& page) {
   platform::GameObject* object = page.engine.Find("PauseMenu");
   PauseMenu* menu = object != nullptr ? object->GetComponent<PauseMenu>() : nullptr;
   if (menu != nullptr && object->ActiveInHierarchy()) menu->Pause();
+}
+
+// The driver's commands a page takes: the core ones (no window needed) and the UI's click and value.
+DriverCommands PageCommands() {
+  DriverCommands commands;
+  AddCoreCommands(commands);
+  commands.Add("click", {1, 1, "click PATH", nullptr,
+                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
+                            std::string& err) {
+                           auto r = platform::ClickByPath(c.engine, a[0]);
+                           if (!r) return err = r.error, false;
+                           out["path"] = a[0];
+                           return true;
+                         }});
+  return commands;
+}
+
+std::string RunPageCommand(Page& page, const DriverCommands& commands, const std::string& line) {
+  std::vector<ScriptLine> lines;
+  std::string error;
+  if (!ParseScript(line, commands, lines, error)) return nlohmann::json{{"error", error}}.dump();
+  DriverContext context{page.engine, 60, page.log};
+  std::ostringstream out;
+  RunScript(context, commands, lines, out);
+  return out.str();
 }
 
 }  // namespace
@@ -90,6 +123,14 @@ int main() {
   if (!page.store) return 1;
   page.store->SetLog(&engine.log);
   engine.SetPreferenceStore(page.store);
+
+  if (params.count("driver") != 0) {
+    page.log = std::make_shared<platform::MemoryLogSink>();
+    engine.log.AddSink(page.log);
+    auto commands = std::make_shared<DriverCommands>(PageCommands());
+    platform::SetPageCommands(
+        [&page, commands](const std::string& line) { return RunPageCommand(page, *commands, line); });
+  }
 
   platform::WebOptions options;
   options.dataDir = data;

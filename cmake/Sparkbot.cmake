@@ -6,6 +6,11 @@ function(sparkbot_warnings target)
   # GCC 12 at -O3 takes its own std::string concatenations for overlapping copies (a false
   # -Wrestrict inside libstdc++); the warning is still shown, but a release build goes on.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+  # The browser build's clang also reports private fields that only some builds use; GCC, which
+  # the desktop build checks with, does not.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-unused-private-field)
+  endif()
 endfunction()
 
 # sparkbot_library(<name> [SOURCES files...] [DIRS dirs...] [DEPS targets...])

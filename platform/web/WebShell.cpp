@@ -602,6 +602,8 @@ std::string Shell::Probe(const std::string& path) const {
   return j.dump();
 }
 
+std::function<std::string(const std::string&)> gCommands;
+
 void FrameCallback() {
   if (gShell) gShell->Frame();
 }
@@ -636,6 +638,10 @@ std::map<std::string, std::string> PageParameters() {
   return out;
 }
 
+void SetPageCommands(std::function<std::string(const std::string&)> run) {
+  gCommands = std::move(run);
+}
+
 void ConsoleLine(const std::string& line) {
   PageConsole(line.c_str());
 }
@@ -658,6 +664,14 @@ int RunWeb(Engine& engine, const WebOptions& options, const std::function<void(E
 }
 
 }  // namespace platform
+
+// The page's tests set the game up through this (see page/pre.js, Module.sparkbotDriver).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sparkbot_command(const char* line) {
+  static std::string answer;
+  answer = platform::gCommands ? platform::gCommands(line != nullptr ? line : "")
+                               : std::string(R"({"error":"this page takes no commands"})");
+  return answer.c_str();
+}
 
 // The page's tests read the game through this (see page/pre.js, Module.sparkbotProbe).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* sparkbot_probe(const char* path) {

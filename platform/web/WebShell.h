@@ -28,6 +28,10 @@ std::filesystem::path SavedDataFolder();
 // seconds="20").
 std::map<std::string, std::string> PageParameters();
 
+// A command line the page's tests send (Module.sparkbotDriver), answered with the reply text;
+// none is taken when unset.
+void SetPageCommands(std::function<std::string(const std::string&)> run);
+
 // Writes a line to the browser's console (the test suite reads it there).
 void ConsoleLine(const std::string& line);
 

@@ -116,6 +116,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return JSON.parse(Module.ccall('sparkbot_probe', 'string', ['string'], [path || '']));
   };
 
+  // The scenario driver's commands, on a page opened with ?driver (see WebMain.cpp).
+  Module.sparkbotDriver = function (line) {
+    return Module.ccall('sparkbot_command', 'string', ['string'], [line]);
+  };
+
   // --- called by the shell ---
   var wakeLock = null;
   var wantAwake = false;

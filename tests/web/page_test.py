@@ -1,0 +1,371 @@
+#!/usr/bin/python3
+"""The game's web page in headless Chromium, served by `sparkbot-scores --web` with its table.
+
+Run by ctest after the web build (see CMakeLists.txt here):
+  /usr/bin/python3 page_test.py --web build/web --server build/test/server/sparkbot-scores
+
+Each test class starts a browser with a new empty profile (so a new IndexedDB) on a page of
+540 x 960 CSS pixels; the host serves a copy of the build with table codes of its own. The page's
+scenario driver (`?driver`, Module.sparkbotDriver) only sets up what a test needs (coins, the
+control method); what is tested goes through the page as a player's input does: mouse clicks,
+touches and orientation events.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.request
+import zlib
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ARGS = None
+WIDTH, HEIGHT = 540, 960
+
+
+def chromium_options(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = ARGS.chromium
+    for flag in ("--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
+                 "--window-size=%d,%d" % (WIDTH, HEIGHT)):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return options
+
+
+class Host:
+    """sparkbot-scores serving a copy of the page, its codes in scores.json, on a free port."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="sparkbot-page-")
+        self.site = os.path.join(self.dir, "site")
+        os.mkdir(self.site)
+        for name in ("index.html", "sparkbot.js", "sparkbot.wasm", "sparkbot.data"):
+            shutil.copy(os.path.join(ARGS.web, name), self.site)
+        codes = dict(line.split("=", 1) for line in subprocess.run(
+            [ARGS.server, "--new-codes"], capture_output=True, text=True, check=True).stdout.split())
+        self.public = codes["publicCode"]
+        with open(os.path.join(self.site, "scores.json"), "w") as f:
+            json.dump({"privateCode": codes["privateCode"], "publicCode": self.public}, f)
+        self.log = open(os.path.join(self.dir, "server.log"), "w+")
+        self.proc = subprocess.Popen(
+            [ARGS.server, "--port", "0", "--db", os.path.join(self.dir, "scores.sqlite"), "--private-code",
+             codes["privateCode"], "--public-code", self.public, "--web", self.site, "--add-rate", "0",
+             "--list-rate", "0"],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        self.port = None
+        for _ in range(200):
+            self.log.seek(0)
+            m = re.search(r"http://127\.0\.0\.1:(\d+)/lb/", self.log.read())
+            if m:
+                self.port = int(m.group(1))
+                break
+            if self.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        if self.port is None:
+            self.close()
+            raise RuntimeError("sparkbot-scores did not start")
+
+    def url(self, query=""):
+        return "http://127.0.0.1:%d/%s" % (self.port, query)
+
+    def table(self):
+        """The table's rows as the list request gives them: (name, score)."""
+        with urllib.request.urlopen(self.url("lb/%s/pipe" % self.public), timeout=5) as r:
+            rows = []
+            for line in r.read().decode().splitlines():
+                parts = line.split("|")
+                if len(parts) >= 2:
+                    rows.append((parts[0], int(parts[1])))
+            return rows
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.log.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def png_colours(data, limit=10000):
+    """How many different colours an 8-bit RGB or RGBA PNG holds (counted up to `limit`)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    while pos < len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if tag == b"IHDR":
+            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and kind in (2, 6), "an 8-bit RGB(A) picture"
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + length
+    bpp = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    seen, prev = set(), bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + ((a + b) >> 1)) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        if y % 4 == 0:
+            for x in range(0, stride, bpp * 4):
+                seen.add(bytes(line[x:x + 3]))
+            if len(seen) >= limit:
+                return len(seen)
+        prev = line
+    return len(seen)
+
+
+class PageCase(unittest.TestCase):
+    """A browser with a new profile for the class; the host for the whole run."""
+    host = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.profile = tempfile.mkdtemp(prefix="sparkbot-profile-")
+        cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=chromium_options(cls.profile))
+        cls.browser.set_page_load_timeout(60)
+        cls.browser.set_script_timeout(60)
+        # The page's own size, whatever the headless window's frame takes.
+        cls.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.profile, ignore_errors=True)
+
+    # --- the page ---
+
+    def open(self, query=""):
+        self.browser.get(self.host.url(query))
+        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 60, "the first frame")
+
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    def wait(self, condition, seconds, what):
+        end = time.time() + seconds
+        while time.time() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+        self.fail("waited %g s for %s" % (seconds, what))
+
+    def probe(self, path=""):
+        return self.js("return Module.sparkbotProbe(arguments[0])", path)
+
+    def drive(self, line):
+        reply = self.js("return Module.sparkbotDriver(arguments[0])", line)
+        self.assertNotIn('"error"', reply, line)
+        return reply
+
+    def frames(self, n):
+        start = self.probe()["frames"]
+        self.wait(lambda: self.probe()["frames"] >= start + n, 30, "%d frames" % n)
+
+    def console(self):
+        return self.browser.get_log("browser")
+
+    def centre(self, path):
+        p = self.probe(path)
+        self.assertTrue(p.get("found") and p.get("active"), "%s is not on screen: %s" % (path, p))
+        left, top, w, h = p["page"]
+        return left + w / 2, top + h / 2
+
+    def click(self, path):
+        x, y = self.centre(path)
+        # As a hand does: the pointer comes to the button, then presses.
+        self.browser.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        for kind in ("mousePressed", "mouseReleased"):
+            self.browser.execute_cdp_cmd("Input.dispatchMouseEvent",
+                                         {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            self.frames(2)
+
+    def touch(self, kind, points):
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
+            "type": kind, "touchPoints": [{"x": x, "y": y, "id": i} for i, (x, y) in points]})
+
+
+class MainMenu(PageCase):
+    def test_reaches_the_main_menu_drawn_without_console_errors(self):
+        self.open()
+        self.wait(lambda: self.probe()["scene"] == "MainMenuScreen", 30, "the main menu")
+        self.frames(30)
+        colours = png_colours(self.browser.get_screenshot_as_png())
+        self.assertGreater(colours, 100, "the page shows a picture, not a blank canvas")
+        errors = [e["message"] for e in self.console() if e["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    def test_a_click_on_play_starts_a_run(self):
+        self.open()
+        self.wait(lambda: self.probe("Canvas/MainMenuScreen/Endless").get("active"), 30, "the Play button")
+        # The home page's Play opens the endless mode's page, whose Play starts the run.
+        self.click("Canvas/MainMenuScreen/Endless")
+        self.wait(lambda: self.probe("Canvas/EndlessPage/Play").get("active"), 10, "the endless page")
+        self.click("Canvas/EndlessPage/Play")
+        self.wait(lambda: self.probe()["scene"] == "Endless", 30, "the run's scene")
+        self.assertTrue(self.probe("Canvas/RunInterface").get("active"))
+
+
+class Autoplay(PageCase):
+    def test_an_autoplayed_run_ends_and_prints_its_summary(self):
+        self.open("?autoplay&seconds=20&seed=1")
+        found = []
+
+        def summary():
+            for e in self.console():
+                m = re.search(r'autoplay (\{.*\})', e["message"].replace('\\"', '"'))
+                if m:
+                    found.append(json.loads(m.group(1)))
+            return found
+
+        lines = self.wait(summary, 120, "the autoplay summary line")
+        s = lines[0]
+        self.assertEqual(set(s), {"score", "timeSurvived", "jumps", "coins", "deaths"})
+        self.assertIn(s["deaths"], (0, 1))
+        self.assertGreater(s["timeSurvived"], 0)
+        self.assertLessEqual(s["timeSurvived"], 21)
+        self.assertGreaterEqual(s["score"], 0)
+
+
+class Saves(PageCase):
+    SKINS = "Canvas/CustomizationScreen/Content/Skins"
+    DIALOG = "Canvas/CustomizationScreen/ConfirmDialog"
+
+    def test_a_purchase_survives_a_reload(self):
+        self.open("?driver")
+        self.drive("set money int 1000")
+        self.drive("click Canvas/MainMenuScreen/Shop")
+        self.frames(5)
+        self.click(self.SKINS + "/Next")
+        self.frames(5)
+        # The price's button asks, the dialog's Buy buys.
+        self.click(self.SKINS + "/Equip")
+        self.wait(lambda: self.probe(self.DIALOG + "/Yes").get("active"), 10, "the confirmation")
+        self.click(self.DIALOG + "/Yes")
+        self.frames(5)
+        self.assertIn('"value":1', self.drive("get Skinrobot int").replace(" ", ""))
+        # Written to IndexedDB by the end of the frame that changed it: the reload follows at once.
+        self.wait(lambda: self.js("return Module.sparkbotSavedIdle()"), 5, "the saved data written back")
+        self.browser.refresh()
+        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 60, "the reload")
+        self.assertIn('"value":1', self.drive("get Skinrobot int").replace(" ", ""))
+        self.assertIn('"value":850', self.drive("get money int").replace(" ", ""))
+
+
+class Table(PageCase):
+    def test_a_record_uploaded_from_the_page_appears_in_the_hosts_table(self):
+        self.open("?driver")
+        self.drive("set username string webplayer")
+        self.drive("set deaths int 1")
+        self.drive("load Endless")
+        self.frames(10)
+        self.drive("console addscore 42")
+
+        def dead():
+            # A hit at a time: the robot is safe for a moment after each.
+            self.drive("console damage 1")
+            time.sleep(0.5)
+            return "gameOver=1" in self.drive("console run")
+
+        self.wait(dead, 30, "the run's end")
+        # The run's score is the 42 given and what the seconds alive added.
+        self.wait(lambda: any(name == "webplayer" and score >= 42 for name, score in self.host.table()), 30,
+                  "the record in the host's table")
+
+
+class Controls(PageCase):
+    ROBOT = "Player"
+    DPAD = "Canvas/RunInterface/Controls/LeftControls/DpadControl"
+
+    def start_run(self, method):
+        self.open("?driver")
+        # A returning player: no first-run help over the run.
+        self.drive("set deaths int 1")
+        self.drive("set hasPlayedTutorial int 1")
+        self.drive("set controlMethod int %d" % method)
+        self.drive("load Endless")
+        self.frames(30)
+
+    def robot_x(self):
+        p = self.probe(self.ROBOT)
+        self.assertTrue(p.get("found"), "no robot at %s" % self.ROBOT)
+        return p["position"][0]
+
+    def test_touches_on_the_dpad_move_the_robot_with_several_fingers(self):
+        self.start_run(2)
+        self.assertTrue(self.probe(self.DPAD).get("active"), "the d-pad is the control")
+        for side, sign in (("RightButton", 1), ("LeftButton", -1)):
+            with self.subTest(side=side):
+                before = self.robot_x()
+                held = self.centre(self.DPAD + "/" + side)
+                jump = self.centre("Canvas/RunInterface/Controls/RightButtons/JumpButton")
+                # One finger holds the pad while a second taps jump.
+                self.touch("touchStart", [(0, held)])
+                self.frames(20)
+                self.touch("touchStart", [(0, held), (1, jump)])
+                self.touch("touchEnd", [(0, held)])
+                self.frames(40)
+                self.touch("touchEnd", [])
+                self.assertGreater(sign * (self.robot_x() - before), 0.5)
+
+    def test_an_orientation_event_tilts_the_robot(self):
+        self.start_run(0)
+        for gamma, sign in ((35, 1), (-35, -1)):
+            with self.subTest(gamma=gamma):
+                before = self.robot_x()
+                self.js("""window.dispatchEvent(new DeviceOrientationEvent('deviceorientation',
+                            {alpha: 0, beta: 20, gamma: arguments[0], absolute: false}));""", gamma)
+                self.frames(40)
+                self.assertGreater(sign * (self.robot_x() - before), 0.5)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--web", required=True, help="the web build's folder (index.html, sparkbot.*)")
+    parser.add_argument("--server", required=True, help="sparkbot-scores")
+    parser.add_argument("--chromium", default="/usr/bin/chromium")
+    parser.add_argument("--chromedriver", default="/usr/bin/chromedriver")
+    ARGS, rest = parser.parse_known_args()
+    PageCase.host = Host()
+    try:
+        unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    finally:
+        PageCase.host.close()
+
+
+if __name__ == "__main__":
+    main()
