@@ -16,10 +16,11 @@
 
 #include "app/Autoplayer.h"
 #include "app/Driver.h"
+#include "keys/Keys.h"
 #include "platform/core/Log.h"
-#include "platform/ui/UiCommands.h"
 #include "platform/input/InputSystem.h"
 #include "platform/store/SqlitePreferenceStore.h"
+#include "platform/ui/UiCommands.h"
 #include "platform/web/WebShell.h"
 #include "player/PauseMenu.h"
 #include "run/GameManager.h"
@@ -29,6 +30,18 @@
 namespace sparkbot {
 
 namespace {
+
+// The page's own default look, for a software or weak GPU: without the post-processing pass and
+// with the world drawn at 0.3 of the reference size (measured in headless Chromium on software
+// WebGL at 540 x 960: 60 frames a second with these, about 30 with the desktop's 1 and 0.5). A
+// player's own choice, once stored, stays.
+constexpr float kPagePostProcessing = 0.0f;
+constexpr float kPageRenderScale = 0.3f;
+
+void StorePageDefaults(platform::PreferenceStore& prefs) {
+  if (!prefs.HasKey(saved::kPostProcessing)) prefs.WriteFloat(saved::kPostProcessing, kPagePostProcessing);
+  if (!prefs.HasKey(saved::kRenderScale)) prefs.WriteFloat(saved::kRenderScale, kPageRenderScale);
+}
 
 // One engine and its store for the page's whole life: main returns while the page plays on.
 struct Page {
@@ -122,6 +135,7 @@ int main() {
   if (!page.notice.empty()) engine.log.Warn(page.notice);
   if (!page.store) return 1;
   page.store->SetLog(&engine.log);
+  StorePageDefaults(*page.store);
   engine.SetPreferenceStore(page.store);
 
   if (params.count("driver") != 0) {
