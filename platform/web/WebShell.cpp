@@ -20,17 +20,14 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlBackend.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/Fingers.h"
+#include "platform/shell/FrameStep.h"
+#include "platform/shell/ShellEvents.h"
+#include "platform/shell/View.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/TouchStandIn.h"
 
 namespace platform {
 
 namespace {
-
-constexpr float kArenaAspect = 9.0f / 16.0f;  // the game is drawn in portrait at this shape
-constexpr double kLongestStep = 0.1;          // a frame after a stall steps the game at most this far
 
 // --- the page, through small pieces of JavaScript (see page/pre.js for the Module side) ---
 
@@ -122,80 +119,6 @@ class WebApplication : public Application {
   int targetFps_ = -1;
 };
 
-const char* KeyName(SDL_Scancode sc) {
-  static const std::map<SDL_Scancode, const char*> table = [] {
-    std::map<SDL_Scancode, const char*> t;
-    static const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-                                    "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
-    for (int i = 0; i < 26; ++i) t[static_cast<SDL_Scancode>(SDL_SCANCODE_A + i)] = letters[i];
-    static const char* digits[] = {"digit1", "digit2", "digit3", "digit4", "digit5",
-                                   "digit6", "digit7", "digit8", "digit9", "digit0"};
-    for (int i = 0; i < 10; ++i) t[static_cast<SDL_Scancode>(SDL_SCANCODE_1 + i)] = digits[i];
-    t[SDL_SCANCODE_SPACE] = "space";
-    t[SDL_SCANCODE_RETURN] = "enter";
-    t[SDL_SCANCODE_TAB] = "tab";
-    t[SDL_SCANCODE_BACKSPACE] = "backspace";
-    t[SDL_SCANCODE_ESCAPE] = "escape";
-    t[SDL_SCANCODE_LSHIFT] = "leftShift";
-    t[SDL_SCANCODE_RSHIFT] = "rightShift";
-    t[SDL_SCANCODE_LCTRL] = "leftCtrl";
-    t[SDL_SCANCODE_RCTRL] = "rightCtrl";
-    t[SDL_SCANCODE_LALT] = "leftAlt";
-    t[SDL_SCANCODE_RALT] = "rightAlt";
-    t[SDL_SCANCODE_UP] = "upArrow";
-    t[SDL_SCANCODE_DOWN] = "downArrow";
-    t[SDL_SCANCODE_LEFT] = "leftArrow";
-    t[SDL_SCANCODE_RIGHT] = "rightArrow";
-    t[SDL_SCANCODE_DELETE] = "delete";
-    t[SDL_SCANCODE_HOME] = "home";
-    t[SDL_SCANCODE_END] = "end";
-    return t;
-  }();
-  auto it = table.find(sc);
-  return it == table.end() ? nullptr : it->second;
-}
-
-const char* PadButtonName(Uint8 b) {
-  switch (b) {
-    case SDL_CONTROLLER_BUTTON_A:
-      return "buttonSouth";
-    case SDL_CONTROLLER_BUTTON_B:
-      return "buttonEast";
-    case SDL_CONTROLLER_BUTTON_X:
-      return "buttonWest";
-    case SDL_CONTROLLER_BUTTON_Y:
-      return "buttonNorth";
-    case SDL_CONTROLLER_BUTTON_BACK:
-      return "select";
-    case SDL_CONTROLLER_BUTTON_START:
-      return "start";
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-      return "leftShoulder";
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-      return "rightShoulder";
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-      return "dpad/up";
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-      return "dpad/down";
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-      return "dpad/left";
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-      return "dpad/right";
-    default:
-      return nullptr;
-  }
-}
-
-Rect Letterbox(float w, float h) {
-  float vw = w, vh = h;
-  if (w / h > kArenaAspect) {
-    vw = std::floor(h * kArenaAspect);
-  } else {
-    vh = std::floor(w / kArenaAspect);
-  }
-  return {std::floor((w - vw) * 0.5f), std::floor((h - vh) * 0.5f), vw, vh};
-}
-
 // The device's orientation as the acceleration of gravity in its own axes, in g: flat on a table
 // (0, 0, -1), held upright in portrait (0, -1, 0), its right side down +x.
 Vec3 GravityFromOrientation(double betaDeg, double gammaDeg) {
@@ -211,50 +134,38 @@ std::unique_ptr<Shell> gShell;
 
 class Shell {
  public:
-  Shell(Engine& engine, const WebOptions& options) : engine_(engine), options_(options) {}
+  Shell(Engine& engine, const WebOptions& options)
+      : engine_(engine), options_(options), events_(engine), step_(engine, events_) {}
   bool Open();
   void Layout();
   void Frame();
   std::string Probe(const std::string& path) const;
 
  private:
-  void PumpEvents();
-  void HandleKey(const SDL_KeyboardEvent& e);
-  void AddController(int index);
-  void RemoveController(SDL_JoystickID id);
-  Vec2 ToGame(float x, float y) const;
   static EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self);
   static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
 
   InputSystem* Input() const { return engine_.Service<InputSystem>(); }
-  EventSystem* Ui() const { return engine_.Service<EventSystem>(); }
 
   Engine& engine_;
   WebOptions options_;
+  // SDL's events as the game takes them, and the frame around the engine's step: the same as
+  // the desktop window's. The page has no loop of its own: the browser calls Frame.
+  ShellEvents events_;
+  FrameStep step_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GlRenderBackend* backend_ = nullptr;
   std::shared_ptr<WebScreen> screen_;
   std::shared_ptr<WebApplication> app_;
-  TouchStandIns standIns_;
-  int drawW_ = 0, drawH_ = 0, winW_ = 0, winH_ = 0;
-  Rect viewport_{};
-  struct Pad {
-    SDL_GameController* controller = nullptr;
-    Gamepad* device = nullptr;
-  };
-  std::map<SDL_JoystickID, Pad> pads_;
-  bool textInput_ = false;
+  WindowView view_;
   bool hidden_ = false;
-  bool tilted_ = false;
-  double last_ = 0;
-  long frames_ = 0;
 };
 
 bool Shell::Open() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers come as fingers, not a second mouse
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "sparkbot: cannot start the page's video: %s\n", SDL_GetError());
     return false;
   }
@@ -277,9 +188,10 @@ bool Shell::Open() {
     PageNoWebGl();
     return false;
   }
-  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
+  int drawW = 0, drawH = 0;
+  SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
   auto backend = CreateUnstartedGlBackend(&engine_.log, &engine_.resources);
-  if (!backend->Start(window_, drawW_, drawH_)) {
+  if (!backend->Start(window_, drawW, drawH)) {
     std::fprintf(stderr, "sparkbot: the WebGL 2 renderer could not start (see the log)\n");
     PageNoWebGl();
     return false;
@@ -292,6 +204,12 @@ bool Shell::Open() {
   app_->touch = PageIsTouch() != 0;
   engine_.SetScreen(screen_);
   engine_.SetApplication(app_);
+
+  events_.hooks.window = [this](const SDL_WindowEvent& e) {
+    if (e.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.event == SDL_WINDOWEVENT_RESIZED) Layout();
+  };
+  // The browser shows what the frame drew when the callback returns: nothing to swap.
+  step_.hooks.beforeFrame = options_.beforeFrame;
   Layout();
   emscripten_set_deviceorientation_callback(this, EM_TRUE, &Shell::OnOrientation);
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &Shell::OnVisibility);
@@ -299,23 +217,16 @@ bool Shell::Open() {
 }
 
 void Shell::Layout() {
-  SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
-  SDL_GetWindowSize(window_, &winW_, &winH_);
-  if (drawW_ < 1 || drawH_ < 1) return;
-  viewport_ = Letterbox(static_cast<float>(drawW_), static_cast<float>(drawH_));
-  backend_->Resize(drawW_, drawH_);
-  backend_->SetViewport(viewport_);
-  screen_->width = static_cast<int>(viewport_.width);
-  screen_->height = static_cast<int>(viewport_.height);
-  if (auto* input = Input()) {
-    if (auto* touch = input->First<Touchscreen>()) touch->screenSize = {viewport_.width, viewport_.height};
-  }
-}
-
-Vec2 Shell::ToGame(float x, float y) const {
-  float sx = winW_ > 0 ? static_cast<float>(drawW_) / static_cast<float>(winW_) : 1.0f;
-  float sy = winH_ > 0 ? static_cast<float>(drawH_) / static_cast<float>(winH_) : 1.0f;
-  return {x * sx - viewport_.x, static_cast<float>(drawH_) - y * sy - viewport_.y};
+  int drawW = 0, drawH = 0, winW = 0, winH = 0;
+  SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
+  SDL_GetWindowSize(window_, &winW, &winH);
+  if (drawW < 1 || drawH < 1) return;
+  view_ = WindowView::Of(drawW, drawH, winW, winH);
+  events_.SetView(view_);
+  backend_->Resize(drawW, drawH);
+  backend_->SetViewport(view_.viewport);
+  screen_->width = static_cast<int>(view_.viewport.width);
+  screen_->height = static_cast<int>(view_.viewport.height);
 }
 
 EM_BOOL Shell::OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
@@ -326,7 +237,6 @@ EM_BOOL Shell::OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, voi
     // A real sensor: the keys stop standing in for it.
     a->emulated = false;
     input->emulateAccelerometer = false;
-    shell->tilted_ = true;
     a->SetAcceleration(GravityFromOrientation(e->beta, e->gamma));
   }
   return EM_FALSE;
@@ -338,253 +248,27 @@ EM_BOOL Shell::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*
   if (hidden && !shell->hidden_ && shell->options_.onHidden) shell->options_.onHidden();
   shell->hidden_ = hidden;
   // Coming back: the clock starts again from now, not from when the page was left.
-  if (!hidden) shell->last_ = emscripten_get_now();
+  if (!hidden) shell->step_.clock.Restart();
   PageSyncSaved();
   return EM_FALSE;
 }
 
-void Shell::AddController(int index) {
-  if (!SDL_IsGameController(index)) return;
-  SDL_GameController* c = SDL_GameControllerOpen(index);
-  if (c == nullptr) return;
-  SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-  InputSystem* input = Input();
-  if (pads_.count(id) != 0 || input == nullptr) {
-    SDL_GameControllerClose(c);
-    return;
-  }
-  const char* name = SDL_GameControllerName(c);
-  Gamepad* pad = input->AddGamepad(GamepadType::Other, name != nullptr ? name : "Gamepad");
-  pad->stickDeadzone = 0.15f;
-  pads_[id] = {c, pad};
-  engine_.log.Write(std::string("controller connected: ") + (name != nullptr ? name : "unnamed"));
-}
-
-void Shell::RemoveController(SDL_JoystickID id) {
-  auto it = pads_.find(id);
-  if (it == pads_.end()) return;
-  if (InputSystem* input = Input()) input->RemoveDevice(it->second.device);
-  SDL_GameControllerClose(it->second.controller);
-  pads_.erase(it);
-}
-
-void Shell::HandleKey(const SDL_KeyboardEvent& e) {
-  const bool down = e.type == SDL_KEYDOWN;
-  if (down) {
-    if (EventSystem* ui = Ui()) {
-      // As on the desktop: the arrows move a focus a page has given; in a run they tilt.
-      const bool menuFocus = ui->Selected() != nullptr;
-      switch (e.keysym.scancode) {
-        case SDL_SCANCODE_UP:
-          if (menuFocus) ui->Navigate(NavDirection::Up);
-          break;
-        case SDL_SCANCODE_DOWN:
-          if (menuFocus) ui->Navigate(NavDirection::Down);
-          break;
-        case SDL_SCANCODE_LEFT:
-          if (menuFocus) ui->Navigate(NavDirection::Left);
-          break;
-        case SDL_SCANCODE_RIGHT:
-          if (menuFocus) ui->Navigate(NavDirection::Right);
-          break;
-        case SDL_SCANCODE_SPACE:
-          if (!menuFocus && e.repeat == 0) standIns_.Press(engine_, *ui, "jump");
-          break;
-        case SDL_SCANCODE_TAB:
-          ui->Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down);
-          break;
-        case SDL_SCANCODE_RETURN:
-          ui->Submit();
-          break;
-        case SDL_SCANCODE_BACKSPACE:
-          if (ui->WantsTextInput()) ui->Backspace();
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  if (!down && e.keysym.scancode == SDL_SCANCODE_SPACE) {
-    if (EventSystem* ui = Ui()) standIns_.Release(*ui, "jump");
-  }
-  if (e.repeat != 0) return;
-  InputSystem* input = Input();
-  if (input == nullptr) return;
-  if (const char* name = KeyName(e.keysym.scancode)) {
-    if (auto* kb = input->First<Keyboard>()) kb->Set(name, down ? 1.0f : 0.0f);
-  }
-}
-
-void Shell::PumpEvents() {
-  SDL_Event e;
-  InputSystem* input = Input();
-  EventSystem* ui = Ui();
-  while (SDL_PollEvent(&e) != 0) {
-    switch (e.type) {
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-          Layout();
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP:
-        HandleKey(e.key);
-        break;
-      case SDL_TEXTINPUT:
-        if (ui != nullptr) ui->TypeText(e.text.text);
-        break;
-      case SDL_MOUSEMOTION: {
-        Vec2 p = ToGame(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-        if (input != nullptr) {
-          if (auto* m = input->First<Mouse>()) m->MoveTo(p);
-        }
-        if (ui != nullptr) ui->PointerMove(p, -1);
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        Vec2 p = ToGame(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-        if (input != nullptr) {
-          if (auto* m = input->First<Mouse>()) {
-            m->MoveTo(p);
-            const char* b = e.button.button == SDL_BUTTON_LEFT    ? "leftButton"
-                            : e.button.button == SDL_BUTTON_RIGHT ? "rightButton"
-                                                                  : "middleButton";
-            m->Set(b, down ? 1.0f : 0.0f);
-          }
-        }
-        if (e.button.button == SDL_BUTTON_LEFT && ui != nullptr) {
-          if (down) {
-            ui->PointerDown(p, -1);
-          } else {
-            ui->PointerUp(p, -1);
-          }
-        }
-        break;
-      }
-      case SDL_FINGERDOWN:
-      case SDL_FINGERMOTION:
-      case SDL_FINGERUP: {
-        // Each finger on its own (several at once: joystick, jump and wipe together).
-        Vec2 p = ToGame(e.tfinger.x * static_cast<float>(winW_), e.tfinger.y * static_cast<float>(winH_));
-        const int id = static_cast<int>(e.tfinger.fingerId % 1000000);
-        DeliverFinger(engine_, id,
-                      e.type == SDL_FINGERDOWN     ? TouchPhase::Began
-                      : e.type == SDL_FINGERMOTION ? TouchPhase::Moved
-                                                   : TouchPhase::Ended,
-                      p);
-        break;
-      }
-      case SDL_CONTROLLERDEVICEADDED:
-        AddController(e.cdevice.which);
-        break;
-      case SDL_CONTROLLERDEVICEREMOVED:
-        RemoveController(e.cdevice.which);
-        break;
-      case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP: {
-        auto it = pads_.find(e.cbutton.which);
-        if (it == pads_.end()) break;
-        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        if (const char* name = PadButtonName(e.cbutton.button))
-          it->second.device->Set(name, down ? 1.0f : 0.0f);
-        if (ui == nullptr) break;
-        if (!down && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) standIns_.Release(*ui, "jump");
-        if (down) {
-          const bool menuFocus = ui->Selected() != nullptr;
-          switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_UP:
-              if (menuFocus) ui->Navigate(NavDirection::Up);
-              break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-              if (menuFocus) ui->Navigate(NavDirection::Down);
-              break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-              if (menuFocus) ui->Navigate(NavDirection::Left);
-              break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-              if (menuFocus) ui->Navigate(NavDirection::Right);
-              break;
-            case SDL_CONTROLLER_BUTTON_A:
-              if (menuFocus) {
-                ui->Submit();
-              } else {
-                standIns_.Press(engine_, *ui, "jump");
-              }
-              break;
-            case SDL_CONTROLLER_BUTTON_B:
-              ui->Cancel();
-              break;
-            default:
-              break;
-          }
-        }
-        break;
-      }
-      case SDL_CONTROLLERAXISMOTION: {
-        auto it = pads_.find(e.caxis.which);
-        if (it == pads_.end()) break;
-        const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-        Gamepad* pad = it->second.device;
-        switch (e.caxis.axis) {
-          case SDL_CONTROLLER_AXIS_LEFTX:
-            pad->Set("leftStick/x", v);
-            break;
-          case SDL_CONTROLLER_AXIS_LEFTY:
-            pad->Set("leftStick/y", -v);
-            break;
-          case SDL_CONTROLLER_AXIS_RIGHTX:
-            pad->Set("rightStick/x", v);
-            break;
-          case SDL_CONTROLLER_AXIS_RIGHTY:
-            pad->Set("rightStick/y", -v);
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            pad->Set("leftTrigger", std::max(v, 0.0f));
-            break;
-          case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            pad->Set("rightTrigger", std::max(v, 0.0f));
-            break;
-          default:
-            break;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  if (ui != nullptr) {
-    const bool want = ui->WantsTextInput();
-    if (want != textInput_) {
-      textInput_ = want;
-      if (want) {
-        SDL_StartTextInput();
-      } else {
-        SDL_StopTextInput();
-      }
-    }
-  }
-}
-
 void Shell::Frame() {
-  PumpEvents();
-  const double now = emscripten_get_now();
-  double dt = last_ > 0 ? (now - last_) / 1000.0 : 1.0 / 60.0;
-  last_ = now;
-  dt = std::clamp(dt, 0.0, kLongestStep);
-  if (options_.beforeFrame) options_.beforeFrame();
-  engine_.Frame(dt);
+  step_.Run();
   // What the frame wrote to the saved folder goes to IndexedDB before the next one.
   PageSyncSaved();
-  if (++frames_ == 1) PageFirstFrame();
+  if (step_.FramesShown() == 1) {
+    // As on the desktop: controllers are looked for once there is a picture.
+    events_.OpenDevices({});
+    PageFirstFrame();
+  }
 }
 
 // What the page's tests ask of an object at a path (the scenario driver's paths): whether it is
 // active, its world position, and for a UI object its rectangle in the page's CSS pixels (left,
 // top, width, height), which is where a pointer has to go to touch it.
 std::string Shell::Probe(const std::string& path) const {
-  nlohmann::json j = {{"scene", engine_.ActiveSceneName()}, {"frames", frames_}};
+  nlohmann::json j = {{"scene", engine_.ActiveSceneName()}, {"frames", step_.FramesShown()}};
   GameObject* o = path.empty() ? nullptr : engine_.FindByPath(path);
   j["found"] = o != nullptr;
   if (o == nullptr) return j.dump();
@@ -593,10 +277,13 @@ std::string Shell::Probe(const std::string& path) const {
   j["position"] = {at.x, at.y};
   if (auto* rt = o->GetComponent<RectTransform>()) {
     const Rect r = rt->PixelRect();
-    const float sx = drawW_ > 0 ? static_cast<float>(winW_) / static_cast<float>(drawW_) : 1.0f;
-    const float sy = drawH_ > 0 ? static_cast<float>(winH_) / static_cast<float>(drawH_) : 1.0f;
-    const float left = (viewport_.x + r.x) * sx;
-    const float top = (static_cast<float>(drawH_) - (viewport_.y + r.y + r.height)) * sy;
+    const WindowView& v = view_;
+    const float sx =
+        v.drawWidth > 0 ? static_cast<float>(v.windowWidth) / static_cast<float>(v.drawWidth) : 1.0f;
+    const float sy =
+        v.drawHeight > 0 ? static_cast<float>(v.windowHeight) / static_cast<float>(v.drawHeight) : 1.0f;
+    const float left = (v.viewport.x + r.x) * sx;
+    const float top = (static_cast<float>(v.drawHeight) - (v.viewport.y + r.y + r.height)) * sy;
     j["page"] = {left, top, r.width * sx, r.height * sy};
   }
   return j.dump();
