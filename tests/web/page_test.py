@@ -341,6 +341,19 @@ class Controls(PageCase):
                 self.touch("touchEnd", [])
                 self.assertGreater(sign * (self.robot_x() - before), 0.5)
 
+    def test_leaving_the_tab_pauses_the_run(self):
+        self.start_run(2)
+        self.assertFalse(self.probe("Canvas/PausePanel").get("active"))
+        # The page as the browser leaves it when another tab comes to the front.
+        self.js("""Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+                   Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+                   document.dispatchEvent(new Event('visibilitychange'));""")
+        self.frames(30)
+        self.js("""Object.defineProperty(document, 'hidden', {value: false, configurable: true});
+                   Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true});
+                   document.dispatchEvent(new Event('visibilitychange'));""")
+        self.wait(lambda: self.probe("Canvas/PausePanel").get("active"), 10, "the pause panel on return")
+
     def test_an_orientation_event_tilts_the_robot(self):
         self.start_run(0)
         for gamma, sign in ((35, 1), (-35, -1)):
