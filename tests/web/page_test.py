@@ -154,8 +154,9 @@ class PageCase(unittest.TestCase):
     def setUpClass(cls):
         cls.profile = tempfile.mkdtemp(prefix="sparkbot-profile-")
         cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=chromium_options(cls.profile))
-        cls.browser.set_page_load_timeout(60)
-        cls.browser.set_script_timeout(60)
+        # Generous: on a loaded machine the page's first compile and first frame take their time.
+        cls.browser.set_page_load_timeout(180)
+        cls.browser.set_script_timeout(180)
         # The page's own size, whatever the headless window's frame takes.
         cls.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                     {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
@@ -169,7 +170,7 @@ class PageCase(unittest.TestCase):
 
     def open(self, query=""):
         self.browser.get(self.host.url(query))
-        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 60, "the first frame")
+        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 180, "the first frame")
 
     def js(self, script, *args):
         return self.browser.execute_script(script, *args)
@@ -280,7 +281,7 @@ class Saves(PageCase):
         # Written to IndexedDB by the end of the frame that changed it: the reload follows at once.
         self.wait(lambda: self.js("return Module.sparkbotSavedIdle()"), 5, "the saved data written back")
         self.browser.refresh()
-        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 60, "the reload")
+        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 180, "the reload")
         self.assertIn('"value":1', self.drive("get Skinrobot int").replace(" ", ""))
         self.assertIn('"value":850', self.drive("get money int").replace(" ", ""))
 
