@@ -58,6 +58,7 @@ json DescribeApplication(platform::Engine& engine) {
     out["sleepTimeoutRequests"] = std::move(requests);
   }
   out["targetFrameRate"] = app.TargetFrameRate();
+  out["vsync"] = app.VSync();
   out["fullScreen"] = app.FullScreen();
   return out;
 }

@@ -162,7 +162,7 @@ void CosmeticsUI::UpdateUI() {
   switch (state) {
     case ItemState::Equipped:
       caption = "Equipped";
-      detail = "Equipped";
+      detail = "In use";  // the caption says it already
       break;
     case ItemState::Owned:
       caption = "Equip";

@@ -51,8 +51,8 @@ void MainMenu::Statistics() {
 
 void MainMenu::backToMainMenu() {
   Show(MainMenuScreen, true);
-  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &CustomizationScreen, &creditsScreen,
-                     &onlineScreen, &leaderboardsScreen}) {
+  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &Display, &CustomizationScreen,
+                     &creditsScreen, &onlineScreen, &leaderboardsScreen}) {
     Show(*page, false);
   }
   if (auto* achievements = engine().FindObjectOfType<AchievementManager>())

@@ -27,6 +27,7 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::GameObject> Options;
   platform::Ref<platform::GameObject> Endless;
   platform::Ref<platform::GameObject> Controls;
+  platform::Ref<platform::GameObject> Display;  // the display and sound page, a settings page like Controls
   platform::Ref<platform::GameObject> TiltConfiguration;
   platform::Ref<platform::GameObject> TiltCalibration;
   platform::Ref<platform::GameObject> ResetConfirmation;

@@ -21,6 +21,7 @@
 #include "platform/ui/TextCatalogue.h"
 #include "platform/uirender/UiOverlay.h"
 #include "run/AdsManager.h"
+#include "saved/FrameRate.h"
 #include "saved/SaveProblemNotice.h"
 #include "scenes/Scenes.h"
 #include "scenes/kit/AdvertScreen.h"
@@ -80,8 +81,8 @@ void InstallGame(platform::Engine& engine, const GameOptions& options) {
   RegisterCosmeticLoaders(engine);
   // The player hears on any screen when progress cannot be saved.
   saved::SaveProblemNotice::Install(engine);
-  // The game runs at 120 frames a second where the screen allows it.
-  engine.application().SetTargetFrameRate(120);
+  // The player's frame rate; 120 frames a second until one is chosen.
+  saved::ApplyFrameRate(engine);
   RegisterScenes(engine);
 }
 

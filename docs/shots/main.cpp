@@ -12,6 +12,7 @@
 
 #include "app/Autoplayer.h"
 #include "keys/Keys.h"
+#include "menus/MainMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/desktop/DesktopShell.h"
@@ -99,6 +100,32 @@ const std::map<std::string, Shot>& Shots() {
           if (f == 40) platform::ClickByPath(e, "Canvas/Options/Controls");
           if (f == 50) {
             if (platform::GameObject* o = e.FindByPath("Canvas/Controls/Method"))
+              o->GetComponent<platform::Dropdown>()->Show();
+          }
+        }}},
+      {"online",
+       {"the Online page with a name typed in capitals", "MainMenuScreen", 120, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Online");
+          if (f == 40) platform::SetValueByPath(e, "Canvas/Online/Name", "Robo Ada");
+        }}},
+      {"leaderboards",
+       {"the games service's leaderboard while signed out", "MainMenuScreen", 90, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 30) {
+            if (auto* menu = e.FindObjectOfType<MainMenu>()) {
+              if (platform::GameObject* home = menu->MainMenuScreen.Get()) home->SetActive(false);
+              if (platform::GameObject* page = menu->leaderboardsScreen.Get()) page->SetActive(true);
+            }
+          }
+        }}},
+      {"display",
+       {"the screen and sound page with the frame-rate list open", "MainMenuScreen", 120, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Settings");
+          if (f == 40) platform::ClickByPath(e, "Canvas/Options/Display");
+          if (f == 50) {
+            if (platform::GameObject* o = e.FindByPath("Canvas/Display/FrameRate"))
               o->GetComponent<platform::Dropdown>()->Show();
           }
         }}},

@@ -39,6 +39,9 @@ class Application {
   // A computer with a keyboard, where the keys stand in for tilting and touching, rather than a
   // phone: the game's words for the controls follow it.
   virtual bool IsDesktop() const { return false; }
+  // Frames shown in step with the display's refresh; the target frame rate is then 0.
+  virtual bool VSync() const { return false; }
+  virtual void SetVSync(bool /*on*/) {}
 
   // Raised by the platform when the player turns away from the game: the window lost the focus,
   // was minimised or hidden (not while it is asked to run in the background). A run pauses.
@@ -70,6 +73,7 @@ class HeadlessApplication : public Application {
   int targetFrameRate = -1;
   bool fullScreen = false;
   bool desktop = false;  // headless runs read as a phone unless told otherwise
+  bool vsync = false;
 
   void Quit() override { quitRequested = true; }
   bool QuitRequested() const override { return quitRequested; }
@@ -79,6 +83,8 @@ class HeadlessApplication : public Application {
   bool FullScreen() const override { return fullScreen; }
   void SetFullScreen(bool f) override { fullScreen = f; }
   bool IsDesktop() const override { return desktop; }
+  bool VSync() const override { return vsync; }
+  void SetVSync(bool on) override { vsync = on; }
 };
 
 }  // namespace platform

@@ -80,6 +80,14 @@ class DesktopApplication : public Application {
   void Quit() override { quit = true; }
   bool QuitRequested() const override { return quit; }
   bool IsDesktop() const override { return true; }
+  bool VSync() const override { return vsync; }
+  void SetVSync(bool on) override {
+    if (on == vsync) return;
+    vsync = on;
+    vsyncChanged = true;
+  }
+  bool vsync = false;
+  bool vsyncChanged = true;  // the context takes the choice once it is there
   void OpenURL(const std::string& url) override {
     // Only web and mail addresses leave the game; anything else could start a local program.
     bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
@@ -121,6 +129,7 @@ class Shell {
   void HandleWindow(const SDL_WindowEvent& e);
   void HandleShellKey(const SDL_KeyboardEvent& e);
   void ApplyFullScreen(bool on);
+  void LayoutIfResized();
   void TakeScreenshot();
   // Whether the frame stands still: minimised or hidden, unless asked to run in the background
   // or capturing.
@@ -144,7 +153,10 @@ class Shell {
   bool windowFull_ = false;
   bool managed_ = true;
   CornerSettler settler_;
-  Uint32 askedAt_ = 0;                                      // when the window was last asked to move
+  Uint32 askedAt_ = 0;  // when the window was last asked to move
+  // The sizes the last layout was made for; a change the window system did not announce is
+  // caught at the next frame.
+  int laidDrawW_ = -1, laidDrawH_ = -1, laidWinW_ = -1, laidWinH_ = -1;
   std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the decoded icon, or why not
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -268,7 +280,8 @@ bool Shell::OpenWindow() {
     std::fprintf(stderr, "sparkbot: cannot make an OpenGL ES 3.0 context: %s\n", SDL_GetError());
     return false;
   }
-  SDL_GL_SetSwapInterval(0);  // the loop paces itself to the game's target frame rate
+  // The loop paces itself to the game's target frame rate, unless the player chose the display's.
+  SDL_GL_SetSwapInterval(0);
 
   int drawW = 0, drawH = 0;
   SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
@@ -310,6 +323,10 @@ void Shell::Layout() {
   int drawW = 0, drawH = 0, winW = 0, winH = 0;
   SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
   SDL_GetWindowSize(window_, &winW, &winH);
+  laidDrawW_ = drawW;
+  laidDrawH_ = drawH;
+  laidWinW_ = winW;
+  laidWinH_ = winH;
   const WindowView view = WindowView::Of(drawW, drawH, winW, winH);
   const float vw = view.viewport.width, vh = view.viewport.height;
   backend_->Resize(drawW, drawH);
@@ -488,6 +505,12 @@ int Shell::Run() {
             if (app_->fullScreenChanged) ApplyFullScreen(app_->fullScreen);
             // A screenshot reads this frame's picture back: it is drawn whatever it holds.
             if (screenshotWanted_) Redraw();
+            LayoutIfResized();
+            if (app_->vsyncChanged) {
+              // In step with the display, the swap waits and the pacing has no target of its own.
+              SDL_GL_SetSwapInterval(app_->vsync ? 1 : 0);
+              app_->vsyncChanged = false;
+            }
             return !Held();
           },
       .beforeFrame = options_.beforeFrame,

@@ -249,8 +249,9 @@ void AddWipeBadge(Engine& engine, GameObject* hud, GameObject* robot) {
   pivot->transform.localPosition = {0.0f, 1.2f};
   // Room for the count in every language ("Wischer: 3" is longer than "Wipes: 3").
   GameObject* badge = ui::AddRect(engine, hud, "WipeBadge", ui::Centered(0, 0, 420, 64));
-  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-150, 0, 56, 56))->raycastTarget = false;
-  platform::Text* count = ui::AddText(engine, badge, "WipesText", "", ui::Centered(40, 0, 320, 64), 40.0f,
+  // The icon and the count's usual length about the robot's middle; a longer count runs right.
+  ui::AddImage(engine, badge, "Icon", "icon_wipe", ui::Centered(-95, 0, 56, 56))->raycastTarget = false;
+  platform::Text* count = ui::AddText(engine, badge, "WipesText", "", ui::Centered(95, 0, 320, 64), 40.0f,
                                       platform::Color::White(), platform::TextAlignment::MiddleLeft, true);
   count->gameObject->AddComponent<Scripts::FallingObjects::WipesText>();
   auto* follow = badge->AddComponent<UIFollowPlayer>();

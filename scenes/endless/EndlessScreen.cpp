@@ -5,6 +5,7 @@
 #include "menus/SafeAreaDetection.h"
 #include "menus/SafeAreaPanel.h"
 #include "platform/ui/Graphic.h"
+#include "saved/FrameRate.h"
 #include "scenes/kit/UiBuild.h"
 
 namespace sparkbot {
@@ -19,6 +20,8 @@ void BuildEndlessScreen(platform::Engine& engine, const RunCanvas& canvas) {
       ui::AddText(engine, canvas.hud, "FPS", "", ui::Pinned({1, 1}, {-16, -8}, {160, 40}), 28.0f,
                   platform::Color{1.0f, 1.0f, 1.0f, 0.6f}, platform::TextAlignment::MiddleRight);
   fps->gameObject->AddComponent<FPS>();
+  // Shown unless the player hid it in the settings.
+  if (!saved::ShowFrameRate(engine.prefs())) fps->gameObject->SetActive(false);
 }
 
 }  // namespace sparkbot

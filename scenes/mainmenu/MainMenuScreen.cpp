@@ -1,6 +1,7 @@
 // The main menu scene's home page and the pages it opens, built from the UI kit.
 #include "scenes/mainmenu/MainMenuScreen.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,7 @@
 #include "run/Highscore.h"
 #include "run/Money.h"
 #include "saved/ApplySettings.h"
+#include "saved/FrameRate.h"
 #include "saved/LoadingScreenShitInTheStartYouKnow.h"
 #include "saved/ResetSaveStore.h"
 #include "saved/SoundMute.h"
@@ -143,6 +145,33 @@ class EquippedSkinPicture : public platform::GameScript {
     return true;
   }
   bool applied_ = false;
+};
+
+// The display page's frame-rate display button says whether the display shows.
+class FrameRateShownLabel : public platform::GameScript {
+ public:
+  void OnActivated() override { Show(); }
+  void Show() {
+    if (platform::GameObject* label = gameObject->FindChild("Text"))
+      label->GetComponent<platform::Text>()->text =
+          saved::ShowFrameRate(engine().prefs()) ? "Frame rate shown" : "Frame rate hidden";
+  }
+  const char* TypeName() const override { return "FrameRateShownLabel"; }
+};
+
+// The frame-rate list takes the stored choice each time the page opens.
+class FrameRateChoice : public platform::GameScript {
+ public:
+  platform::Ref<platform::Dropdown> list;
+  void OnActivated() override {
+    platform::Dropdown* d = list.Get();
+    if (d == nullptr) return;
+    const int stored = saved::StoredFrameRate(engine().prefs());
+    for (int i = 0; i < static_cast<int>(std::size(saved::kFrameRates)); ++i) {
+      if (saved::kFrameRates[i] == stored) d->SetValueWithoutNotify(i);
+    }
+  }
+  const char* TypeName() const override { return "FrameRateChoice"; }
 };
 
 using ui::SelectFirst;
@@ -304,6 +333,7 @@ struct SettingsPage {
   GameObject* page;
   platform::Button* controls;
   platform::Button* reset;
+  platform::Button* display;
 };
 
 SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
@@ -331,20 +361,73 @@ SettingsPage AddSettingsPage(Engine& engine, GameObject* canvas, MainMenu* menu)
   });
 
   // In one column with the sliders, so the arrow keys reach every control.
-  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -320, 560, 100);
-  // Every sound off and on again; the M key does the same anywhere.
-  platform::Button* sound = PanelButton(engine, page, "Sound", "Sound on", 0, -425, 560, 100);
-  sound->onClick.Subscribe([] { SoundMute::Toggle(); }, sound);
-  sound->gameObject->AddComponent<SoundButtonLabel>();
-  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -530, 560, 100);
+  platform::Button* controls = PanelButton(engine, page, "Controls", "Controls", 0, -320, 660, 100);
+  // Sound on or off, the frame rate and its display.
+  platform::Button* display = PanelButton(engine, page, "Display", "Screen and sound", 0, -425, 660, 100);
+  platform::Button* reset = PanelButton(engine, page, "Reset", "Reset data", 0, -530, 660, 100);
   // The language every text is shown in, named in itself.
-  ui::AddLanguageButton(engine, page, 0, -640, 560);
+  ui::AddLanguageButton(engine, page, 0, -640, 660);
   // Leaving the page by any way stores it (the key too); the button says where it goes.
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -750, 560, 100);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -750, 660, 100);
   On<&MainMenu::SettingsSave>(back, menu);
   On<&MainMenu::backToMainMenu>(back, menu);
   SelectFirst(page, music);
-  return {page, controls, reset};
+  return {page, controls, reset, display};
+}
+
+// Sound on or off, the frame rate and whether it is shown: a page of the settings.
+GameObject* AddDisplayPage(Engine& engine, GameObject* canvas, GameObject* settings) {
+  GameObject* page = LowerPanel(engine, canvas, "Display", 1100);
+  ui::AddText(engine, page, "Title", "Screen and sound", ui::Centered(0, 450, 800, 120), 72.0f, ui::kTitle,
+              platform::TextAlignment::MiddleCenter, true);
+  // Every sound off and on again; the M key does the same anywhere.
+  platform::Button* sound = PanelButton(engine, page, "Sound", "Sound on", 0, 290, 620, 110);
+  sound->onClick.Subscribe([] { SoundMute::Toggle(); }, sound);
+  sound->gameObject->AddComponent<SoundButtonLabel>();
+
+  ui::AddText(engine, page, "FrameRateLabel", "Frame rate", ui::Centered(0, 170, 700, 60), 44.0f, kLabel);
+  GameObject* box =
+      ui::AddImage(engine, page, "FrameRate", "button_wide", ui::Centered(0, 85, 620, 110))->gameObject;
+  if (auto* img = box->GetComponent<platform::Image>()) {
+    img->type = platform::ImageType::Sliced;
+    img->border = {64, 0, 64, 0};
+    img->raycastTarget = true;
+  }
+  auto* list = box->AddComponent<platform::Dropdown>();
+  list->captionText = ui::AddText(engine, box, "Label", "", ui::Stretch(), 48.0f, ui::kInk,
+                                  platform::TextAlignment::MiddleCenter, true);
+  list->listSprite = "";
+  list->listColor = Color{0.1f, 0.08f, 0.22f, 1.0f};
+  list->itemTextColor = Color::White();
+  list->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
+  list->itemFontSize = 44.0f;
+  list->itemPadding = 48.0f;
+  // In the order of saved::kFrameRates.
+  list->AddOptions({"VSync", "60 a second", "120 a second", "Unlimited"});
+  list->onValueChanged.Subscribe(
+      [](int i) {
+        if (i < 0 || i >= static_cast<int>(std::size(saved::kFrameRates))) return;
+        platform::Engine& e = platform::engine();
+        e.prefs().WriteInt(saved::kFrameRate, saved::kFrameRates[i]);
+        saved::ApplyFrameRate(e);
+      },
+      list);
+  page->AddComponent<FrameRateChoice>()->list = list;
+
+  platform::Button* shown = PanelButton(engine, page, "ShowFrameRate", "Frame rate shown", 0, -85, 620, 110);
+  auto* shownLabel = shown->gameObject->AddComponent<FrameRateShownLabel>();
+  shown->onClick.Subscribe(
+      [shownLabel] {
+        auto& prefs = platform::engine().prefs();
+        prefs.WriteInt(saved::kShowFrameRate, saved::ShowFrameRate(prefs) ? 0 : 1);
+        shownLabel->Show();
+      },
+      shownLabel);
+
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -430, 620, 120);
+  ui::LinkPages(back, page, settings);
+  SelectFirst(page, sound);
+  return page;
 }
 
 using ui::TiltPages;
@@ -391,7 +474,7 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
                   platform::TextAlignment::MiddleCenter, true);
   // Light words on the pages' dark ink, the picked row lit as the focus is.
   dropdown->listSprite = "";
-  dropdown->listColor = Color{0.1f, 0.08f, 0.22f, 0.98f};
+  dropdown->listColor = Color{0.1f, 0.08f, 0.22f, 1.0f};
   dropdown->itemTextColor = Color::White();
   dropdown->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
   dropdown->itemFontSize = 48.0f;
@@ -564,6 +647,8 @@ void BuildMainMenuScreen(Engine& engine) {
   GameObject* credits = AddCreditsPage(engine, canvas, menu);
   ui::LinkPages(settings.controls, settings.page, controls);
   ui::LinkPages(settings.reset, settings.page, reset);
+  GameObject* display = AddDisplayPage(engine, canvas, settings.page);
+  ui::LinkPages(settings.display, settings.page, display);
   ui::LinkPages(home->FindChild("Credits")->GetComponent<platform::Button>(), home, credits);
   const OnlinePage online = BuildOnlinePage(engine, canvas);
   ui::LinkPages(home->FindChild("Online")->GetComponent<platform::Button>(), home, online.page);
@@ -576,6 +661,7 @@ void BuildMainMenuScreen(Engine& engine) {
   menu->Endless = endless;
   menu->Options = settings.page;
   menu->Controls = controls;
+  menu->Display = display;
   menu->TiltConfiguration = tilt.configuration;
   menu->TiltCalibration = tilt.calibration;
   menu->ResetConfirmation = reset;
@@ -589,8 +675,9 @@ void BuildMainMenuScreen(Engine& engine) {
   GameObject* loading = AddOverlay(engine, canvas, "LoadingScreen", "Loading...");
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
-  for (GameObject* page : {endless, settings.page, controls, tilt.configuration, tilt.calibration, reset,
-                           stats, credits, online.page, leaderboards, resetOverlay, loading, shop.page}) {
+  for (GameObject* page :
+       {endless, settings.page, controls, display, tilt.configuration, tilt.calibration, reset, stats,
+        credits, online.page, leaderboards, resetOverlay, loading, shop.page}) {
     page->SetActive(false);
   }
   // The stored mix and graphics settings, and a click on every button built above.

@@ -328,7 +328,8 @@ ShopPage BuildShopPage(Engine& engine, GameObject* canvas) {
 
   GameObject* dialogObject = ui::AddRect(engine, page, "ConfirmDialog", ui::Stretch());
   auto* dialog = dialogObject->AddComponent<PurchaseDialog>();
-  ui::AddImage(engine, dialogObject, "Shade", "", ui::Stretch(), Color{0.0f, 0.0f, 0.05f, 0.6f});
+  // Dark enough that the page under it (the button that asked) does not read through.
+  ui::AddImage(engine, dialogObject, "Shade", "", ui::Stretch(), Color{0.0f, 0.0f, 0.05f, 0.92f});
   Panel(engine, dialogObject, "Panel", At(0, 0, 880, 560))->raycastTarget = true;
   ui::AddText(engine, dialogObject, "Title", "Are you sure?", At(0, 190, 800, 100), 72.0f, kTitle,
               platform::TextAlignment::MiddleCenter, true);

@@ -333,8 +333,10 @@ void GamesServiceScreens::ShowUnlocked(const platform::AchievementView& achievem
     }
   }
   engine_.BeginBuild();
-  // A strip along the top, below the safe-area margin of most phones: the play area's centre stays clear.
-  platform::Image* strip = ui::Panel(engine_, root, "Toast", ui::FromTop(0, -190, 860, 170));
+  // A strip along the bottom, above the safe-area margin of most phones: the play area's centre
+  // stays clear, and so do the pages' top lines (the way back, the title, the coins), which a
+  // player reads right after the purchase that unlocked it.
+  platform::Image* strip = ui::Panel(engine_, root, "Toast", ui::FromBottom(0, 200, 860, 170));
   strip->raycastTarget = false;
   ui::AddText(engine_, strip->gameObject, "Heading", "Achievement unlocked", Centered(0, 34, 780, 50), 36.0f,
               ui::kDim);

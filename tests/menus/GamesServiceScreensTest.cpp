@@ -153,7 +153,7 @@ TEST_F(GamesServiceScreensTest, LeaderboardPageAndTheServicesScreenOfEveryBoard)
   EXPECT_EQ(ShownPages(), (std::vector<std::string>{kHome})) << "the back key hides the page too";
 }
 
-TEST_F(GamesServiceScreensTest, UnlockNoticesTakeTurnsAtTheTopAndGoInRealTime) {
+TEST_F(GamesServiceScreensTest, UnlockNoticesTakeTurnsAtTheBottomAndGoInRealTime) {
   SignInAs("Ada");
   engine.time.timeScale = 0.0f;  // a paused run does not hold a notice up
   service->ReportProgress(GPGSIds::achievement_decadent, 100.0, nullptr);
@@ -165,6 +165,7 @@ TEST_F(GamesServiceScreensTest, UnlockNoticesTakeTurnsAtTheTopAndGoInRealTime) {
   const float middle = static_cast<float>(engine.screen().Height()) / 2.0f;
   EXPECT_TRUE(r.y > middle + 300.0f || r.y + r.height < middle - 300.0f)
       << "the notice keeps clear of the centre: " << r.y << " " << r.height;
+  EXPECT_LT(r.y + r.height, middle) << "and of the pages' top lines";
   engine.Advance(3.1);
   EXPECT_EQ(TextAt("GamesServiceNotice/Toast/Name"), "Shining Bright");
   engine.Advance(3.1);

@@ -58,13 +58,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SoundMuteTest, TheSettingsButtonTogglesAndSaysWhereItStands) {
   LoadMenu();
   Click("Canvas/MainMenuScreen/Settings");
-  EXPECT_EQ(TextAt("Canvas/Options/Sound/Text"), "Sound on");
-  Click("Canvas/Options/Sound");
+  Click("Canvas/Options/Display");
+  EXPECT_EQ(TextAt("Canvas/Display/Sound/Text"), "Sound on");
+  Click("Canvas/Display/Sound");
   EXPECT_EQ(MasterDb(), -80.0f);
-  EXPECT_EQ(TextAt("Canvas/Options/Sound/Text"), "Sound off");
+  EXPECT_EQ(TextAt("Canvas/Display/Sound/Text"), "Sound off");
   Tap("<Keyboard>/m");
-  EXPECT_EQ(TextAt("Canvas/Options/Sound/Text"), "Sound on") << "the key changed it under the page";
-  Click("Canvas/Options/Sound");
+  EXPECT_EQ(TextAt("Canvas/Display/Sound/Text"), "Sound on") << "the key changed it under the page";
+  Click("Canvas/Display/Sound");
+  Click("Canvas/Display/Back");
   ASSERT_TRUE(Stored());
   // Kept over a reset of the saved data, like the other settings.
   Click("Canvas/Options/Reset");
