@@ -337,6 +337,13 @@ void Shell::Layout() {
   events_.SetView(view);
 }
 
+void Shell::LayoutIfResized() {
+  int drawW = 0, drawH = 0, winW = 0, winH = 0;
+  SDL_GL_GetDrawableSize(window_, &drawW, &drawH);
+  SDL_GetWindowSize(window_, &winW, &winH);
+  if (drawW != laidDrawW_ || drawH != laidDrawH_ || winW != laidWinW_ || winH != laidWinH_) Layout();
+}
+
 // Full screen under a window manager is the window system's; without one, asking for it changes
 // only what SDL believes (the picture would be drawn for the display into the window, cropped,
 // with clicks mapped for the display), so the shell covers the display with the window itself.
