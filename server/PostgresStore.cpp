@@ -1,10 +1,12 @@
-// The shared store: a table in PostgreSQL that several server processes use at once. An add is
-// one statement (an upsert that keeps the higher score), so concurrent adds from any number of
-// servers cannot lose a best score; a version, bumped in that same statement when the table
-// changed, tells every server when its cached list reply is stale.
+// The shared store: a table in PostgreSQL that several server processes use at once. Adds are
+// committed in batches, each one statement (an upsert that keeps the higher score), so concurrent
+// adds from any number of servers cannot lose a best score; a version, bumped in that same
+// statement when the table changed, tells every server when its cached list reply is stale.
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/AddBatches.h"
 #include "server/ScoreStore.h"
 
 namespace scores {
@@ -55,16 +58,20 @@ constexpr const char* kPruneTokens =
     "DELETE FROM sparkbot_scores_limits WHERE updated < clock_timestamp() - make_interval(secs => "
     "$1::float8)";
 
-// seq comes from a sequence, so among equal scores the entry that reached its score first (took
-// its number first) ranks first; an equal score never replaces the older entry.
+// A batch of adds in one statement, so in one transaction. seq comes from a sequence, so among
+// equal scores the entry that reached its score first (took its number first) ranks first; an
+// equal score never replaces the older entry. The adds of one batch were all in flight at once,
+// so any order among them is one they could have arrived in: they come sorted by name, so two
+// batches that share names lock them in the same order and never deadlock. A name appears at
+// most once in a batch (an upsert may not touch a row twice).
 constexpr const char* kAdd =
     "WITH changed AS ("
-    " INSERT INTO sparkbot_scores(name, score, seq) VALUES ($1, $2::bigint, nextval('sparkbot_scores_seq'))"
+    " INSERT INTO sparkbot_scores(name, score, seq)"
+    " SELECT n, s, nextval('sparkbot_scores_seq') FROM unnest($1::text[], $2::bigint[]) AS u(n, s)"
     " ON CONFLICT (name) DO UPDATE SET score = EXCLUDED.score, seq = EXCLUDED.seq"
     " WHERE EXCLUDED.score > sparkbot_scores.score RETURNING 1)"
     "UPDATE sparkbot_scores_versions SET version = version + 1 WHERE shard = $3::int AND EXISTS (SELECT 1 "
-    "FROM "
-    "changed)";
+    "FROM changed)";
 constexpr const char* kTop =
     "SELECT name, score FROM sparkbot_scores ORDER BY score DESC, seq ASC LIMIT $1::int";
 // Every committed change adds one to one row, so the sum moves with each.
@@ -161,8 +168,18 @@ std::string ErrorOf(PGconn* connection) {
   return message;
 }
 
+// How many batches of adds go to the database at once. Batches committed side by side use more
+// cores; one at a time, the adds that wait grow each batch, and every add costs less. One per
+// four cores this process may run on, and never more than the connections.
+int CommittersFor(int connections) {
+  cpu_set_t cpus;
+  const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+  return std::clamp((cores + 3) / 4, 1, std::max(1, connections));
+}
+
 class PostgresStore final : public ScoreStore {
  public:
+  explicit PostgresStore(int connections) : batches_(CommittersFor(connections)) {}
   ~PostgresStore() override {
     for (PGconn* c : all_) Pq().finish(c);
   }
@@ -194,13 +211,10 @@ class PostgresStore final : public ScoreStore {
     return true;
   }
 
+  // Adds that arrive together go to the database as one statement: one round trip and one
+  // commit for all of them.
   bool Add(const std::string& name, long long score, std::string& error) override {
-    const std::string scoreText = std::to_string(score);
-    std::uint32_t hash = 2166136261u;  // FNV-1a: a name keeps to one row
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    const std::string shardText = std::to_string(hash % 16);
-    const char* values[] = {name.c_str(), scoreText.c_str(), shardText.c_str()};
-    return Run(kAddStatement, 3, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+    return batches_.Add(name, score, error, [this](const std::vector<PendingAdd*>& batch) { Commit(batch); });
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
@@ -278,6 +292,45 @@ class PostgresStore final : public ScoreStore {
     return ok;
   }
 
+  // The batch as two array parameters in name order, each name once with its best score.
+  void Commit(const std::vector<PendingAdd*>& batch) {
+    std::vector<const PendingAdd*> kept(batch.begin(), batch.end());
+    std::sort(kept.begin(), kept.end(), [](const PendingAdd* a, const PendingAdd* b) {
+      return a->name != b->name ? a->name < b->name : a->score > b->score;
+    });
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const PendingAdd* a, const PendingAdd* b) { return a->name == b->name; }),
+               kept.end());
+    std::string names = "{", scores = "{";
+    for (const PendingAdd* add : kept) {
+      if (names.size() > 1) names += ',', scores += ',';
+      AppendArrayElement(names, add->name);
+      scores += std::to_string(add->score);
+    }
+    names += '}', scores += '}';
+    std::uint32_t hash = 2166136261u;  // FNV-1a: spreads the batches over the version rows
+    for (const char c : kept.front()->name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const std::string shardText = std::to_string(hash % 16);
+    const char* values[] = {names.c_str(), scores.c_str(), shardText.c_str()};
+    std::string error;
+    const bool ok = Run(kAddStatement, 3, values, PGRES_COMMAND_OK, error, [](PGresult*) {});
+    for (PendingAdd* add : batch) {
+      add->ok = ok;
+      add->error = error;
+    }
+  }
+
+  // An element of an array literal, always quoted with its quotes and backslashes escaped, so
+  // no name (a comma, a brace, "NULL") reads as anything but that one text.
+  static void AppendArrayElement(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+
   PGconn* Acquire() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [&] { return !free_.empty(); });
@@ -293,6 +346,7 @@ class PostgresStore final : public ScoreStore {
     available_.notify_one();
   }
 
+  AddBatches batches_;
   std::mutex mutex_;
   std::condition_variable available_;
   std::vector<PGconn*> all_;
@@ -310,7 +364,7 @@ std::unique_ptr<ScoreStore> OpenPostgresStore(const std::string& conninfo, int c
     error = Pq().error;
     return nullptr;
   }
-  auto store = std::make_unique<PostgresStore>();
+  auto store = std::make_unique<PostgresStore>(connections);
   if (!store->Open(conninfo, connections, error)) return nullptr;
   return store;
 }

@@ -5,10 +5,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
+#include "server/AddBatches.h"
 #include "server/ScoreStore.h"
 
 namespace scores {
@@ -70,30 +70,9 @@ class SqliteStore final : public ScoreStore {
            ThisThreadsReader(error) != nullptr;
   }
 
-  // Adds that arrive while another is being committed wait, and go into the next transaction
-  // together: one sync to disk then acknowledges them all. None returns before its transaction
-  // is on disk.
+  // Adds that arrive together share one transaction, so one sync to disk acknowledges them all.
   bool Add(const std::string& name, long long score, std::string& error) override {
-    Pending mine{name, score};
-    std::unique_lock lock(queueMutex_);
-    queue_.push_back(&mine);
-    while (!mine.done) {
-      if (committing_) {
-        committed_.wait(lock);
-        continue;
-      }
-      committing_ = true;
-      std::vector<Pending*> batch;
-      batch.swap(queue_);
-      lock.unlock();
-      Commit(batch);
-      lock.lock();
-      committing_ = false;
-      for (Pending* p : batch) p->done = true;
-      committed_.notify_all();
-    }
-    if (!mine.ok) error = mine.error;
-    return mine.ok;
+    return batches_.Add(name, score, error, [this](const std::vector<PendingAdd*>& batch) { Commit(batch); });
   }
 
   bool Top(int limit, std::vector<Entry>& out, std::string& error) override {
@@ -123,16 +102,8 @@ class SqliteStore final : public ScoreStore {
   }
 
  private:
-  struct Pending {
-    const std::string& name;
-    long long score;
-    bool done = false;
-    bool ok = false;
-    std::string error;
-  };
-
   // One transaction for the batch; only one thread commits at a time. A failure fails the batch.
-  void Commit(const std::vector<Pending*>& batch) {
+  void Commit(const std::vector<PendingAdd*>& batch) {
     bool ok = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (std::size_t i = 0; ok && i < batch.size(); ++i) {
       sqlite3_bind_text(add_, 1, batch[i]->name.data(), static_cast<int>(batch[i]->name.size()),
@@ -147,7 +118,7 @@ class SqliteStore final : public ScoreStore {
       Fail(db_, "add", error);
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    for (Pending* p : batch) {
+    for (PendingAdd* p : batch) {
       p->ok = ok;
       p->error = error;
     }
@@ -195,10 +166,7 @@ class SqliteStore final : public ScoreStore {
 
   const std::uint64_t id_ = nextStoreId.fetch_add(1);
   std::string path_;
-  std::mutex queueMutex_;
-  std::condition_variable committed_;
-  std::vector<Pending*> queue_;
-  bool committing_ = false;
+  AddBatches batches_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* add_ = nullptr;
   std::mutex readersMutex_;

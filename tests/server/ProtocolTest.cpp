@@ -176,6 +176,35 @@ TEST_P(Protocol, TwoServersOnOneStoreSeeEachOthersAddsAndKeepEveryBest) {
   EXPECT_EQ(List(second).body, lines);
 }
 
+// Adds that arrive together are committed together; names that mean something to a store's own
+// syntax stay exactly themselves, and a name sent several times at once keeps its best.
+TEST_P(Protocol, AddsArrivingTogetherKeepEveryNameExactAndItsBest) {
+  scores::ServerOptions options = Options();
+  options.threads = 16;
+  options.postgresConnections = 1;
+  Start(options);
+  const std::vector<std::string> names = {"a\"b",        "back\\slash", "x,y", "{brace}",        "NULL",
+                                          "two  spaces", "\"",          "\\",  "\xc3\xa9,\"\\}", "ann"};
+  ASSERT_EQ(Add("ann", 1000).status, 200);  // higher than any below: kept
+  std::atomic<int> failures{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 12; ++c) {
+    clients.emplace_back([&, c] {
+      for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::size_t at = (n + static_cast<std::size_t>(c)) % names.size();
+        if (Add(names[at], static_cast<long long>(at * 100 + static_cast<std::size_t>(c))).status != 200)
+          ++failures;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  std::string expected = "ann|1000\n";
+  for (std::size_t at = names.size() - 1; at-- > 0;)
+    expected += names[at] + "|" + std::to_string(at * 100 + 11) + "\n";
+  EXPECT_EQ(List().body, expected);
+}
+
 TEST_P(Protocol, RateLimitsAnswer429AndCountAddsApartFromLists) {
   scores::ServerOptions options = Options();
   options.addsPerSecond = 0.001;

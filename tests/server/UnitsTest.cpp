@@ -11,9 +11,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <thread>
 
+#include "server/AddBatches.h"
 #include "server/Codes.h"
 #include "server/Protocol.h"
 #include "server/RateLimiter.h"
@@ -140,6 +144,77 @@ TEST(RateLimit, AFullTableOfBusyAddressesCannotGrowAndLetsNoFloodThrough) {
   // Once refilled, old buckets are dropped and new addresses get their own again.
   EXPECT_TRUE(limiter.Allow("new3", t0 + std::chrono::seconds(5)));
   EXPECT_TRUE(limiter.Allow("new4", t0 + std::chrono::seconds(5)));
+}
+
+// Adds that arrive while a batch is being committed go together into the next one, whose
+// failure reaches each of its adds; with two committers a second batch does not wait for the
+// first.
+TEST(AddBatches, AddsArrivingDuringACommitShareTheNextOneAndItsOutcome) {
+  for (const int committers : {1, 2}) {
+    SCOPED_TRACE(committers);
+    scores::AddBatches batches(committers);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    std::vector<std::multiset<std::string>> commits;
+    const auto commit = [&](const std::vector<scores::PendingAdd*>& batch) {
+      std::unique_lock lock(mutex);
+      std::multiset<std::string> names;
+      bool refused = false;
+      for (const scores::PendingAdd* add : batch) {
+        names.insert(add->name);
+        refused = refused || add->name == "bad";
+      }
+      commits.push_back(names);
+      changed.notify_all();
+      if (commits.size() <= static_cast<std::size_t>(committers))
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+      for (scores::PendingAdd* add : batch) {
+        add->ok = !refused;
+        add->error = refused ? "refused" : "";
+      }
+    };
+    const auto waitFor = [&](const auto& condition) {
+      std::unique_lock lock(mutex);
+      return changed.wait_for(lock, std::chrono::seconds(20), condition);
+    };
+    struct Result {
+      bool ok = false;
+      std::string error;
+    };
+    const std::vector<std::string> names = {"first", "second", "a", "bad", "a"};
+    std::vector<Result> results(names.size());
+    std::vector<std::thread> adders;
+    const auto add = [&](std::size_t i) {
+      adders.emplace_back([&, i] { results[i].ok = batches.Add(names[i], 1, results[i].error, commit); });
+    };
+    add(0);
+    EXPECT_TRUE(waitFor([&] { return commits.size() == 1; }));
+    add(1);
+    if (committers == 2) {
+      EXPECT_TRUE(waitFor([&] { return commits.size() == 2; }));
+    }
+    for (std::size_t i = 2; i < names.size(); ++i) add(i);
+    for (int tries = 0; tries < 2000 && batches.Queued() < (committers == 1 ? 4u : 3u); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    {
+      std::lock_guard lock(mutex);
+      release = true;
+    }
+    changed.notify_all();
+    for (auto& t : adders) t.join();
+    using Names = std::multiset<std::string>;
+    const std::vector<Names> expected = committers == 1
+                                            ? std::vector<Names>{{"first"}, {"second", "a", "bad", "a"}}
+                                            : std::vector<Names>{{"first"}, {"second"}, {"a", "bad", "a"}};
+    EXPECT_EQ(commits, expected);
+    EXPECT_TRUE(results[0].ok);
+    EXPECT_EQ(results[1].ok, committers == 2);
+    for (std::size_t i = 2; i < names.size(); ++i) {
+      EXPECT_FALSE(results[i].ok) << names[i];
+      EXPECT_EQ(results[i].error, "refused") << names[i];
+    }
+  }
 }
 
 class CodesFolder : public ::testing::Test {
