@@ -583,7 +583,6 @@ struct HttpFront::Loop {
   void Forget(Conn& conn) {
     ::close(conn.fd);
     if (!conn.key.empty()) front.addresses_->Leave(conn.key);
-    front.counters_.open.fetch_sub(1, std::memory_order_relaxed);
     count.fetch_sub(1, std::memory_order_relaxed);
   }
 
@@ -604,7 +603,7 @@ struct HttpFront::Loop {
   std::mutex inboxMutex;
   std::vector<std::unique_ptr<Conn>> inbox;
   std::unordered_map<int, std::unique_ptr<Conn>> conns;
-  std::atomic<int> count{0};
+  std::atomic<int> count{0};  // connections given to this loop and not yet closed
   std::atomic<bool> stop{false};
   Clock::time_point hardStop;
 };
@@ -694,7 +693,7 @@ void HttpFront::AcceptLoop() {
         break;
       }
       counters_.accepted.fetch_add(1, std::memory_order_relaxed);
-      if (counters_.open.load() >= limits_.maxConnections) {
+      if (OpenConnections() >= limits_.maxConnections) {
         counters_.refusedBusy.fetch_add(1, std::memory_order_relaxed);
         RefuseConnection(fd, 503);
         continue;
@@ -713,7 +712,6 @@ void HttpFront::AcceptLoop() {
       }
       const int yes = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-      counters_.open.fetch_add(1, std::memory_order_relaxed);
       Loop* least = loops_.front().get();
       for (auto& loop : loops_)
         if (loop->count.load(std::memory_order_relaxed) < least->count.load(std::memory_order_relaxed))
@@ -723,6 +721,12 @@ void HttpFront::AcceptLoop() {
     }
     if (last) break;
   }
+}
+
+int HttpFront::OpenConnections() const {
+  int open = 0;
+  for (const auto& loop : loops_) open += loop->count.load(std::memory_order_relaxed);
+  return open;
 }
 
 void HttpFront::Stop(std::chrono::milliseconds grace) {

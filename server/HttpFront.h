@@ -36,7 +36,6 @@ struct FrontCounters {
   std::atomic<std::uint64_t> refusedBusy{0};  // over a connection cap
   std::atomic<std::uint64_t> malformed{0};    // 400, 414, 431 from the front
   std::atomic<std::uint64_t> timedOut{0};     // closed at a deadline
-  std::atomic<int> open{0};
 };
 
 class HttpFront {
@@ -62,6 +61,8 @@ class HttpFront {
   void Stop(std::chrono::milliseconds grace);
 
   const FrontCounters& Counters() const { return counters_; }
+  // Connections taken in and not yet closed. Only while started.
+  int OpenConnections() const;
 
   struct Loop;
   struct AddressTable;

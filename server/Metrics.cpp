@@ -38,7 +38,7 @@ void Metrics::Count(Route route, int status, std::chrono::steady_clock::duration
       std::memory_order_relaxed);
 }
 
-std::string Metrics::Text(const FrontCounters* front) const {
+std::string Metrics::Text(const HttpFront* http) const {
   std::string out;
   Line(out, "# HELP sparkbot_scores_requests_total Requests answered, by route and status.");
   Line(out, "# TYPE sparkbot_scores_requests_total counter");
@@ -82,11 +82,12 @@ std::string Metrics::Text(const FrontCounters* front) const {
   Line(out, "# HELP sparkbot_scores_store_errors_total Store calls that failed.");
   Line(out, "# TYPE sparkbot_scores_store_errors_total counter");
   Sample(out, "sparkbot_scores_store_errors_total", storeErrors.load());
-  if (front != nullptr) {
+  if (http != nullptr) {
+    const FrontCounters* front = &http->Counters();
     Line(out, "# HELP sparkbot_scores_connections_open Connections open now.");
     Line(out, "# TYPE sparkbot_scores_connections_open gauge");
     Sample(out, "sparkbot_scores_connections_open",
-           static_cast<std::uint64_t>(std::max(0, front->open.load())));
+           static_cast<std::uint64_t>(std::max(0, http->OpenConnections())));
     Line(out, "# HELP sparkbot_scores_connections_accepted_total Connections accepted.");
     Line(out, "# TYPE sparkbot_scores_connections_accepted_total counter");
     Sample(out, "sparkbot_scores_connections_accepted_total", front->accepted.load());

@@ -10,14 +10,14 @@
 
 namespace scores {
 
-struct FrontCounters;
+class HttpFront;
 
 class Metrics {
  public:
   enum Route { Add, List, Static, Health, MetricsPage, Other, kRoutes };
 
   void Count(Route route, int status, std::chrono::steady_clock::duration took);
-  std::string Text(const FrontCounters* front) const;
+  std::string Text(const HttpFront* http) const;
 
   std::array<std::atomic<std::uint64_t>, 2> rateLimited{};  // adds, lists
   std::atomic<std::uint64_t> storeErrors{0};

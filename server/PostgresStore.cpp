@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "server/AddBatches.h"
@@ -181,13 +181,13 @@ class PostgresStore final : public ScoreStore {
  public:
   explicit PostgresStore(int connections) : batches_(CommittersFor(connections)) {}
   ~PostgresStore() override {
-    for (PGconn* c : all_) Pq().finish(c);
+    for (const Session& s : all_) Pq().finish(s.connection);
   }
 
   bool Open(const std::string& conninfo, int connections, std::string& error) {
     for (int i = 0; i < connections; ++i) {
       PGconn* connection = Pq().connectdb(conninfo.c_str());
-      all_.push_back(connection);
+      all_.push_back({connection});
       if (Pq().status(connection) != CONNECTION_OK) {
         // libpq's message names the host and the reason, never the password.
         error = "cannot connect to PostgreSQL: " + ErrorOf(connection);
@@ -205,8 +205,7 @@ class PostgresStore final : public ScoreStore {
           return false;
         }
       }
-      free_.push_back(connection);
-      prepared_[connection] = 0;
+      free_.push_back(&all_.back());
     }
     return true;
   }
@@ -263,11 +262,12 @@ class PostgresStore final : public ScoreStore {
   template <typename Read>
   bool Run(Statement statement, int count, const char* const* values, ExecStatusType expected,
            std::string& error, Read read) {
-    PGconn* connection = Acquire();
+    Session& session = *Acquire();
+    PGconn* connection = session.connection;
     bool ok = false;
     for (int attempt = 0; attempt < 2 && !ok; ++attempt) {
       const StatementText& text = kStatementTexts[statement];
-      unsigned& prepared = prepared_[connection];  // this thread holds the connection
+      unsigned& prepared = session.prepared;
       if ((prepared & (1u << statement)) == 0) {
         PGresult* made = Pq().prepare(connection, text.name, text.sql, count, nullptr);
         if (Pq().resultStatus(made) == PGRES_COMMAND_OK) prepared |= 1u << statement;
@@ -286,9 +286,9 @@ class PostgresStore final : public ScoreStore {
       Pq().clear(result);
       if (ok || Pq().status(connection) == CONNECTION_OK) break;
       Pq().reset(connection);
-      prepared_[connection] = 0;  // a new session knows none of them
+      session.prepared = 0;  // a new session knows none of them
     }
-    Release(connection);
+    Release(&session);
     return ok;
   }
 
@@ -331,17 +331,23 @@ class PostgresStore final : public ScoreStore {
     out += '"';
   }
 
-  PGconn* Acquire() {
+  struct Session {
+    PGconn* connection;
+    unsigned prepared = 0;  // a bit for each statement prepared on it
+  };
+
+  // A connection of the pool, for this thread alone until it is released.
+  Session* Acquire() {
     std::unique_lock lock(mutex_);
     available_.wait(lock, [&] { return !free_.empty(); });
-    PGconn* connection = free_.back();
+    Session* session = free_.back();
     free_.pop_back();
-    return connection;
+    return session;
   }
-  void Release(PGconn* connection) {
+  void Release(Session* session) {
     {
       std::lock_guard lock(mutex_);
-      free_.push_back(connection);
+      free_.push_back(session);
     }
     available_.notify_one();
   }
@@ -349,11 +355,8 @@ class PostgresStore final : public ScoreStore {
   AddBatches batches_;
   std::mutex mutex_;
   std::condition_variable available_;
-  std::vector<PGconn*> all_;
-  // Which statements each connection has prepared; made in Open, then each entry is touched
-  // only by the thread holding its connection.
-  std::unordered_map<PGconn*, unsigned> prepared_;
-  std::vector<PGconn*> free_;
+  std::deque<Session> all_;  // a deque, so the free list's pointers stay good as it grows
+  std::vector<Session*> free_;
 };
 
 }  // namespace

@@ -30,8 +30,6 @@ bool IsPublicCode(const std::string& code) {
 
 namespace {
 
-std::atomic<std::uint64_t> nextServerSerial{1};
-
 // The parts of a request target "/lb/<code>/<rest>" that the protocol looks at.
 struct Route {
   enum Kind { Unknown, Add, List } kind = Unknown;
@@ -205,7 +203,7 @@ struct ScoreServer::Impl {
   void ShowMetrics(const HttpRequest& req, HttpReply& res) {
     if (!InRanges(req.remoteAddress, metricsReaders)) return Reply(res, 404, "not found\n");
     res.status = 200;
-    res.body = metrics.Text(http ? &http->Counters() : nullptr);
+    res.body = metrics.Text(http.get());
     res.Set("Content-Type", "text/plain; version=0.0.4; charset=utf-8");
     res.Set("Cache-Control", "no-store");
   }
@@ -248,9 +246,9 @@ struct ScoreServer::Impl {
   }
 
   // Each event loop keeps its own copy of the last list reply, checked against the version its
-  // own store connection reads: lists on different loops share no lock.
+  // own store connection reads: lists on different loops share no lock. A loop's thread serves
+  // one server, over one store, for as long as it runs, so its copy needs no other owner.
   struct ListCache {
-    std::uint64_t server = 0;
     std::uint64_t version = 0;
     std::shared_ptr<const std::string> body;
   };
@@ -261,7 +259,7 @@ struct ScoreServer::Impl {
     std::uint64_t version = 0;
     if (!store->Version(version, error)) return StoreFailed(res, error);
     res.Set("Content-Type", "text/plain; charset=utf-8");
-    if (cache.server == serial && cache.body && cache.version == version) {
+    if (cache.body && cache.version == version) {
       res.sharedBody = cache.body;
       return;
     }
@@ -279,7 +277,7 @@ struct ScoreServer::Impl {
       *body += '\n';
     }
     // The version was read before the entries, so a change in between only costs a rebuild.
-    cache = {serial, version, body};
+    cache = {version, body};
     res.sharedBody = std::move(body);
   }
 
@@ -296,7 +294,6 @@ struct ScoreServer::Impl {
   std::unique_ptr<StaticSite> site;
   std::unique_ptr<HttpFront> http;
   std::mutex logMutex;
-  const std::uint64_t serial = nextServerSerial.fetch_add(1);
   std::vector<AddressRange> proxies;
   std::vector<AddressRange> metricsReaders;
   std::atomic<std::chrono::steady_clock::rep> lastPrune{0};

@@ -38,6 +38,7 @@
 
 #include "bench/common/GoalMain.h"
 #include "server/ScoreServer.h"
+#include "tests/server/LoopbackClient.h"
 #include "tests/server/PgCluster.h"
 
 namespace {
@@ -75,83 +76,10 @@ bool NewPostgres(std::string& conninfo, std::string& error) {
   return scores_test::PgCluster::Get(cluster, error) && cluster->NewDatabase(conninfo, error);
 }
 
-// A client over one kept-alive connection from a chosen loopback address, light enough that the
-// servers, not the clients, are what is measured. It reconnects when the server closes.
-class Client {
- public:
-  explicit Client(int port, std::string source = "127.0.0.1") : port_(port), source_(std::move(source)) {}
-  ~Client() { Drop(); }
-  // The status of one GET, 0 when it failed.
-  int Get(const std::string& target) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      if (sock_ < 0 && !Open()) return 0;
-      const std::string request = "GET " + target + " HTTP/1.1\r\nHost: bench\r\n\r\n";
-      if (::send(sock_, request.data(), request.size(), MSG_NOSIGNAL) ==
-          static_cast<ssize_t>(request.size())) {
-        const int status = Read();
-        if (status != 0) return status;
-      }
-      Drop();  // closed under us at its keep-alive count: once more on a fresh connection
-      ++reconnects;
-    }
-    return 0;
-  }
-  int reconnects = 0;
-
- private:
-  bool Open() {
-    sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int yes = 1;
-    ::setsockopt(sock_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source_.c_str(), &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port_));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(sock_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-        ::connect(sock_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-      return true;
-    Drop();
-    return false;
-  }
-  int Read() {
-    in_.clear();
-    std::size_t headEnd = std::string::npos, length = 0;
-    char buffer[16384];
-    for (;;) {
-      if (headEnd == std::string::npos && (headEnd = in_.find("\r\n\r\n")) != std::string::npos) {
-        const auto at = FindHeader("content-length:", headEnd);
-        length = at == std::string::npos ? 0 : std::strtoul(in_.c_str() + at + 15, nullptr, 10);
-        closes_ = FindHeader("connection: close", headEnd) != std::string::npos;
-      }
-      if (headEnd != std::string::npos && in_.size() >= headEnd + 4 + length) break;
-      pollfd fd{sock_, POLLIN, 0};
-      if (::poll(&fd, 1, 30'000) <= 0) return 0;
-      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
-      if (n <= 0) return 0;
-      in_.append(buffer, static_cast<std::size_t>(n));
-    }
-    const int status = std::atoi(in_.c_str() + 9);
-    if (closes_) Drop();
-    return status;
-  }
-  std::size_t FindHeader(const char* name, std::size_t end) const {
-    const std::size_t size = std::strlen(name);
-    for (std::size_t i = 0; i + size <= end; ++i)
-      if (strncasecmp(in_.c_str() + i, name, size) == 0) return i;
-    return std::string::npos;
-  }
-  void Drop() {
-    if (sock_ >= 0) ::close(sock_);
-    sock_ = -1;
-  }
-  int port_;
-  std::string source_;
-  int sock_ = -1;
-  std::string in_;
-  bool closes_ = false;
+// The bench's client: a request that finds its kept-alive connection closed at the server's
+// count is sent again on a fresh one.
+struct Client : scores_test::LoopbackClient {
+  explicit Client(int port) : LoopbackClient(port, {.replyTimeoutMs = 30'000, .retryOnClose = true}) {}
 };
 
 struct LoadResult {
@@ -334,25 +262,13 @@ BENCHMARK(BM_MixedPostgres)->Iterations(1)->UseRealTime();
 
 // --- scale-out through HAProxy ---------------------------------------------------------------
 
-int FreePort() {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(sock);
-  return ntohs(address.sin_port);
-}
-
 // HAProxy in front of `ports`, for as long as it lives.
 struct Haproxy {
   ScratchFolder folder;
   pid_t pid = -1;
   int port = 0;
   explicit Haproxy(const std::vector<int>& ports) {
-    port = FreePort();
+    port = scores_test::FreePort();
     std::ofstream config(folder.Path() / "haproxy.cfg");
     config << "global\n  maxconn 4000\n  nbthread 8\n"
               "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"

@@ -1,19 +1,14 @@
 // Three sparkbot-scores processes on one PostgreSQL behind HAProxy, as a public table runs: a
 // bounded mixed load while one process is killed and started again loses no acknowledged add and
 // no best score, and a client over its limit is refused by every process.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -21,24 +16,12 @@
 #include <regex>
 #include <thread>
 
+#include "tests/server/LoopbackClient.h"
 #include "tests/server/PgCluster.h"
 #include "tests/server/ServerFixture.h"
 
 namespace scores_test {
 namespace {
-
-// A free loopback port, as the kernel hands one out (taken again by the program it is given to).
-int FreePort() {
-  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(sock);
-  return ntohs(address.sin_port);
-}
 
 pid_t Launch(const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& log) {
@@ -67,76 +50,6 @@ bool Healthy(int port) {
   }
   return false;
 }
-
-// One request from a chosen loopback source address over its own kept-alive connection.
-class Connection {
- public:
-  Connection(const std::string& source, int port) : source_(source), port_(port) {}
-  ~Connection() { Drop(); }
-  // The reply's status, or 0 when the request failed.
-  int Get(const std::string& target, const std::string& extraHeaders = "") {
-    if (sock_ < 0 && !Open()) return 0;
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: table\r\n" + extraHeaders + "\r\n";
-    if (::send(sock_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size()))
-      return Fail();
-    std::string in;
-    char buffer[8192];
-    std::size_t headEnd = std::string::npos;
-    std::size_t length = 0;
-    bool closes = false;
-    for (;;) {
-      if (headEnd == std::string::npos && (headEnd = in.find("\r\n\r\n")) != std::string::npos) {
-        // A proxy may send header names in lower case.
-        std::string head = in.substr(0, headEnd);
-        std::transform(head.begin(), head.end(), head.begin(),
-                       [](unsigned char ch) { return std::tolower(ch); });
-        const auto at = head.find("content-length: ");
-        length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
-        closes = head.find("connection: close") != std::string::npos;
-      }
-      if (headEnd != std::string::npos && in.size() >= headEnd + 4 + length) break;
-      pollfd fd{sock_, POLLIN, 0};
-      if (::poll(&fd, 1, 10'000) <= 0) return Fail();
-      const ssize_t n = ::recv(sock_, buffer, sizeof buffer, 0);
-      if (n <= 0) return Fail();
-      in.append(buffer, static_cast<std::size_t>(n));
-    }
-    body_ = in.substr(headEnd + 4, length);
-    const int status = std::stoi(in.substr(9, 3));
-    if (closes) Drop();
-    return status;
-  }
-  const std::string& Body() const { return body_; }
-
- private:
-  bool Open() {
-    sock_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    inet_pton(AF_INET, source_.c_str(), &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port_));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(sock_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
-        ::connect(sock_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-      return true;
-    Drop();
-    return false;
-  }
-  int Fail() {
-    Drop();
-    return 0;
-  }
-  void Drop() {
-    if (sock_ >= 0) ::close(sock_);
-    sock_ = -1;
-  }
-  std::string source_;
-  int port_;
-  int sock_ = -1;
-  std::string body_;
-};
 
 TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndShareTheLimits) {
   const TempFolder scratch;
@@ -204,7 +117,8 @@ TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndS
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
       for (int a = 0; a < kAddressesEach; ++a) {
-        Connection connection("127.0." + std::to_string(10 + c) + "." + std::to_string(1 + a), front);
+        LoopbackClient connection(
+            front, {.source = "127.0." + std::to_string(10 + c) + "." + std::to_string(1 + a)});
         for (int r = 0; r < kAddsEach + kListsEach; ++r) {
           if (r % 4 == 0) {
             const std::string name =
@@ -242,7 +156,7 @@ TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndS
 
   // At most the requests the killed server had open fail: one per client.
   EXPECT_LE(failures.load(), kClients);
-  Connection reader("127.0.0.1", front);
+  LoopbackClient reader(front);
   ASSERT_EQ(reader.Get("/lb/" + kPublic + "/pipe/"), 200);
   std::map<std::string, long long> table;
   const std::regex line("([^|\n]+)\\|([0-9]+)\n");
@@ -256,12 +170,12 @@ TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndS
   }
 
   // A client over its add limit is refused by every server, whichever it reaches.
-  Connection spender("127.0.99.1", front);
+  LoopbackClient spender(front, {.source = "127.0.99.1"});
   for (int i = 0; i < kAddBurst; ++i)
     EXPECT_EQ(spender.Get("/lb/" + kPrivate + "/add/spender/" + std::to_string(i)), 200);
   for (std::size_t i = 0; i < 3; ++i) {
     // Straight to each server, as the proxy would pass it on.
-    Connection direct("127.0.0.1", ports[i]);
+    LoopbackClient direct(ports[i]);
     EXPECT_EQ(direct.Get("/lb/" + kPrivate + "/add/spender/99", "X-Forwarded-For: 127.0.99.1\r\n"), 429)
         << "server " << i;
   }
