@@ -14,6 +14,12 @@ namespace {
 
 using SubscriptionId = Event<CallbackContext&>::SubscriptionId;
 
+// The bindings of the running game's input system; the defaults without one.
+const platform::Bindings& PlayersBindings() {
+  platform::InputSystem* input = platform::InputSystem::Current();
+  return input != nullptr ? input->CurrentBindings() : platform::Bindings::Defaults();
+}
+
 // Moves a map's callbacks from the registered object to `instance`, action by action in map
 // order, each for started, performed and cancelled.
 template <class I, std::size_t K>
@@ -46,12 +52,46 @@ void Rewire(const std::array<InputAction*, K>& actions,
 
 }  // namespace
 
+std::string ControlsAssetJson(const platform::Bindings& b) {
+  using platform::BindingDevice;
+  using platform::GameAction;
+  const struct {
+    std::string_view hole;
+    std::string value;
+  } holes[] = {
+      {"{left}", b.Of(BindingDevice::Keys, GameAction::MoveLeft)},
+      {"{right}", b.Of(BindingDevice::Keys, GameAction::MoveRight)},
+      {"{jump}", b.Of(BindingDevice::Keys, GameAction::Jump)},
+      {"{wipe}", b.Of(BindingDevice::Keys, GameAction::Wipe)},
+      {"{pause}", b.Of(BindingDevice::Keys, GameAction::Pause)},
+      {"{padLeft}", b.Of(BindingDevice::Pad, GameAction::MoveLeft)},
+      {"{padRight}", b.Of(BindingDevice::Pad, GameAction::MoveRight)},
+      {"{padJump}", b.Of(BindingDevice::Pad, GameAction::Jump)},
+      {"{padWipe}", b.Of(BindingDevice::Pad, GameAction::Wipe)},
+      {"{padPause}", b.Of(BindingDevice::Pad, GameAction::Pause)},
+      // Escape pauses (and goes back) whatever key pause is bound to.
+      {"{escape}",
+       b.Of(BindingDevice::Keys, GameAction::Pause) == "escape"
+           ? std::string()
+           : std::string(",\n        { \"action\": \"PauseGame\", \"path\": \"<Keyboard>/escape\", "
+                         "\"groups\": \"Keyboard\" }")},
+  };
+  std::string out(kControlsAssetTemplate);
+  for (const auto& h : holes) {
+    for (std::size_t at = out.find(h.hole); at != std::string::npos;
+         at = out.find(h.hole, at + h.value.size()))
+      out.replace(at, h.hole.size(), h.value);
+  }
+  return out;
+}
+
 Controls::Controls() {
   m_KeyboardSchemeIndex = -1;
   m_PS4ControllerSchemeIndex = -1;
   m_XboxControllerSchemeIndex = -1;
   m_PhoneSchemeIndex = -1;
-  asset_ = InputActionAsset::FromJson(kControlsAssetJson);
+  // The player's keys and pad buttons as they are now; a wrapper made later takes later ones.
+  asset_ = InputActionAsset::FromJson(ControlsAssetJson(PlayersBindings()));
 
   m_Treatfall = asset_->FindActionMap("Treatfall", true);
   m_Treatfall_MoveHorizontal = m_Treatfall->FindAction("MoveHorizontal", true);

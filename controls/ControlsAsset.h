@@ -1,11 +1,15 @@
 // The input-action asset "Controls" as built into the game: the "Treatfall" and "Platformer"
 // maps with their actions and bindings, and the four control schemes. Each Controls wrapper
-// parses it anew.
+// parses it anew, with the player's keys and pad buttons put in its holes (ControlsAssetJson);
+// the escape hole is Escape's own pause binding, there only while pause is bound to another key.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-inline constexpr std::string_view kControlsAssetJson = R"json({
+#include "platform/input/KeyBindings.h"
+
+inline constexpr std::string_view kControlsAssetTemplate = R"json({
   "name": "Controls",
   "maps": [
     {
@@ -21,23 +25,27 @@ inline constexpr std::string_view kControlsAssetJson = R"json({
       "bindings": [
         { "action": "MoveHorizontal", "path": "<Gamepad>/leftStick/x", "groups": "PS4 Controller;Xbox Controller" },
         { "action": "MoveHorizontal", "composite": "1DAxis", "name": "AD", "parts": [
-          { "name": "negative", "path": "<Keyboard>/a", "groups": "Keyboard" },
-          { "name": "positive", "path": "<Keyboard>/d", "groups": "Keyboard" }
+          { "name": "negative", "path": "<Keyboard>/{left}", "groups": "Keyboard" },
+          { "name": "positive", "path": "<Keyboard>/{right}", "groups": "Keyboard" }
         ] },
-        { "action": "Jump", "path": "<Keyboard>/space", "groups": "Keyboard" },
-        { "action": "Jump", "path": "<DualShockGamepad>/buttonSouth", "groups": "PS4 Controller" },
-        { "action": "Jump", "path": "<XInputController>/buttonSouth", "groups": "Xbox Controller" },
+        { "action": "Jump", "path": "<Keyboard>/{jump}", "groups": "Keyboard" },
+        { "action": "Jump", "path": "<DualShockGamepad>/{padJump}", "groups": "PS4 Controller" },
+        { "action": "Jump", "path": "<XInputController>/{padJump}", "groups": "Xbox Controller" },
         { "action": "Jump", "path": "<Touchscreen>/press", "groups": "Phone" },
-        { "action": "PauseGame", "path": "<Keyboard>/escape", "groups": "Keyboard" },
-        { "action": "PauseGame", "path": "<DualShockGamepad>/start", "groups": "PS4 Controller" },
-        { "action": "PauseGame", "path": "<XInputController>/start", "groups": "Xbox Controller" },
+        { "action": "PauseGame", "path": "<Keyboard>/{pause}", "groups": "Keyboard" },
+        { "action": "PauseGame", "path": "<DualShockGamepad>/{padPause}", "groups": "PS4 Controller" },
+        { "action": "PauseGame", "path": "<XInputController>/{padPause}", "groups": "Xbox Controller" },
         { "action": "PauseGame", "path": "*/{Back}", "groups": "Phone" },
-        { "action": "UseWipe", "path": "<Keyboard>/leftShift", "groups": "Keyboard" },
-        { "action": "UseWipe", "path": "<DualShockGamepad>/rightShoulder", "groups": "PS4 Controller" },
-        { "action": "UseWipe", "path": "<XInputController>/rightShoulder", "groups": "Xbox Controller" },
+        { "action": "UseWipe", "path": "<Keyboard>/{wipe}", "groups": "Keyboard" },
+        { "action": "UseWipe", "path": "<DualShockGamepad>/{padWipe}", "groups": "PS4 Controller" },
+        { "action": "UseWipe", "path": "<XInputController>/{padWipe}", "groups": "Xbox Controller" },
         { "action": "F11", "path": "<Keyboard>/f11", "groups": "Keyboard" },
         { "action": "F11", "path": "<DualShockGamepad>/select", "groups": "PS4 Controller" },
-        { "action": "F11", "path": "<XInputController>/select", "groups": "Xbox Controller" }
+        { "action": "F11", "path": "<XInputController>/select", "groups": "Xbox Controller" },
+        { "action": "MoveHorizontal", "composite": "1DAxis", "name": "Pad", "parts": [
+          { "name": "negative", "path": "<Gamepad>/{padLeft}", "groups": "PS4 Controller;Xbox Controller" },
+          { "name": "positive", "path": "<Gamepad>/{padRight}", "groups": "PS4 Controller;Xbox Controller" }
+        ] }{escape}
       ]
     },
     {
@@ -51,15 +59,19 @@ inline constexpr std::string_view kControlsAssetJson = R"json({
       "bindings": [
         { "action": "MoveHorizontal", "path": "<Gamepad>/leftStick/x", "groups": "PS4 Controller;Xbox Controller" },
         { "action": "MoveHorizontal", "composite": "1DAxis", "name": "AD", "parts": [
-          { "name": "negative", "path": "<Keyboard>/a", "groups": "Keyboard" },
-          { "name": "positive", "path": "<Keyboard>/d", "groups": "Keyboard" }
+          { "name": "negative", "path": "<Keyboard>/{left}", "groups": "Keyboard" },
+          { "name": "positive", "path": "<Keyboard>/{right}", "groups": "Keyboard" }
         ] },
-        { "action": "Jump", "path": "<Keyboard>/space", "groups": "Keyboard" },
-        { "action": "Jump", "path": "<DualShockGamepad>/buttonSouth", "groups": "PS4 Controller" },
-        { "action": "Jump", "path": "<XInputController>/buttonSouth", "groups": "Xbox Controller" },
-        { "action": "PauseGame", "path": "<Keyboard>/escape", "groups": "Keyboard" },
-        { "action": "PauseGame", "path": "<DualShockGamepad>/start", "groups": "PS4 Controller" },
-        { "action": "PauseGame", "path": "<XInputController>/start", "groups": "Xbox Controller" }
+        { "action": "Jump", "path": "<Keyboard>/{jump}", "groups": "Keyboard" },
+        { "action": "Jump", "path": "<DualShockGamepad>/{padJump}", "groups": "PS4 Controller" },
+        { "action": "Jump", "path": "<XInputController>/{padJump}", "groups": "Xbox Controller" },
+        { "action": "PauseGame", "path": "<Keyboard>/{pause}", "groups": "Keyboard" },
+        { "action": "PauseGame", "path": "<DualShockGamepad>/{padPause}", "groups": "PS4 Controller" },
+        { "action": "PauseGame", "path": "<XInputController>/{padPause}", "groups": "Xbox Controller" },
+        { "action": "MoveHorizontal", "composite": "1DAxis", "name": "Pad", "parts": [
+          { "name": "negative", "path": "<Gamepad>/{padLeft}", "groups": "PS4 Controller;Xbox Controller" },
+          { "name": "positive", "path": "<Gamepad>/{padRight}", "groups": "PS4 Controller;Xbox Controller" }
+        ] }{escape}
       ]
     }
   ],
@@ -70,3 +82,6 @@ inline constexpr std::string_view kControlsAssetJson = R"json({
     { "name": "Phone", "bindingGroup": "Phone", "devices": [] }
   ]
 })json";
+
+// The asset's text with `bindings` put in.
+std::string ControlsAssetJson(const platform::Bindings& bindings);

@@ -61,6 +61,10 @@ inline constexpr const char* kFrameRate = "frameRate";          // int: 0 vsync,
 inline constexpr const char* kShowFrameRate = "showFrameRate";  // int, 0 hides the frame-rate display
 inline constexpr const char* kControlMethod = "controlMethod";
 inline constexpr const char* kControls = "controls";
+// The player's keys and pad buttons: "left=a,right=d,jump=space,wipe=leftShift,pause=escape" and
+// "left=dpad/left,...", absent while the defaults hold (platform/input/KeyBindings.h)
+inline constexpr const char* kKeyBindings = "keyBindings";  // string
+inline constexpr const char* kPadBindings = "padBindings";  // string
 inline constexpr const char* kCalibratedTilt = "CalibratedTilt";
 inline constexpr const char* kTiltSensitivity = "tiltSensitivity";
 inline constexpr const char* kTiltDeadzone = "tiltDeadzone";

@@ -27,6 +27,7 @@ void MainMenu::OnFirstFrame() {
 }
 
 void MainMenu::OnPauseGameStarted(platform::CallbackContext&) {
+  if (backHeld && backHeld()) return;
   PressedBack();
 }
 
@@ -51,7 +52,7 @@ void MainMenu::Statistics() {
 
 void MainMenu::backToMainMenu() {
   Show(MainMenuScreen, true);
-  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &Display, &CustomizationScreen,
+  for (auto* page : {&StatsScreen, &Endless, &Options, &Controls, &Bindings, &Display, &CustomizationScreen,
                      &creditsScreen, &onlineScreen, &leaderboardsScreen}) {
     Show(*page, false);
   }
@@ -67,6 +68,12 @@ void MainMenu::PressedBack() {
     return;
   // A calibration in progress is not left half done.
   if (Shown(TiltCalibration)) return;
+  // From the keys and buttons back to the controls page they belong to.
+  if (Shown(Bindings)) {
+    Show(Bindings, false);
+    Show(Controls, true);
+    return;
+  }
   if (Shown(TiltConfiguration) || Shown(ResetConfirmation)) {
     Settings();
     Show(TiltConfiguration, false);

@@ -3,6 +3,7 @@
 // credits), the back key stepping back through them, and saving the settings page's sliders.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::GameObject> Endless;
   platform::Ref<platform::GameObject> Controls;
   platform::Ref<platform::GameObject> Display;  // the display and sound page, a settings page like Controls
+  platform::Ref<platform::GameObject> Bindings;  // the keys and pad buttons, a page of Controls
+  // True while a page answers the back key itself (the key-binding page waiting for a key).
+  std::function<bool()> backHeld;
   platform::Ref<platform::GameObject> TiltConfiguration;
   platform::Ref<platform::GameObject> TiltCalibration;
   platform::Ref<platform::GameObject> ResetConfirmation;

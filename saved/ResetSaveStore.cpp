@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "keys/Keys.h"
 #include "online/AchievementManager.h"
@@ -26,6 +27,10 @@ void ResetSaveStore::Reset() {
   const std::string username = prefs.ReadString(saved::kUsername, "Enter your username");
   const int controlMethod = prefs.ReadInt(saved::kControlMethod, 0);
   const bool hadMuted = prefs.HasKey(saved::kMuted);
+  // The player's keys and pad buttons are settings too.
+  std::array<std::pair<const char*, std::string>, 2> bindings{
+      {{saved::kKeyBindings, {}}, {saved::kPadBindings, {}}}};
+  for (auto& [key, value] : bindings) value = prefs.ReadString(key, "");
   const int muted = prefs.ReadInt(saved::kMuted, 0);
   std::array<KeptFloat, 10> floats{{
       {saved::kHighScore, 0.0f},
@@ -59,6 +64,9 @@ void ResetSaveStore::Reset() {
   prefs.WriteString(saved::kUsername, username);
   prefs.WriteInt(saved::kControlMethod, controlMethod);
   if (hadMuted) prefs.WriteInt(saved::kMuted, muted);
+  for (const auto& [key, value] : bindings) {
+    if (!value.empty()) prefs.WriteString(key, value);
+  }
   for (const KeptFloat& f : floats) prefs.WriteFloat(f.key, f.value);
   if (hadBestTime) prefs.WriteFloat(saved::kPlatformerBestTime, bestTime);
 

@@ -6,6 +6,7 @@
 
 #include "cosmetics/CosmeticItem.h"
 #include "highscores/HighscoreSettings.h"
+#include "keys/Keys.h"
 #include "online/GPGSIds.h"
 #include "online/GamesCatalogue.h"
 #include "platform/audio/AudioSystem.h"
@@ -33,7 +34,8 @@ namespace sparkbot {
 void InstallGame(platform::Engine& engine, const GameOptions& options) {
   // Input first: device changes become action phases before the UI and the scripts look.
   // With the keyboard, mouse, touchscreen, Back key and accelerometer.
-  platform::InputSystem::Install(engine);
+  // The player's keys and pad buttons, kept in the store.
+  platform::InputSystem::Install(engine)->KeepBindings(engine, saved::kKeyBindings, saved::kPadBindings);
   platform::EventSystem::Install(engine);
   platform::PhysicsWorld::Install(engine);
   // A window brings its own backend; everywhere else the world is gathered and not drawn.

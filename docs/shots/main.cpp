@@ -103,6 +103,23 @@ const std::map<std::string, Shot>& Shots() {
               o->GetComponent<platform::Dropdown>()->Show();
           }
         }}},
+      {"keys",
+       {"the keys and buttons page: jump moved to K, then a key another action has refused", "MainMenuScreen",
+        120, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          auto key = [&e](const char* verb, const char* path) {
+            if (auto* input = e.Service<platform::InputSystem>()) input->RunCommand(verb, {path});
+          };
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Settings");
+          if (f == 40) platform::ClickByPath(e, "Canvas/Options/Controls");
+          if (f == 50) platform::ClickByPath(e, "Canvas/Controls/Bindings");
+          if (f == 60) platform::ClickByPath(e, "Canvas/Bindings/Jump/Key");
+          if (f == 62) key("press", "<Keyboard>/k");
+          if (f == 64) key("release", "<Keyboard>/k");
+          if (f == 70) platform::ClickByPath(e, "Canvas/Bindings/Wipe/Key");
+          if (f == 72) key("press", "<Keyboard>/a");
+          if (f == 74) key("release", "<Keyboard>/a");
+        }}},
       {"online",
        {"the Online page with a name typed in capitals", "MainMenuScreen", 120, false, Seasoned,
         [](platform::Engine& e, int f) {

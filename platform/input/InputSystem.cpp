@@ -247,15 +247,35 @@ void InputSystem::ApplyRemoval(InputDevice* device) {
   RefreshActions();
 }
 
+void InputSystem::KeepBindings(Engine& engine, std::string keysKey, std::string padKey) {
+  bindingsEngine_ = &engine;
+  kept_ = std::make_unique<KeptBindings>(std::move(keysKey), std::move(padKey));
+}
+
+const Bindings& InputSystem::CurrentBindings() {
+  if (kept_ == nullptr || bindingsEngine_ == nullptr) return Bindings::Defaults();
+  return kept_->Get(bindingsEngine_->prefs(), &bindingsEngine_->log);
+}
+
 void InputSystem::EmulateAccelerometer() {
   auto* acc = First<Accelerometer>();
   if (acc == nullptr || !acc->emulated) return;
+  const Bindings& b = CurrentBindings();
+  const auto down = [](const InputDevice* d, const std::string& control) {
+    const InputControl* c = d->FindControl(control);
+    return c != nullptr && c->IsPressed();
+  };
   float dir = 0.0f;
+  // The arrows steer whatever the bound keys are.
   if (const Keyboard* k = First<Keyboard>()) {
-    if (k->IsKeyDown("rightArrow") || k->IsKeyDown("d")) dir += 1.0f;
-    if (k->IsKeyDown("leftArrow") || k->IsKeyDown("a")) dir -= 1.0f;
+    if (k->IsKeyDown("rightArrow") || down(k, b.Of(BindingDevice::Keys, GameAction::MoveRight))) dir += 1.0f;
+    if (k->IsKeyDown("leftArrow") || down(k, b.Of(BindingDevice::Keys, GameAction::MoveLeft))) dir -= 1.0f;
   }
-  if (const Gamepad* g = First<Gamepad>()) dir += g->ReadLeftStick().x;
+  if (const Gamepad* g = First<Gamepad>()) {
+    dir += g->ReadLeftStick().x;
+    if (down(g, b.Of(BindingDevice::Pad, GameAction::MoveRight))) dir += 1.0f;
+    if (down(g, b.Of(BindingDevice::Pad, GameAction::MoveLeft))) dir -= 1.0f;
+  }
   const float x = std::clamp(dir, -1.0f, 1.0f) * emulatedTilt;
   changed_.clear();
   acc->Apply(acc->accelerationControl()->children()[0], x, &changed_);

@@ -27,6 +27,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/InputDevice.h"
+#include "platform/input/KeyBindings.h"
 
 namespace platform {
 
@@ -97,6 +98,14 @@ class InputSystem : public EngineSystem {
   bool emulateAccelerometer = false;
   float emulatedTilt = 0.5f;
 
+  // --- the player's keys and pad buttons (KeyBindings.h) ---
+  // Keeps them in `engine`'s store under the two keys; until this is called the defaults hold.
+  void KeepBindings(Engine& engine, std::string keysKey, std::string padKey);
+  // The table as stored now: read once, again only after one of its keys was written.
+  const Bindings& CurrentBindings();
+  // The store keys it keeps them under (empty before KeepBindings).
+  const KeptBindings* Kept() const { return kept_.get(); }
+
   // --- the scenario driver (see the top of this file; defined in InputCommands.cpp) ---
   // The error text of a command line, empty when it is well formed. Devices are not consulted.
   static std::string CheckCommand(std::string_view verb, const std::vector<std::string>& args);
@@ -142,6 +151,8 @@ class InputSystem : public EngineSystem {
   void RefreshActions();
   void Compact();
 
+  Engine* bindingsEngine_ = nullptr;
+  std::unique_ptr<KeptBindings> kept_;
   std::vector<std::unique_ptr<InputDevice>> owned_;
   std::vector<InputDevice*> devices_;
   std::vector<Queued> queue_;

@@ -98,7 +98,9 @@ void ShellEvents::OnKey(const SDL_Event& event) {
   if (down) {
     if (EventSystem* ui = Ui()) KeyToInterface(e, *ui);
   }
-  if (!down && e.keysym.scancode == SDL_SCANCODE_SPACE) {
+  // The jump key lets go of the jump button it touched, even after the binding changed.
+  if (!down && e.keysym.scancode == jumpKeyHeld_) {
+    jumpKeyHeld_ = SDL_SCANCODE_UNKNOWN;
     if (EventSystem* ui = Ui()) standIns_.Release(*ui, "jump");
   }
   if (e.repeat == 0) KeyToDevices(e, down);
@@ -122,10 +124,6 @@ void ShellEvents::KeyToInterface(const SDL_KeyboardEvent& e, EventSystem& ui) {
     case SDL_SCANCODE_RIGHT:
       if (menuFocus) ui.Navigate(NavDirection::Right);
       break;
-    case SDL_SCANCODE_SPACE:
-      // Space touches the run's jump button, as a finger would.
-      if (!menuFocus && e.repeat == 0) standIns_.Press(engine_, ui, "jump");
-      break;
     case SDL_SCANCODE_TAB:
       ui.Navigate((e.keysym.mod & KMOD_SHIFT) != 0 ? NavDirection::Up : NavDirection::Down);
       break;
@@ -139,6 +137,19 @@ void ShellEvents::KeyToInterface(const SDL_KeyboardEvent& e, EventSystem& ui) {
     default:
       break;
   }
+  // The jump key (Space unless the player chose another) touches the run's jump button, as a
+  // finger would.
+  if (!menuFocus && e.repeat == 0 && IsJumpControl(BindingDevice::Keys, KeyName(e.keysym.scancode))) {
+    jumpKeyHeld_ = e.keysym.scancode;
+    standIns_.Press(engine_, ui, "jump");
+  }
+}
+
+bool ShellEvents::IsJumpControl(BindingDevice device, const char* control) const {
+  if (control == nullptr) return false;
+  InputSystem* input = Input();
+  const Bindings& b = input != nullptr ? input->CurrentBindings() : Bindings::Defaults();
+  return b.Of(device, GameAction::Jump) == control;
 }
 
 void ShellEvents::KeyToDevices(const SDL_KeyboardEvent& e, bool down) {
@@ -276,7 +287,10 @@ void ShellEvents::OnPadButton(const SDL_Event& e) {
   if (const char* name = PadButtonName(e.cbutton.button)) it->second.device->Set(name, down ? 1.0f : 0.0f);
   EventSystem* ui = Ui();
   if (ui == nullptr) return;
-  if (!down && e.cbutton.button == SDL_CONTROLLER_BUTTON_A) standIns_.Release(*ui, "jump");
+  if (!down && e.cbutton.button == jumpButtonHeld_) {
+    jumpButtonHeld_ = SDL_CONTROLLER_BUTTON_INVALID;
+    standIns_.Release(*ui, "jump");
+  }
   if (down) PadButtonToInterface(e.cbutton.button, *ui);
 }
 
@@ -298,18 +312,19 @@ void ShellEvents::PadButtonToInterface(Uint8 button, EventSystem& ui) {
       if (menuFocus) ui.Navigate(NavDirection::Right);
       break;
     case SDL_CONTROLLER_BUTTON_A:
-      // In a run the south button touches the jump button, as Space does.
-      if (menuFocus) {
-        ui.Submit();
-      } else {
-        standIns_.Press(engine_, ui, "jump");
-      }
+      if (menuFocus) ui.Submit();
       break;
     case SDL_CONTROLLER_BUTTON_B:
       ui.Cancel();
       break;
     default:
       break;
+  }
+  // In a run the jump button (the south one unless the player chose another) touches the jump
+  // button on the screen, as the jump key does.
+  if (!menuFocus && IsJumpControl(BindingDevice::Pad, PadButtonName(button))) {
+    jumpButtonHeld_ = static_cast<SDL_GameControllerButton>(button);
+    standIns_.Press(engine_, ui, "jump");
   }
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/core/Engine.h"
+#include "platform/input/KeyBindings.h"
 #include "platform/shell/View.h"
 #include "platform/ui/TouchStandIn.h"
 
@@ -76,6 +77,8 @@ class ShellEvents {
   void KeyToInterface(const SDL_KeyboardEvent& e, EventSystem& ui);
   void KeyToDevices(const SDL_KeyboardEvent& e, bool down);
   void PadButtonToInterface(Uint8 button, EventSystem& ui);
+  // Whether `control` (a key's or a pad button's device name, or null) is the bound jump.
+  bool IsJumpControl(BindingDevice device, const char* control) const;
   void AddController(int deviceIndex);
   void FollowTextInput();
 
@@ -84,8 +87,11 @@ class ShellEvents {
 
   Engine& engine_;
   WindowView view_;
-  // The keys that touch on-screen controls (Space and a pad's south button: the jump button).
+  // The keys that touch on-screen controls (the bound jump key and pad button: the jump button),
+  // and which of them holds it now.
   TouchStandIns standIns_;
+  SDL_Scancode jumpKeyHeld_ = SDL_SCANCODE_UNKNOWN;
+  SDL_GameControllerButton jumpButtonHeld_ = SDL_CONTROLLER_BUTTON_INVALID;
   struct Pad {
     SDL_GameController* controller = nullptr;
     Gamepad* device = nullptr;

@@ -44,6 +44,7 @@
 #include "scenes/kit/SceneParts.h"
 #include "scenes/kit/SettingsWiring.h"
 #include "scenes/kit/TiltPages.h"
+#include "scenes/mainmenu/BindingsPage.h"
 #include "scenes/mainmenu/OnlinePage.h"
 #include "scenes/mainmenu/ShopPage.h"
 
@@ -485,14 +486,16 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 125);
   ui::LinkPages(configure, page, tilt.configuration);
   AddLayoutChoice(engine, page, -95);
-  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -420);
+  // The page of the keys and pad buttons (linked by the scene, which builds it).
+  PanelButton(engine, page, "Bindings", "Keys and buttons", 0, -400, 620, 110);
+  platform::Button* back = PanelButton(engine, page, "Back", "Back", 0, -530, 620, 110);
   ui::LinkPages(back, page, settings);
   // With another method than tilt the configure button goes, and what stood under it moves up.
   auto* shift = page->AddComponent<ui::ShiftWhileHidden>();
   shift->watched = configure->gameObject;
   shift->shift = 175.0f;
   for (const char* name :
-       {"LayoutLabel", "StackedChosen", "Stacked", "SideBySideChosen", "SideBySide", "Back"})
+       {"LayoutLabel", "StackedChosen", "Stacked", "SideBySideChosen", "SideBySide", "Bindings", "Back"})
     shift->below.emplace_back(page->FindChild(name)->GetComponent<platform::RectTransform>());
 
   page->AddComponent<ControlMethodGuard>();
@@ -641,6 +644,8 @@ void BuildMainMenuScreen(Engine& engine) {
   SettingsPage settings = AddSettingsPage(engine, canvas, menu);
   TiltPages tilt = AddTiltPages(engine, canvas, menu);
   GameObject* controls = AddControlsPage(engine, canvas, settings.page, tilt);
+  GameObject* bindings = AddBindingsPage(engine, canvas, controls);
+  ui::LinkPages(controls->FindChild("Bindings")->GetComponent<platform::Button>(), controls, bindings);
   GameObject* resetOverlay = AddOverlay(engine, canvas, "ResetScreen", "Resetting...");
   GameObject* reset = AddResetConfirmation(engine, canvas, menu, resetOverlay);
   GameObject* stats = AddStatisticsPage(engine, canvas, menu);
@@ -662,6 +667,12 @@ void BuildMainMenuScreen(Engine& engine) {
   menu->Options = settings.page;
   menu->Controls = controls;
   menu->Display = display;
+  menu->Bindings = bindings;
+  // While the page waits for a key, Escape (or the pause button) is its answer, not a way back.
+  menu->backHeld = [script = platform::Ref<BindingsPage>(bindings->GetComponent<BindingsPage>())] {
+    const BindingsPage* page = script.Get();
+    return page != nullptr && page->Waiting();
+  };
   menu->TiltConfiguration = tilt.configuration;
   menu->TiltCalibration = tilt.calibration;
   menu->ResetConfirmation = reset;
@@ -676,8 +687,8 @@ void BuildMainMenuScreen(Engine& engine) {
   canvas->AddComponent<LoadingScreenShitInTheStartYouKnow>()->loadingScreen = loading;
 
   for (GameObject* page :
-       {endless, settings.page, controls, display, tilt.configuration, tilt.calibration, reset, stats,
-        credits, online.page, leaderboards, resetOverlay, loading, shop.page}) {
+       {endless, settings.page, controls, bindings, display, tilt.configuration, tilt.calibration, reset,
+        stats, credits, online.page, leaderboards, resetOverlay, loading, shop.page}) {
     page->SetActive(false);
   }
   // The stored mix and graphics settings, and a click on every button built above.
