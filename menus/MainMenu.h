@@ -28,7 +28,7 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::GameObject> Options;
   platform::Ref<platform::GameObject> Endless;
   platform::Ref<platform::GameObject> Controls;
-  platform::Ref<platform::GameObject> Display;  // the display and sound page, a settings page like Controls
+  platform::Ref<platform::GameObject> Display;   // the display and sound page, a settings page like Controls
   platform::Ref<platform::GameObject> Bindings;  // the keys and pad buttons, a page of Controls
   // True while a page answers the back key itself (the key-binding page waiting for a key).
   std::function<bool()> backHeld;
