@@ -19,6 +19,7 @@
 #include "platform/core/JsonAsset.h"
 #include "platform/core/ResourceStore.h"
 #include "platform/core/TextFile.h"
+#include "platform/core/Worker.h"
 
 namespace platform {
 
@@ -842,13 +843,13 @@ ClipOnTheWay::ClipOnTheWay(ResourceStore& resources, const std::string& name)
     return;
   }
   arrived_ = false;
-  rendering_ = std::async(std::launch::async, [recipe = std::move(recipe), name, key = key_,
-                                               cache = ClipCache(g_clipCache.Folder())] {
-    std::string error;
-    auto clip = SynthesizeClip(recipe, name, error);
-    if (clip) cache.Write(key, *clip);
-    return clip;
-  });
+  rendering_ =
+      StartWork([recipe = std::move(recipe), name, key = key_, cache = ClipCache(g_clipCache.Folder())] {
+        std::string error;
+        auto clip = SynthesizeClip(recipe, name, error);
+        if (clip) cache.Write(key, *clip);
+        return clip;
+      });
 }
 
 ClipOnTheWay::~ClipOnTheWay() {

@@ -25,19 +25,29 @@ import urllib.request
 import zlib
 
 from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.remote.remote_connection import RemoteConnection
 
 ARGS = None
 WIDTH, HEIGHT = 540, 960
+# Every answer the page owes comes within these, or the test fails saying what did not come: a
+# script (a call into the game) within SCRIPT_SECONDS, a load within LOAD_SECONDS, and any request
+# to the driver within their sum. Generous, for a loaded two-core machine.
+SCRIPT_SECONDS = 60
+LOAD_SECONDS = 120
 
 
-def chromium_options(profile):
+def chromium_options(profile, extra=()):
     options = webdriver.ChromeOptions()
     options.binary_location = ARGS.chromium
     for flag in ("--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
-                 "--window-size=%d,%d" % (WIDTH, HEIGHT)):
+                 # A page Chromium thinks is in the background or covered gets its timers and
+                 # animation frames slowed down; the page under test is always the one in front.
+                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                 "--disable-backgrounding-occluded-windows",
+                 "--user-data-dir=" + profile, "--window-size=%d,%d" % (WIDTH, HEIGHT)) + tuple(extra):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
@@ -66,18 +76,19 @@ class Host:
              "--list-rate", "0"],
             stdout=self.log, stderr=subprocess.STDOUT)
         self.port = None
-        for _ in range(200):
+        end = time.monotonic() + 60
+        while self.port is None and self.proc.poll() is None and time.monotonic() < end:
             self.log.seek(0)
             m = re.search(r"http://127\.0\.0\.1:(\d+)/lb/", self.log.read())
             if m:
                 self.port = int(m.group(1))
-                break
-            if self.proc.poll() is not None:
-                break
-            time.sleep(0.05)
+            else:
+                time.sleep(0.05)
         if self.port is None:
+            self.log.seek(0)
+            said = self.log.read()
             self.close()
-            raise RuntimeError("sparkbot-scores did not start")
+            raise RuntimeError("sparkbot-scores did not say its address within 60 s: " + said)
 
     def url(self, query=""):
         return "http://127.0.0.1:%d/%s" % (self.port, query)
@@ -150,13 +161,17 @@ class PageCase(unittest.TestCase):
     """A browser with a new profile for the class; the host for the whole run."""
     host = None
 
+    flags = ()  # more of Chromium's flags for a class's browser
+
     @classmethod
     def setUpClass(cls):
         cls.profile = tempfile.mkdtemp(prefix="sparkbot-profile-")
-        cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver), options=chromium_options(cls.profile))
-        # Generous: on a loaded machine the page's first compile and first frame take their time.
-        cls.browser.set_page_load_timeout(180)
-        cls.browser.set_script_timeout(180)
+        # No request to the driver waits for ever: one the browser never answers fails the test.
+        RemoteConnection.set_timeout(SCRIPT_SECONDS + LOAD_SECONDS)
+        cls.browser = webdriver.Chrome(service=Service(ARGS.chromedriver),
+                                       options=chromium_options(cls.profile, cls.flags))
+        cls.browser.set_page_load_timeout(LOAD_SECONDS)
+        cls.browser.set_script_timeout(SCRIPT_SECONDS)
         # The page's own size, whatever the headless window's frame takes.
         cls.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                     {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
@@ -169,20 +184,33 @@ class PageCase(unittest.TestCase):
     # --- the page ---
 
     def open(self, query=""):
-        self.browser.get(self.host.url(query))
-        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 180, "the first frame")
+        try:
+            self.browser.get(self.host.url(query))
+        except TimeoutException:
+            self.fail("the page did not load within %d s" % LOAD_SECONDS)
+        self.first_frame("the first frame")
+
+    def first_frame(self, what):
+        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), LOAD_SECONDS, what)
 
     def js(self, script, *args):
-        return self.browser.execute_script(script, *args)
+        try:
+            return self.browser.execute_script(script, *args)
+        except TimeoutException:
+            self.fail("the page did not answer a script within %d s: its main thread is busy (a call "
+                      "into the game or a frame that does not end): %s" % (SCRIPT_SECONDS, script[:80]))
 
     def wait(self, condition, seconds, what):
-        end = time.time() + seconds
-        while time.time() < end:
+        """The condition's first true value, asked for every 0.1 s for at most `seconds`."""
+        end = time.monotonic() + seconds
+        while True:
             value = condition()
             if value:
                 return value
+            if time.monotonic() >= end:
+                lines = [e["message"] for e in self.console()][-10:]
+                self.fail("waited %g s for %s; the console's last lines: %s" % (seconds, what, lines))
             time.sleep(0.1)
-        self.fail("waited %g s for %s" % (seconds, what))
 
     def probe(self, path=""):
         return self.js("return Module.sparkbotProbe(arguments[0])", path)
@@ -194,7 +222,8 @@ class PageCase(unittest.TestCase):
 
     def frames(self, n):
         start = self.probe()["frames"]
-        self.wait(lambda: self.probe()["frames"] >= start + n, 30, "%d frames" % n)
+        # A slow machine's software WebGL may draw only a few frames a second.
+        self.wait(lambda: self.probe()["frames"] >= start + n, 20 + n / 2, "%d frames" % n)
 
     def console(self):
         return self.browser.get_log("browser")
@@ -280,8 +309,11 @@ class Saves(PageCase):
         self.assertIn('"value":1', self.drive("get Skinrobot int").replace(" ", ""))
         # Written to IndexedDB by the end of the frame that changed it: the reload follows at once.
         self.wait(lambda: self.js("return Module.sparkbotSavedIdle()"), 5, "the saved data written back")
-        self.browser.refresh()
-        self.wait(lambda: self.js("return !!(window.Module && Module.sparkbotFirstFrameAt)"), 180, "the reload")
+        try:
+            self.browser.refresh()
+        except TimeoutException:
+            self.fail("the page did not load again within %d s" % LOAD_SECONDS)
+        self.first_frame("the first frame after the reload")
         self.assertIn('"value":1', self.drive("get Skinrobot int").replace(" ", ""))
         self.assertIn('"value":850', self.drive("get money int").replace(" ", ""))
 
@@ -296,12 +328,12 @@ class Table(PageCase):
         self.drive("console addscore 42")
 
         def dead():
-            # A hit at a time: the robot is safe for a moment after each.
+            # A hit at a time: the robot is safe for a moment of the game's time after each.
             self.drive("console damage 1")
-            time.sleep(0.5)
+            self.frames(30)
             return "gameOver=1" in self.drive("console run")
 
-        self.wait(dead, 30, "the run's end")
+        self.wait(dead, 120, "the run's end")
         # The run's score is the 42 given and what the seconds alive added.
         self.wait(lambda: any(name == "webplayer" and score >= 42 for name, score in self.host.table()), 30,
                   "the record in the host's table")

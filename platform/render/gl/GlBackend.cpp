@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Worker.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/gl/CacheWarmUp.h"
 #include "platform/render/gl/Pictures.h"
@@ -399,11 +400,10 @@ std::shared_ptr<GlCacheWarmUp> WarmUpGlCaches(const std::filesystem::path& sprit
   warmUp->spriteDir = spriteCache;
   warmUp->glyphDir = glyphCache;
   if (!spriteCache.empty()) {
-    warmUp->pictures =
-        std::async(std::launch::async, [dir = spriteCache] { return RasterCache::ReadFirstFrame(dir); });
+    warmUp->pictures = StartWork([dir = spriteCache] { return RasterCache::ReadFirstFrame(dir); });
   }
   if (!glyphCache.empty()) {
-    warmUp->glyphs = std::async(std::launch::async, [dir = glyphCache, seed = gl::GlyphSeed()] {
+    warmUp->glyphs = StartWork([dir = glyphCache, seed = gl::GlyphSeed()] {
       GlCacheWarmUp::Glyphs g;
       g.fonts = gl::FontKeys(seed);
       g.faces = GlyphCache::ReadFirstFrame(dir, {g.fonts[0], g.fonts[1]});
