@@ -169,41 +169,29 @@ struct Hasher {
   }
 };
 
-// Stands in for the backend while the interface is walked for the signature: the draws are
-// hashed, the questions go to the backend.
-class SignaturePainter : public UIPainter {
+}  // namespace
+
+// Stands in for the backend while the overlays draw the interface: the draws are kept, the
+// questions go to the backend.
+class RenderSystem::UiRecorder : public UIPainter {
  public:
-  SignaturePainter(UIPainter& backend, Hasher& hash) : backend_(backend), hash_(hash) {}
-  void DrawUIImage(const UIImageDraw& image) override {
-    hash_.Add('i');
-    hash_.Add(image.sprite);
-    hash_.Add(image.rect);
-    hash_.Add(image.color);
-    hash_.Add(image.sliced);
-    hash_.Add(image.borderScale);
+  explicit UiRecorder(RenderSystem& system) : system_(system) {
+    system_.uiDraws_.clear();
+    system_.uiTexts_.clear();
   }
+  void DrawUIImage(const UIImageDraw& image) override { system_.uiDraws_.push_back({false, image, {}, 0}); }
   void DrawUIText(const UITextDraw& text) override {
-    hash_.Add('t');
-    hash_.Add(text.text.size());
-    hash_.Bytes(text.text.data(), text.text.size());
-    hash_.Add(text.rect);
-    hash_.Add(text.pixelSize);
-    hash_.Add(text.color);
-    hash_.Add(text.align);
-    hash_.Add(text.bold);
-    hash_.Add(text.wrap);
+    system_.uiDraws_.push_back({true, {}, text, system_.uiTexts_.size()});
+    system_.uiTexts_.append(text.text);
   }
   Vec2 MeasureText(std::string_view text, float pixelSize, bool bold) override {
-    return backend_.MeasureText(text, pixelSize, bold);
+    return system_.backend_->MeasureText(text, pixelSize, bold);
   }
-  bool CoversViewport(const UIImageDraw& image) override { return backend_.CoversViewport(image); }
+  bool CoversViewport(const UIImageDraw& image) override { return system_.backend_->CoversViewport(image); }
 
  private:
-  UIPainter& backend_;
-  Hasher& hash_;
+  RenderSystem& system_;
 };
-
-}  // namespace
 
 std::uint64_t RenderSystem::Signature(const RenderFrame& world, std::uint64_t& worldOnly) {
   Hasher hash;
@@ -236,8 +224,31 @@ std::uint64_t RenderSystem::Signature(const RenderFrame& world, std::uint64_t& w
   hash.Add(p.vignetteColor);
   hash.Add(world.renderScale);
   worldOnly = hash.h;
-  SignaturePainter painter(*backend_, hash);
-  for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(painter);
+  UiRecorder recorder(*this);
+  for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(recorder);
+  for (UiDraw& d : uiDraws_) {
+    if (d.isText) {
+      const UITextDraw& text = d.text;
+      d.text.text = std::string_view(uiTexts_).substr(d.textAt, text.text.size());
+      hash.Add('t');
+      hash.Add(text.text.size());
+      hash.Bytes(text.text.data(), text.text.size());
+      hash.Add(text.rect);
+      hash.Add(text.pixelSize);
+      hash.Add(text.color);
+      hash.Add(text.align);
+      hash.Add(text.bold);
+      hash.Add(text.wrap);
+    } else {
+      const UIImageDraw& image = d.image;
+      hash.Add('i');
+      hash.Add(image.sprite);
+      hash.Add(image.rect);
+      hash.Add(image.color);
+      hash.Add(image.sliced);
+      hash.Add(image.borderScale);
+    }
+  }
   return hash.h;
 }
 
@@ -268,7 +279,18 @@ void RenderSystem::OnRender() {
   }
   lastDrawn_ = true;
   backend_->DrawWorld(world);
-  for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
+  if (skipUnchanged_) {
+    // The interface as the overlays drew it for the signature.
+    for (const UiDraw& d : uiDraws_) {
+      if (d.isText) {
+        backend_->DrawUIText(d.text);
+      } else {
+        backend_->DrawUIImage(d.image);
+      }
+    }
+  } else {
+    for (RenderOverlay* overlay : overlays_) overlay->DrawOverlay(*backend_);
+  }
   backend_->EndFrame();
   if (timing) {
     const double all = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

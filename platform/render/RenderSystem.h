@@ -6,8 +6,10 @@
 // along with the RenderSettings service and the render asset loaders.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -64,8 +66,20 @@ class RenderSystem : public EngineSystem {
   std::shared_ptr<RenderSettings> settings_;
   std::vector<RenderOverlay*> overlays_;
   // What decides the picture of a frame, hashed: the world and the viewport (`worldOnly`), and
-  // with them every interface draw (the result).
+  // with them every interface draw (the result), which the overlays make into uiDraws_.
   std::uint64_t Signature(const RenderFrame& world, std::uint64_t& worldOnly);
+
+  // The interface's draws of a frame, kept while skipping is on: hashed for the signature and
+  // then drawn, so the overlays build them once. A text's bytes are kept in uiTexts_.
+  struct UiDraw {
+    bool isText;
+    UIImageDraw image;
+    UITextDraw text;  // its view is set when drawn, from `textAt` in uiTexts_
+    std::size_t textAt;
+  };
+  class UiRecorder;
+  std::vector<UiDraw> uiDraws_;
+  std::string uiTexts_;
 
   RenderFrame frame_;
   bool drawing_ = true;

@@ -196,6 +196,68 @@ TEST_F(RenderTest, UnchangedFramesAreNotDrawnWhileSkippingIsOn) {
   system->RemoveOverlay(&label);
 }
 
+// The interface is built once a frame, skipping on or off: a drawn frame draws what was hashed,
+// texts made for the call included (their bytes are kept, not the caller's view of them).
+TEST(RenderSystemInterface, IsBuiltOnceAFrameAndDrawnAsHashed) {
+  // Long enough to live on the heap, so that a kept view of the caller's string would read freed
+  // memory (which the sanitizer build reports).
+  static const auto line = [](int coins) {
+    return std::to_string(coins) + " coins, a line long enough to be kept on the heap";
+  };
+  struct Backend : NullRenderBackend {
+    std::vector<std::string> texts;
+    void DrawUIText(const UITextDraw& t) override {
+      texts.emplace_back(t.text);
+      NullRenderBackend::DrawUIText(t);
+    }
+  };
+  struct Counter : RenderOverlay {
+    int builds = 0, coins = 3;
+    void DrawOverlay(UIPainter& p) override {
+      ++builds;
+      p.DrawUIImage({.rect = {0, 0, 10, 10}});
+      for (int i = 0; i < 2; ++i) {
+        const std::string text = line(coins + i);
+        p.DrawUIText({.text = text, .rect = {0, 0, 100, 20}});
+      }
+    }
+  } counter;
+  Engine engine;
+  auto owned = std::make_unique<Backend>();
+  Backend* backend = owned.get();
+  auto system = RenderSystem::Install(engine, std::move(owned));
+  system->AddOverlay(&counter);
+  struct Step {
+    const char* what;
+    bool skipping;
+    int coins;
+    bool drawn;
+  };
+  const Step steps[] = {
+      {"skipping on, the first frame", true, 3, true},
+      {"skipping on, the same frame", true, 3, false},
+      {"skipping on, a changed text", true, 5, true},
+      {"skipping off", false, 3, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    system->SetSkipUnchanged(step.skipping);
+    counter.coins = step.coins;
+    const int builds = counter.builds;
+    const std::uint64_t images = backend->uiImages;
+    backend->texts.clear();
+    engine.Frame(1.0 / 120.0);
+    EXPECT_EQ(counter.builds, builds + 1);
+    EXPECT_EQ(backend->uiImages, images + (step.drawn ? 1 : 0));
+    std::vector<std::string> expected;
+    if (step.drawn) {
+      expected = {line(step.coins), line(step.coins + 1)};
+    }
+    EXPECT_EQ(backend->texts, expected);
+  }
+  system->RemoveOverlay(&counter);
+}
+
 TEST_F(RenderTest, CameraWorldAndScreenRoundTrip) {
   GameObject* camObj = engine.CreateObject("Main Camera");
   camObj->tag = "MainCamera";

@@ -33,7 +33,6 @@ class StillLayer {
     shareStill_ = on;
     Forget();
   }
-  bool Occlusion() const { return occlude_; }
   void SetOcclusion(bool on) { occlude_ = on; }
   // What was kept is not compared again: its pictures may have moved (a rebuilt atlas).
   void Forget() {
