@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/desktop/DriverPreload.h"
 #include "platform/desktop/FramePacing.h"
 #include "platform/desktop/FrameTimeOverlay.h"
 #include "platform/desktop/SoundLibraryLog.h"
@@ -158,6 +159,7 @@ class Shell {
   // caught at the next frame.
   int laidDrawW_ = -1, laidDrawH_ = -1, laidWinW_ = -1, laidWinH_ = -1;
   std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the decoded icon, or why not
+  DriverPreload driver_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GlRenderBackend* backend_ = nullptr;
@@ -197,15 +199,19 @@ bool Shell::Begin() {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   // Controllers and sensors start after the first frame is shown (OpenDevices): looking for
   // them is a good part of a start, and nobody presses a button before there is a window.
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  // The events first: they start the desktop bus, which may start a helper process. The video
+  // system then connects to the display, which loads no library, while the GL driver's
+  // libraries are opened beside it.
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "sparkbot: cannot start the window system: %s\n", SDL_GetError());
     return false;
   }
-
+  QuietSoundLibraries(engine_.log);
   // The pictures and glyphs the last start's first frame drew, and the window's icon, are read
-  // while the window opens. (Not sooner: the video system starts a helper process, and a copy of
-  // a process that is busy filling its memory is slow to make.) No cache folder (a test's shell):
-  // nothing is kept, rather than folders wherever the program was started.
+  // while the window opens. (Not sooner: the desktop bus may have started a helper process, and
+  // a copy of a process that is busy filling its memory is slow to make.) Their threads start
+  // before the driver's libraries are opened, which a new thread would wait for. No cache folder
+  // (a test's shell): nothing is kept, rather than folders wherever the program was started.
   std::shared_ptr<GlCacheWarmUp> warmUp;
   if (!options_.cacheDir.empty())
     warmUp = WarmUpGlCaches(options_.cacheDir / "sprites", options_.cacheDir / "glyphs");
@@ -215,7 +221,12 @@ bool Shell::Begin() {
       return std::pair<SDL_Surface*, std::string>(icon, icon == nullptr ? IMG_GetError() : "");
     });
   }
-  QuietSoundLibraries(engine_.log);
+  if (!options_.cacheDir.empty()) driver_.Start(options_.cacheDir / "gl-libraries");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "sparkbot: cannot start the window system: %s\n", SDL_GetError());
+    return false;
+  }
+
   place_ = LoadPlacement(options_.stateDir, engine_.log);
   if (options_.windowed) {
     place_.w = options_.windowed->first;
@@ -289,6 +300,7 @@ bool Shell::OpenWindow() {
     std::fprintf(stderr, "sparkbot: the OpenGL ES 3.0 renderer could not start (see the log)\n");
     return false;
   }
+  driver_.Finish();
   return true;
 }
 
