@@ -173,6 +173,38 @@ Parsed ParseHead(std::string_view in, const FrontLimits& limits, Head& head, std
   return Parsed::Ok;
 }
 
+// The PROXY protocol's version 2 header at the start of `in`: the client's address in `client`
+// ("" when the proxy speaks for itself, a health check say) and its length in `used`. Only TCP
+// over IPv4 or IPv6 names a client; anything else, or a header longer than a proxy would send, is
+// refused, as is a first byte that cannot begin one.
+Parsed ParseProxyHeader(std::string_view in, std::string& client, std::size_t& used, std::string& why) {
+  static constexpr std::string_view kSignature("\r\n\r\n\0\r\nQUIT\n", 12);
+  constexpr std::size_t kMaxLength = 512;  // addresses and TLVs; a proxy sends well under it
+  why = "no PROXY protocol version 2 header from the proxy";
+  const std::size_t compared = std::min(in.size(), kSignature.size());
+  if (in.substr(0, compared) != kSignature.substr(0, compared)) return Parsed::Bad;
+  if (in.size() < 16) return Parsed::Incomplete;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(in[i]); };
+  const unsigned version = byte(12) >> 4, command = byte(12) & 0x0F, family = byte(13);
+  const std::size_t length = (std::size_t{byte(14)} << 8) | byte(15);
+  if (version != 2 || command > 1 || length > kMaxLength) return Parsed::Bad;
+  if (in.size() < 16 + length) return Parsed::Incomplete;
+  used = 16 + length;
+  client.clear();
+  if (command == 0) return Parsed::Ok;  // LOCAL: the proxy's own connection
+  char text[INET6_ADDRSTRLEN] = "";
+  if (family == 0x11 && length >= 12) {
+    inet_ntop(AF_INET, in.data() + 16, text, sizeof text);
+  } else if (family == 0x21 && length >= 36) {
+    inet_ntop(AF_INET6, in.data() + 16, text, sizeof text);
+  } else {
+    why = "a PROXY header that names no TCP client";
+    return Parsed::Bad;
+  }
+  client = text;
+  return client.empty() ? Parsed::Bad : Parsed::Ok;
+}
+
 // The request's body framing: empty when it has none; otherwise why it is refused.
 std::string BodyProblem(const HttpRequest& request, bool& hasBody) {
   hasBody = false;
@@ -247,6 +279,7 @@ struct Conn {
   std::size_t served = 0;
   bool closeAfter = false;
   bool dead = false;
+  bool awaitingProxyHeader = false;  // from a proxy that names the client first
 };
 
 }  // namespace
@@ -386,6 +419,7 @@ struct HttpFront::Loop {
 
   // Answers the complete requests buffered on the connection, one at a time.
   void Process(Conn& conn, Clock::time_point now) {
+    if (conn.awaitingProxyHeader && !TakeProxyHeader(conn, now)) return;
     while (!conn.dead && conn.state != Conn::Writing && !conn.in.empty()) {
       Head head;
       std::string why;
@@ -404,6 +438,45 @@ struct HttpFront::Loop {
       conn.in.erase(0, head.length);
       Answer(conn, head, now);
     }
+  }
+
+  // Reads the proxy's header off the connection: its client is then the connection's peer, and
+  // counts against the per-address cap. False while it is incomplete or when it was refused.
+  bool TakeProxyHeader(Conn& conn, Clock::time_point now) {
+    std::string client, why;
+    std::size_t used = 0;
+    switch (ParseProxyHeader(conn.in, client, used, why)) {
+      case Parsed::Incomplete:
+        return false;
+      case Parsed::Ok:
+        break;
+      default:
+        Refuse(conn, 400, why + "\n", now);
+        return false;
+    }
+    conn.in.erase(0, used);
+    conn.awaitingProxyHeader = false;
+    if (conn.in.empty()) {
+      // The proxy names the client as it connects; the request may come much later.
+      conn.state = Conn::Idle;
+      conn.deadline = now + front.limits_.keepAliveIdle;
+    }
+    if (client.empty()) return true;
+    conn.address = client;
+    if (front.limits_.maxConnectionsPerAddress > 0 && front.key_) {
+      std::string key = front.key_(client);
+      if (!key.empty() && !front.addresses_->Enter(key, front.limits_.maxConnectionsPerAddress)) {
+        front.counters_.refusedBusy.fetch_add(1, std::memory_order_relaxed);
+        HttpReply reply;
+        reply.Text(429, "too many connections from one address\n");
+        reply.Set("Retry-After", "1");
+        conn.in.clear();
+        Send(conn, reply, false, now, true);
+        return false;
+      }
+      conn.key = std::move(key);
+    }
+    return true;
   }
 
   void Refuse(Conn& conn, int status, std::string text, Clock::time_point now) {
@@ -608,10 +681,11 @@ struct HttpFront::Loop {
   Clock::time_point hardStop;
 };
 
-HttpFront::HttpFront(FrontLimits limits, Handler handler, AddressKey key)
+HttpFront::HttpFront(FrontLimits limits, Handler handler, AddressKey key, ProxyHeaderFrom proxyHeaderFrom)
     : limits_(limits),
       handler_(std::move(handler)),
       key_(std::move(key)),
+      proxyHeaderFrom_(std::move(proxyHeaderFrom)),
       addresses_(std::make_unique<AddressTable>()) {}
 
 HttpFront::~HttpFront() {
@@ -701,6 +775,7 @@ void HttpFront::AcceptLoop() {
       auto conn = std::make_unique<Conn>();
       conn->fd = fd;
       conn->address = AddressText(peer);
+      conn->awaitingProxyHeader = proxyHeaderFrom_ && proxyHeaderFrom_(conn->address);
       if (limits_.maxConnectionsPerAddress > 0) {
         conn->key = key_ ? key_(conn->address) : conn->address;
         // Counted here, before the connection is given a loop: an address over its cap holds nothing.

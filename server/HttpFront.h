@@ -2,7 +2,8 @@
 // blocking, so a slow or idle client costs a socket and a buffer but never a thread. A handler
 // sees only complete request heads. The front refuses what it cannot frame: a request with a body
 // (none of our routes takes one), a doubled or malformed Content-Length, Transfer-Encoding, a
-// folded header; it answers and closes.
+// folded header; it answers and closes. Connections from a proxy may be told to begin with a
+// PROXY protocol (version 2) header naming the client, which then stands as the peer.
 #pragma once
 
 #include <atomic>
@@ -44,8 +45,11 @@ class HttpFront {
   // Each connection's address key for the per-address cap (e.g. an IPv6 /64); "" leaves the
   // connection out of the cap (a trusted proxy's).
   using AddressKey = std::function<std::string(const std::string&)>;
+  // Whether a connection from this address must begin with a PROXY protocol v2 header; empty:
+  // none does.
+  using ProxyHeaderFrom = std::function<bool(const std::string&)>;
 
-  HttpFront(FrontLimits limits, Handler handler, AddressKey key);
+  HttpFront(FrontLimits limits, Handler handler, AddressKey key, ProxyHeaderFrom proxyHeaderFrom = {});
   ~HttpFront();
   HttpFront(const HttpFront&) = delete;
   HttpFront& operator=(const HttpFront&) = delete;
@@ -73,6 +77,7 @@ class HttpFront {
   FrontLimits limits_;
   Handler handler_;
   AddressKey key_;
+  ProxyHeaderFrom proxyHeaderFrom_;
   int listenFd_ = -1;
   int wakeFd_ = -1;  // wakes the accept thread on Stop
   int port_ = 0;

@@ -341,6 +341,10 @@ bool ScoreServer::Start(std::string& error) {
       ranges->push_back(range);
     }
   }
+  if (o.proxyProtocol && s.proxies.empty()) {
+    error = "the PROXY protocol is read only from trusted proxies: name them";
+    return false;
+  }
   if (!o.webFolder.empty()) {
     s.site = std::make_unique<StaticSite>();
     if (!s.site->Open(o.webFolder, error)) {
@@ -374,7 +378,10 @@ bool ScoreServer::Start(std::string& error) {
       [&s](const std::string& address) {
         // A trusted proxy's connections carry many clients: they are not capped per address.
         return InRanges(address, s.proxies) ? std::string() : RateLimitKey(address);
-      });
+      },
+      o.proxyProtocol ? HttpFront::ProxyHeaderFrom(
+                            [&s](const std::string& address) { return InRanges(address, s.proxies); })
+                      : HttpFront::ProxyHeaderFrom());
   if (!s.http->Listen(o.host, o.port, error)) {
     s.http.reset();
     s.store.reset();

@@ -34,6 +34,9 @@ struct ServerOptions {
   // Proxies ("10.0.0.5", "10.0.0.0/24", "::1") whose X-Forwarded-For names the client: rate
   // limits count that client, and the proxies' own connections are not capped per address.
   std::vector<std::string> trustProxies;
+  // Connections from those proxies begin with a PROXY protocol v2 header naming the client (as
+  // HAProxy's send-proxy-v2 sends, in mode tcp); required from them, never read from others.
+  bool proxyProtocol = false;
   // The older, looser form: every peer is a balancer and the last X-Forwarded-For entry is the
   // client. Only for servers that clients reach solely through one. Turns the per-address
   // connection cap off.

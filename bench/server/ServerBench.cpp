@@ -4,8 +4,8 @@
 //   like: the same number of request threads (16), the same keep-alive count (100 requests a
 //   connection) and the same client, over 1, 2, 4 and 8 kept-alive connections;
 // - adds on PostgreSQL over 8 connections against 1;
-// - lists through HAProxy in front of three servers on one PostgreSQL against one server, and
-//   the same straight to the servers;
+// - lists through HAProxy (mode tcp with the PROXY protocol, and mode http) in front of three
+//   servers on one PostgreSQL against one server, and the same straight to the servers;
 // - a good client's p99 while 200 slow or kept-alive connections from 40 addresses hold on,
 //   against the same client on an idle server;
 // - what syncing every SQLite commit in full costs next to the NORMAL level.
@@ -141,7 +141,9 @@ struct OurServer {
   std::unique_ptr<scores::ScoreServer> server;
   std::string error;
 
-  explicit OurServer(Store store, int threads = kThreads, std::string conninfo = "", int maxPerAddress = 0) {
+  // `behindProxy`: every connection from 127.0.0.1 is HAProxy's, opening with a PROXY header.
+  explicit OurServer(Store store, int threads = kThreads, std::string conninfo = "", int maxPerAddress = 0,
+                     bool behindProxy = false) {
     scores::ServerOptions o;
     o.privateCode = kPrivate;
     o.publicCode = kPublic;
@@ -150,6 +152,10 @@ struct OurServer {
     o.threads = threads;
     o.postgresConnections = 8;
     o.maxConnectionsPerAddress = maxPerAddress;
+    if (behindProxy) {
+      o.trustProxies = {"127.0.0.1"};
+      o.proxyProtocol = true;
+    }
     if (store == Store::Sqlite) {
       o.sqlitePath = (folder.Path() / "scores.sqlite").string();
     } else if (conninfo.empty() && !NewPostgres(o.postgresConninfo, error)) {
@@ -262,22 +268,24 @@ BENCHMARK(BM_MixedPostgres)->Iterations(1)->UseRealTime();
 
 // --- scale-out through HAProxy ---------------------------------------------------------------
 
-// HAProxy in front of `ports`, for as long as it lives.
+// HAProxy in front of `ports`, for as long as it lives: in mode tcp, naming each client in a
+// PROXY protocol v2 header, or in mode http, naming it in X-Forwarded-For.
 struct Haproxy {
   ScratchFolder folder;
   pid_t pid = -1;
   int port = 0;
-  explicit Haproxy(const std::vector<int>& ports) {
+  Haproxy(const std::vector<int>& ports, bool tcp) {
     port = scores_test::FreePort();
     std::ofstream config(folder.Path() / "haproxy.cfg");
     config << "global\n  maxconn 4000\n  nbthread 8\n"
-              "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
-              "  option forwardfor\n  option http-keep-alive\n"
-              "frontend table\n  bind 127.0.0.1:"
-           << port
-           << "\n  default_backend scores\nbackend scores\n  balance roundrobin\n  http-reuse always\n";
+           << "defaults\n  mode " << (tcp ? "tcp" : "http")
+           << "\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n"
+           << (tcp ? "" : "  option forwardfor\n  option http-keep-alive\n")
+           << "frontend table\n  bind 127.0.0.1:" << port
+           << "\n  default_backend scores\nbackend scores\n  balance roundrobin\n"
+           << (tcp ? "" : "  http-reuse always\n");
     for (std::size_t i = 0; i < ports.size(); ++i)
-      config << "  server s" << i << " 127.0.0.1:" << ports[i] << "\n";
+      config << "  server s" << i << " 127.0.0.1:" << ports[i] << (tcp ? " send-proxy-v2\n" : "\n");
     config.close();
     pid = fork();
     if (pid == 0) {
@@ -303,21 +311,22 @@ struct Haproxy {
   }
 };
 
-// Lists through HAProxy from 16 connections to `instances` servers of 2 event loops each, all
-// on one PostgreSQL table: each server is the same small size, so the figure is how far adding
-// servers carries, not how one server spreads over the machine.
+// Lists from 16 connections to `instances` servers of 2 event loops each, all on one PostgreSQL
+// table: each server is the same small size, so the figure is how far adding servers carries,
+// not how one server spreads over the machine. `route`: 0 straight to the servers, 1 through
+// HAProxy in mode tcp with the PROXY protocol, 2 through HAProxy in mode http.
 void BM_ScaleOutList(benchmark::State& state) {
   std::string conninfo, error;
   if (!NewPostgres(conninfo, error)) return state.SkipWithError(error.c_str());
   std::vector<std::unique_ptr<OurServer>> servers;
   std::vector<int> ports;
   for (int i = 0; i < state.range(0); ++i) {
-    servers.push_back(std::make_unique<OurServer>(Store::Postgres, 2, conninfo));
+    servers.push_back(std::make_unique<OurServer>(Store::Postgres, 2, conninfo, 0, state.range(1) == 1));
     if (!servers.back()->server) return state.SkipWithError(servers.back()->error.c_str());
     ports.push_back(servers.back()->Port());
   }
   {
-    Client filler(ports[0]);
+    scores_test::LoopbackClient filler(ports[0], {.source = "127.0.0.2"});  // not the proxy
     for (int i = 0; i < 100; ++i)
       filler.Get("/lb/" + kPrivate + "/add/player" + std::to_string(i) + "/" + std::to_string(1000 + i * 37));
   }
@@ -345,14 +354,16 @@ void BM_ScaleOutList(benchmark::State& state) {
     }
     return;
   }
-  Haproxy proxy(ports);
+  Haproxy proxy(ports, state.range(1) == 1);
   if (proxy.port == 0) return state.SkipWithError("haproxy did not start");
   for (auto _ : state) Report(state, RunLoad(proxy.port, 16, [](int, std::int64_t) { return kListPath; }));
 }
 BENCHMARK(BM_ScaleOutList)
-    ->ArgNames({"instances", "haproxy"})
+    ->ArgNames({"instances", "route"})
     ->Args({1, 1})
     ->Args({3, 1})
+    ->Args({1, 2})
+    ->Args({3, 2})
     ->Args({1, 0})
     ->Args({3, 0})
     ->Iterations(1)
@@ -461,16 +472,24 @@ int main(int argc, char** argv) {
        .unit = "x",
        .counter = "rps"},
       {.name = "server-scaleout-3-vs-1-instances-list",
-       .numerator = "BM_ScaleOutList/instances:3/haproxy:1" + run,
-       .denominator = "BM_ScaleOutList/instances:1/haproxy:1" + run,
+       .numerator = "BM_ScaleOutList/instances:3/route:1" + run,
+       .denominator = "BM_ScaleOutList/instances:1/route:1" + run,
        .bound = 2,
        .lessIsBetter = false,
        .unit = "x",
        .counter = "rps"},
-      // The same servers without the proxy, to tell the proxy's share from the servers'.
+      // The same through HAProxy in mode http, and without a proxy, to tell the proxy's share
+      // from the servers'.
+      {.name = "server-scaleout-3-vs-1-instances-list-http-mode",
+       .numerator = "BM_ScaleOutList/instances:3/route:2" + run,
+       .denominator = "BM_ScaleOutList/instances:1/route:2" + run,
+       .bound = 2,
+       .lessIsBetter = false,
+       .unit = "x",
+       .counter = "rps"},
       {.name = "server-scaleout-3-vs-1-instances-list-direct",
-       .numerator = "BM_ScaleOutList/instances:3/haproxy:0" + run,
-       .denominator = "BM_ScaleOutList/instances:1/haproxy:0" + run,
+       .numerator = "BM_ScaleOutList/instances:3/route:0" + run,
+       .denominator = "BM_ScaleOutList/instances:1/route:0" + run,
        .bound = 2,
        .lessIsBetter = false,
        .unit = "x",

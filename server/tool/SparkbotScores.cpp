@@ -50,6 +50,9 @@ Options:
   --trust-proxy CIDR          proxies (ADDR or ADDR/BITS; repeatable or comma-separated) whose
                               X-Forwarded-For names the client; their own connections are not
                               capped per address
+  --proxy-protocol            the --trust-proxy peers begin each connection with a PROXY
+                              protocol v2 header naming the client (HAProxy: mode tcp,
+                              send-proxy-v2); required from them, never read from others
   --trust-forwarded-for       older form: every peer is a balancer and the last X-Forwarded-For
                               address is the client (turns the connection cap off)
   --metrics-from CIDR         peers that may read GET /metrics (default 127.0.0.0/8,::1)
@@ -195,6 +198,8 @@ int main(int argc, char** argv) {
       options.listBurst = Number(flag, value(), 1.0, 1e6);
     } else if (flag == "--max-connections-per-address") {
       options.maxConnectionsPerAddress = Number(flag, value(), 0, 100'000);
+    } else if (flag == "--proxy-protocol") {
+      options.proxyProtocol = true;
     } else if (flag == "--trust-forwarded-for") {
       options.trustForwardedFor = true;
     } else if (flag == "--max-connections") {

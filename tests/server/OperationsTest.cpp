@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "server/Addresses.h"
+#include "tests/server/LoopbackClient.h"
 #include "tests/server/ServerFixture.h"
 
 namespace scores_test {
@@ -283,6 +284,164 @@ TEST_F(PublicTable, AnAddressCannotOpenMoreThanItsCapEvenWithoutSendingAByte) {
   EXPECT_EQ(Get(port, "/healthz").status, 200);  // another address is served
   for (const int sock : held) ::close(sock);
   ::close(over);
+}
+
+// A PROXY protocol v2 header: `command` 0 LOCAL or 1 PROXY, `family` 0x11 TCP over IPv4, 0x21
+// over IPv6; `addresses` the address block (and any TLVs) that follows.
+std::string ProxyHeader(unsigned version, unsigned command, unsigned char family,
+                        const std::string& addresses) {
+  std::string header("\r\n\r\n\0\r\nQUIT\n", 12);
+  header += static_cast<char>((version << 4) | command);
+  header += static_cast<char>(family);
+  header += static_cast<char>(addresses.size() >> 8);
+  header += static_cast<char>(addresses.size() & 0xFF);
+  return header + addresses;
+}
+
+// The address block of a TCP connection from `source` (IPv4 or IPv6) to the server's port.
+std::string TcpAddresses(const std::string& source) {
+  std::string block;
+  unsigned char bytes[16];
+  const bool v6 = source.find(':') != std::string::npos;
+  inet_pton(v6 ? AF_INET6 : AF_INET, source.c_str(), bytes);
+  const std::size_t size = v6 ? 16 : 4;
+  block.append(reinterpret_cast<char*>(bytes), size);
+  block.append(size, '\0');                     // the proxy's own address: not read
+  block += std::string("\x13\x88\x1f\x90", 4);  // ports 5000 and 8080
+  return block;
+}
+
+// Sends `bytes` from `source` in pieces of `piece` bytes, then reads the reply until the server
+// closes.
+std::string ExchangeFrom(const std::string& source, int port, const std::string& bytes,
+                         std::size_t piece = std::string::npos) {
+  const int sock = ConnectFrom(source, port);
+  if (sock < 0) return "no connection";
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    const std::string part = bytes.substr(at, piece);
+    if (::send(sock, part.data(), part.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(part.size())) break;
+    if (piece != std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string reply;
+  char buffer[4096];
+  pollfd fd{sock, POLLIN, 0};
+  while (::poll(&fd, 1, 15'000) > 0) {
+    const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(sock);
+  return reply;
+}
+
+std::string AddRequest(const std::string& name, const std::string& extraHeaders = "") {
+  return "GET /lb/" + kPrivate + "/add/" + name + "/1 HTTP/1.1\r\nHost: t\r\nConnection: close\r\n" +
+         extraHeaders + "\r\n";
+}
+
+TEST_F(PublicTable, APROXYHeaderFromATrustedProxyNamesTheClient) {
+  scores::ServerOptions o = Options();
+  o.addsPerSecond = 0.001;
+  o.addBurst = 1;
+  o.trustProxies = {"127.0.0.1"};
+  o.proxyProtocol = true;
+  o.maxConnectionsPerAddress = 1;
+  const int port = Start(o);
+  const auto add = [&](const std::string& header, const std::string& name, const std::string& extra = "",
+                       std::size_t piece = std::string::npos) {
+    return ExchangeFrom("127.0.0.1", port, header + AddRequest(name, extra), piece).substr(0, 12);
+  };
+  const std::string tlv("\x04\x00\x03xyz", 6);  // a NOOP TLV after the addresses, skipped
+  const struct {
+    std::string header, name, extra;
+    std::size_t piece;
+    const char* status;
+  } cases[] = {
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.7")), "a", "", std::string::npos, "HTTP/1.1 200"},
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.7")), "b", "", std::string::npos, "HTTP/1.1 429"},
+      // Byte by byte, the header and the request as they trickle in.
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.8")), "c", "", 1, "HTTP/1.1 200"},
+      {ProxyHeader(2, 1, 0x21, TcpAddresses("2001:db8::7")), "d", "", std::string::npos, "HTTP/1.1 200"},
+      {ProxyHeader(2, 1, 0x21, TcpAddresses("2001:db8::8")), "e", "", std::string::npos, "HTTP/1.1 429"},
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("198.51.100.1") + tlv), "f", "", std::string::npos,
+       "HTTP/1.1 200"},
+      // The client is not a trusted proxy: its own X-Forwarded-For is not believed.
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("198.51.100.2")), "g", "X-Forwarded-For: 10.1.1.1\r\n",
+       std::string::npos, "HTTP/1.1 200"},
+      {ProxyHeader(2, 1, 0x11, TcpAddresses("198.51.100.2")), "h", "X-Forwarded-For: 10.1.1.2\r\n",
+       std::string::npos, "HTTP/1.1 429"},
+      // LOCAL: the proxy speaks for itself, and counts as itself.
+      {ProxyHeader(2, 0, 0x00, ""), "i", "", std::string::npos, "HTTP/1.1 200"},
+      {ProxyHeader(2, 0, 0x11, TcpAddresses("203.0.113.99")), "j", "", std::string::npos, "HTTP/1.1 429"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(add(c.header, c.name, c.extra, c.piece), c.status) << c.name;
+  LoopbackClient reader(port, {.source = "127.0.0.2"});  // not the proxy: plain HTTP
+  ASSERT_EQ(reader.Get("/lb/" + kPublic + "/pipe/"), 200);
+  EXPECT_EQ(reader.Body(), "a|1\nc|1\nd|1\nf|1\ng|1\ni|1\n");
+
+  // The client it names is held to its connection cap, the proxy itself is not.
+  const int held = ConnectFrom("127.0.0.1", port);
+  const std::string keptAlive = ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.50")) + "GET /lb/" + kPublic +
+                                "/pipe/ HTTP/1.1\r\nHost: t\r\n\r\n";
+  ASSERT_EQ(::send(held, keptAlive.data(), keptAlive.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(keptAlive.size()));
+  char buffer[4096];
+  pollfd fd{held, POLLIN, 0};
+  ASSERT_GT(::poll(&fd, 1, 15'000), 0);
+  ASSERT_GT(::recv(held, buffer, sizeof buffer, 0), 0);  // answered and kept open
+  EXPECT_EQ(
+      ExchangeFrom("127.0.0.1", port,
+                   ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.50")) + "GET /healthz HTTP/1.1\r\n\r\n")
+          .substr(0, 12),
+      "HTTP/1.1 429");
+  EXPECT_EQ(ExchangeFrom("127.0.0.1", port,
+                         ProxyHeader(2, 1, 0x11, TcpAddresses("203.0.113.51")) +
+                             "GET /healthz HTTP/1.1\r\nConnection: close\r\n\r\n")
+                .substr(0, 12),
+            "HTTP/1.1 200");
+  ::close(held);
+}
+
+// From a trusted proxy every connection must open with a well-formed header naming a TCP client;
+// from anyone else a header is not read as one. Each refusal is a 400 and stores nothing.
+TEST_F(PublicTable, AMissingOrMalformedPROXYHeaderIsRefusedAndOnlyAProxyMaySendOne) {
+  scores::ServerOptions o = Options();
+  o.trustProxies = {"127.0.0.1"};
+  o.proxyProtocol = true;
+  const int port = Start(o);
+  const std::string v4 = TcpAddresses("203.0.113.7");
+  std::string badSignature = ProxyHeader(2, 1, 0x11, v4);
+  badSignature[5] = 'x';
+  const struct {
+    const char* what;
+    std::string source, bytes;
+  } cases[] = {
+      {"no header", "127.0.0.1", AddRequest("a")},
+      {"the text form", "127.0.0.1", "PROXY TCP4 203.0.113.7 127.0.0.1 5000 8080\r\n" + AddRequest("b")},
+      {"a wrong signature", "127.0.0.1", badSignature + AddRequest("c")},
+      {"version 1 in binary", "127.0.0.1", ProxyHeader(1, 1, 0x11, v4) + AddRequest("d")},
+      {"an unknown command", "127.0.0.1", ProxyHeader(2, 2, 0x11, v4) + AddRequest("e")},
+      {"UDP", "127.0.0.1", ProxyHeader(2, 1, 0x12, v4) + AddRequest("f")},
+      {"a Unix socket", "127.0.0.1", ProxyHeader(2, 1, 0x31, std::string(216, 'u')) + AddRequest("g")},
+      {"PROXY with no family", "127.0.0.1", ProxyHeader(2, 1, 0x00, "") + AddRequest("h")},
+      {"addresses cut short", "127.0.0.1", ProxyHeader(2, 1, 0x11, v4.substr(0, 8)) + AddRequest("i")},
+      {"a length no proxy sends", "127.0.0.1",
+       ProxyHeader(2, 1, 0x11, v4 + std::string(600, 'x')) + AddRequest("j")},
+      {"a header from a client", "127.0.0.2", ProxyHeader(2, 1, 0x11, v4) + AddRequest("k")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ExchangeFrom(c.source, port, c.bytes).substr(0, 12), "HTTP/1.1 400") << c.what;
+  LoopbackClient reader(port, {.source = "127.0.0.2"});
+  ASSERT_EQ(reader.Get("/lb/" + kPublic + "/pipe/"), 200);
+  EXPECT_EQ(reader.Body(), "");
+  EXPECT_EQ(ExchangeFrom("127.0.0.1", port, ProxyHeader(2, 1, 0x11, v4) + AddRequest("ok")).substr(0, 12),
+            "HTTP/1.1 200");
+
+  o.trustProxies.clear();  // the header is only ever read from a named proxy
+  scores::ScoreServer unnamed(o);
+  std::string error;
+  EXPECT_FALSE(unnamed.Start(error));
+  EXPECT_NE(error.find("trusted proxies"), std::string::npos) << error;
 }
 
 }  // namespace

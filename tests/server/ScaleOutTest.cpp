@@ -1,6 +1,7 @@
 // Three sparkbot-scores processes on one PostgreSQL behind HAProxy, as a public table runs: a
 // bounded mixed load while one process is killed and started again loses no acknowledged add and
-// no best score, and a client over its limit is refused by every process.
+// no best score, and a client over its limit is refused by every process. HAProxy in mode tcp
+// names each client to a server through the PROXY protocol.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include <regex>
 #include <thread>
 
+#include "server/ScoreServer.h"
 #include "tests/server/LoopbackClient.h"
 #include "tests/server/PgCluster.h"
 #include "tests/server/ServerFixture.h"
@@ -180,6 +182,56 @@ TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndS
         << "server " << i;
   }
   EXPECT_EQ(spender.Get("/lb/" + kPrivate + "/add/spender/99"), 429);
+}
+
+// HAProxy in mode tcp names each client in a PROXY protocol v2 header as it connects: the server
+// reads it only from the proxy, and limits each client as itself.
+TEST(ScaleOut, HaproxyInTcpModeNamesEachClientThroughTheProxyProtocol) {
+  const TempFolder scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  scores::ServerOptions o;
+  o.sqlitePath = (scratch.path / "scores.sqlite").string();
+  o.privateCode = kPrivate;
+  o.publicCode = kPublic;
+  o.threads = 2;
+  o.addsPerSecond = 0.001;
+  o.addBurst = 1;
+  o.listsPerSecond = 0;
+  o.trustProxies = {"127.0.0.1"};
+  o.proxyProtocol = true;
+  scores::ScoreServer server(o);
+  std::string error;
+  ASSERT_TRUE(server.Start(error)) << error;
+
+  const int front = FreePort();
+  std::ofstream(scratch.path / "haproxy.cfg")
+      << "global\n  maxconn 200\n  nbthread 2\n"
+         "defaults\n  mode tcp\n  timeout connect 1s\n  timeout client 10s\n  timeout server 10s\n"
+         "frontend table\n  bind 127.0.0.1:"
+      << front << "\n  default_backend scores\nbackend scores\n  server s0 127.0.0.1:" << server.Port()
+      << " send-proxy-v2\n";
+  const pid_t haproxy = Launch({"/usr/sbin/haproxy", "-db", "-f", (scratch.path / "haproxy.cfg").string()},
+                               {}, (scratch.path / "haproxy.log").string());
+  struct Cleanup {
+    pid_t pid;
+    ~Cleanup() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } cleanup{haproxy};
+  ASSERT_TRUE(Healthy(front)) << "haproxy";
+
+  const auto add = [&](const std::string& source, const std::string& name) {
+    LoopbackClient client(front, {.source = source});
+    return client.Get("/lb/" + kPrivate + "/add/" + name + "/1");
+  };
+  EXPECT_EQ(add("127.0.77.1", "a"), 200);
+  EXPECT_EQ(add("127.0.77.1", "b"), 429);
+  EXPECT_EQ(add("127.0.77.2", "c"), 200);
+  // Straight to the server, a client is not taken for the proxy.
+  LoopbackClient direct(server.Port(), {.source = "127.0.77.3"});
+  ASSERT_EQ(direct.Get("/lb/" + kPublic + "/pipe/"), 200);
+  EXPECT_EQ(direct.Body(), "a|1\nc|1\n");
 }
 
 }  // namespace
