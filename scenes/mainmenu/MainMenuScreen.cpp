@@ -212,6 +212,27 @@ platform::Button* HomeButton(Engine& engine, GameObject* parent, const std::stri
 
 using ui::Title;
 
+// A drop-down list on a wide button: its caption in the buttons' ink, its open list light words
+// on the pages' dark ink with the picked row lit as the focus is. A click or a touch on the
+// button opens the list.
+platform::Dropdown* ListBox(Engine& engine, GameObject* parent, const std::string& name,
+                            const ui::Place& place, float captionSize, float itemSize) {
+  platform::Image* img = ui::AddImage(engine, parent, name, "button_wide", place);
+  img->type = platform::ImageType::Sliced;
+  img->border = {64, 0, 64, 0};
+  img->raycastTarget = true;
+  auto* list = img->gameObject->AddComponent<platform::Dropdown>();
+  list->captionText = ui::AddText(engine, img->gameObject, "Label", "", ui::Stretch(), captionSize, ui::kInk,
+                                  platform::TextAlignment::MiddleCenter, true);
+  list->listSprite = "";
+  list->listColor = Color{0.1f, 0.08f, 0.22f, 1.0f};
+  list->itemTextColor = Color::White();
+  list->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
+  list->itemFontSize = itemSize;
+  list->itemPadding = 48.0f;
+  return list;
+}
+
 // A menu operation on a button's click list.
 template <void (MainMenu::*Op)()>
 void On(platform::Button* button, MainMenu* menu) {
@@ -387,22 +408,7 @@ GameObject* AddDisplayPage(Engine& engine, GameObject* canvas, GameObject* setti
   sound->gameObject->AddComponent<SoundButtonLabel>();
 
   ui::AddText(engine, page, "FrameRateLabel", "Frame rate", ui::Centered(0, 170, 700, 60), 44.0f, kLabel);
-  GameObject* box =
-      ui::AddImage(engine, page, "FrameRate", "button_wide", ui::Centered(0, 85, 620, 110))->gameObject;
-  if (auto* img = box->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 0, 64, 0};
-    img->raycastTarget = true;
-  }
-  auto* list = box->AddComponent<platform::Dropdown>();
-  list->captionText = ui::AddText(engine, box, "Label", "", ui::Stretch(), 48.0f, ui::kInk,
-                                  platform::TextAlignment::MiddleCenter, true);
-  list->listSprite = "";
-  list->listColor = Color{0.1f, 0.08f, 0.22f, 1.0f};
-  list->itemTextColor = Color::White();
-  list->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
-  list->itemFontSize = 44.0f;
-  list->itemPadding = 48.0f;
+  platform::Dropdown* list = ListBox(engine, page, "FrameRate", ui::Centered(0, 85, 620, 110), 48.0f, 44.0f);
   // In the order of saved::kFrameRates.
   list->AddOptions({"VSync", "60 a second", "120 a second", "Unlimited"});
   list->onValueChanged.Subscribe(
@@ -462,24 +468,8 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   GameObject* page = LowerPanel(engine, canvas, "Controls", 1240);
   Title(engine, page, "Controls", 490);
   ui::AddText(engine, page, "MethodLabel", "Steer with", ui::Centered(0, 360, 700, 60), 44.0f, kLabel);
-  GameObject* box =
-      ui::AddImage(engine, page, "Method", "button_wide", ui::Centered(0, 270, 620, 120))->gameObject;
-  if (auto* img = box->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 0, 64, 0};
-    img->raycastTarget = true;  // a click or a touch on it opens the list
-  }
-  auto* dropdown = box->AddComponent<platform::Dropdown>();
-  dropdown->captionText =
-      ui::AddText(engine, box, "Label", "", ui::Stretch(), 56.0f, Color{0.12f, 0.1f, 0.2f, 1.0f},
-                  platform::TextAlignment::MiddleCenter, true);
-  // Light words on the pages' dark ink, the picked row lit as the focus is.
-  dropdown->listSprite = "";
-  dropdown->listColor = Color{0.1f, 0.08f, 0.22f, 1.0f};
-  dropdown->itemTextColor = Color::White();
-  dropdown->itemHighlightColor = Color{0.49f, 0.94f, 1.0f, 0.35f};
-  dropdown->itemFontSize = 48.0f;
-  dropdown->itemPadding = 48.0f;
+  platform::Dropdown* dropdown =
+      ListBox(engine, page, "Method", ui::Centered(0, 270, 620, 120), 56.0f, 48.0f);
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 

@@ -4,6 +4,7 @@
 #include "scenes/mainmenu/OnlinePage.h"
 
 #include <string>
+#include <utility>
 
 #include "highscores/DisplayHighscores.h"
 #include "highscores/HighscoreStatus.h"
@@ -63,22 +64,16 @@ class CaseNote : public platform::GameScript {
     const platform::InputField* f = field.Get();
     platform::Text* t = note.Get();
     if (f == nullptr || t == nullptr) return;
-    if (f->Text() != seen_) {
-      seen_ = f->Text();
-      std::string lower = seen_;
-      capitals_ = false;
-      for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-          c = static_cast<char>(c - 'A' + 'a');
-          capitals_ = true;
-        }
-      }
-      capitals_ = capitals_ && !Highscores::IsNoName(seen_);
-      t->text = "Names are kept in lower case: " + lower;
+    std::string lower = f->Text();
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
+    const bool capitals = lower != f->Text() && !Highscores::IsNoName(f->Text());
+    if (std::string says = "Names are kept in lower case: " + lower; t->text != says)
+      t->text = std::move(says);
     const platform::GameObject* n = notice.Get();
     const bool rule = n != nullptr && n->ActiveSelf();
-    const bool shown = capitals_ && !rule;
+    const bool shown = capitals && !rule;
     if (t->gameObject->ActiveSelf() != shown) {
       t->gameObject->SetActive(shown);
       // Back to the label only when the rule's notice is not standing there either.
@@ -86,10 +81,6 @@ class CaseNote : public platform::GameScript {
     }
   }
   const char* TypeName() const override { return "CaseNote"; }
-
- private:
-  std::string seen_;
-  bool capitals_ = false;
 };
 
 constexpr int kRows = 10;
