@@ -40,6 +40,21 @@ platform::Button* RoundButton(Engine& engine, GameObject* parent, const std::str
   return b;
 }
 
+platform::InputField* NameField(Engine& engine, GameObject* parent, const std::string& name,
+                                const std::string& placeholder, const Place& place) {
+  platform::Image* box = AddImage(engine, parent, name, "button_wide", place);
+  box->type = platform::ImageType::Sliced;
+  box->raycastTarget = true;
+  auto* field = box->gameObject->AddComponent<platform::InputField>();
+  const Place inside = Centered(0, 0, place.size.x - 60.0f, place.size.y - 10.0f);
+  field->textComponent = AddText(engine, box->gameObject, "Text", "", inside, 50.0f, kInk,
+                                 platform::TextAlignment::MiddleCenter);
+  field->placeholder =
+      AddText(engine, box->gameObject, "Placeholder", placeholder, inside, 46.0f,
+              platform::Color{0.3f, 0.3f, 0.4f, 0.8f}, platform::TextAlignment::MiddleCenter);
+  return field;
+}
+
 platform::Text* Title(Engine& engine, GameObject* parent, const std::string& text, float y) {
   return AddText(engine, parent, "Title", text, Centered(0, y, 760, 130), 96.0f, kTitle,
                  platform::TextAlignment::MiddleCenter, true);

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "scenes/kit/Palette.h"
@@ -27,6 +28,12 @@ platform::Button* WideButton(platform::Engine& engine, platform::GameObject* par
 // A "button_round" button with an icon over it.
 platform::Button* RoundButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
                               const std::string& icon, const Place& place, platform::Vec2 iconSize);
+
+// A field to type a name into, on a light button's picture: what is typed in the buttons' ink,
+// the placeholder greyed until something is typed, both centred. The Online page's name and the
+// games service's sign-in look alike.
+platform::InputField* NameField(platform::Engine& engine, platform::GameObject* parent,
+                                const std::string& name, const std::string& placeholder, const Place& place);
 
 // A page's title, centred at height y.
 platform::Text* Title(platform::Engine& engine, platform::GameObject* parent, const std::string& text,

@@ -41,8 +41,10 @@ void AddBoardRows(platform::Engine& engine, GameObject* parent, const BoardRows&
   float y = b.top;
   for (int i = 0; i < b.rows; ++i) {
     const std::string n = std::to_string(i + 1);
-    names.push_back(AddText(engine, parent, "Name" + n, n + ".", Centered(-110, y, 560, b.height), b.fontSize,
-                            kLabel, platform::TextAlignment::MiddleLeft));
+    platform::Text* name = AddText(engine, parent, "Name" + n, n + ".", Centered(-110, y, 560, b.height),
+                                   b.fontSize, kLabel, platform::TextAlignment::MiddleLeft);
+    name->translate = false;  // a rank and a player's name read the same in every language
+    names.push_back(name);
     scores.push_back(AddText(engine, parent, "Score" + n, "-", Centered(280, y, 200, b.height), b.fontSize,
                              kTitle, platform::TextAlignment::MiddleRight, true));
     y -= b.step;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "highscores/DisplayHighscores.h"
 #include "highscores/HighscoreStatus.h"
@@ -12,6 +13,8 @@
 #include "highscores/Username.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "scenes/kit/BoardParts.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SettingsWiring.h"
 
@@ -86,18 +89,49 @@ class CaseNote : public platform::GameScript {
 constexpr int kRows = 10;
 constexpr float kRowHeight = 62.0f;
 
+// The table's rows show only while they hold an entry: a row past the reply's end, or any row
+// before the first reply, keeps its text but is not drawn. While no row holds one, the table
+// says why in one place, the middle of where the rows stand: the status line (being fetched,
+// out of reach, not set up) moves there, under "No scores yet" once a reply with no entry came
+// in. Each frame it follows the rows' scores, which the rows' own script fills.
+class TableNotice : public platform::GameScript {
+ public:
+  platform::Ref<Highscores> highscores;
+  std::vector<platform::Ref<platform::GameObject>> rows;
+  std::vector<platform::Ref<platform::Text>> scores;
+  platform::Ref<platform::Text> empty;
+  platform::Ref<platform::Text> status;
+  float middle = 0.0f;  // the rows' middle
+  float under = 0.0f;   // the status line's place under the rows
+
+  void OnActivated() override { OnFrame(); }
+  void OnFrame() override {
+    bool any = false;
+    for (std::size_t i = 0; i < rows.size() && i < scores.size(); ++i) {
+      const platform::Text* score = scores[i].Get();
+      const bool filled = score != nullptr && !score->text.empty();
+      any = any || filled;
+      if (platform::GameObject* row = rows[i].Get(); row != nullptr && row->ActiveSelf() != filled)
+        row->SetActive(filled);
+    }
+    const Highscores* h = highscores.Get();
+    const bool noEntries = !any && h != nullptr && h->LastDownloadAt() >= 0 && h->highscoresList.empty();
+    if (platform::Text* e = empty.Get(); e != nullptr && e->gameObject->ActiveSelf() != noEntries)
+      e->gameObject->SetActive(noEntries);
+    if (platform::Text* t = status.Get()) {
+      auto* place = t->gameObject->GetComponent<platform::RectTransform>();
+      place->anchoredPosition.y = any ? under : noEntries ? middle - 45.0f : middle;
+      t->fontSize = any ? 32.0f : 40.0f;
+    }
+  }
+  const char* TypeName() const override { return "TableNotice"; }
+};
+
 platform::InputField* AddNameField(Engine& engine, GameObject* page, float y) {
-  platform::Image* box = ui::AddImage(engine, page, "Name", "button_wide", ui::Centered(0, y, 760, 100));
-  box->type = platform::ImageType::Sliced;
-  box->raycastTarget = true;
-  auto* field = box->gameObject->AddComponent<platform::InputField>();
+  platform::InputField* field =
+      ui::NameField(engine, page, "Name", Highscores::kNoNamePrompt, ui::Centered(0, y, 760, 100));
   field->characterLimit = 24;
-  field->textComponent = ui::AddText(engine, box->gameObject, "Text", "", ui::Centered(0, 0, 700, 90), 50.0f,
-                                     ui::kInk, platform::TextAlignment::MiddleCenter);
-  field->placeholder = ui::AddText(
-      engine, box->gameObject, "Placeholder", Highscores::kNoNamePrompt, ui::Centered(0, 0, 700, 90), 46.0f,
-      platform::Color{0.3f, 0.3f, 0.4f, 0.8f}, platform::TextAlignment::MiddleCenter);
-  auto* username = box->gameObject->AddComponent<Username>();
+  auto* username = field->gameObject->AddComponent<Username>();
   field->onEndEdit.Subscribe([username](const std::string&) { username->SwitchedUsername(); }, username);
   return field;
 }
@@ -124,20 +158,34 @@ GameObject* AddTable(Engine& engine, GameObject* page, float top) {
     GameObject* row =
         ui::AddRect(engine, table, "Row" + std::to_string(i + 1),
                     ui::Centered(0, first - static_cast<float>(i) * kRowHeight, 800, kRowHeight));
-    display->highscoreUserText.emplace_back(ui::AddText(engine, row, "Name", "",
-                                                        ui::Centered(-90, 0, 620, kRowHeight), 42.0f,
-                                                        ui::kLabel, platform::TextAlignment::MiddleLeft));
+    platform::Text* name = ui::AddText(engine, row, "Name", "", ui::Centered(-90, 0, 620, kRowHeight), 42.0f,
+                                       ui::kLabel, platform::TextAlignment::MiddleLeft);
+    // A row is drawn only while it holds a rank and a player's name, which read the same in every
+    // language.
+    name->translate = false;
+    display->highscoreUserText.emplace_back(name);
     display->highscoreText.emplace_back(ui::AddText(engine, row, "Score", "",
                                                     ui::Centered(310, 0, 180, kRowHeight), 42.0f, ui::kTitle,
                                                     platform::TextAlignment::MiddleRight, true));
   }
-  platform::Text* statusText =
-      ui::AddText(engine, table, "Status", "", ui::Centered(0, -(kRows * kRowHeight / 2) - 20, 800, 100),
-                  32.0f, ui::kDim, platform::TextAlignment::MiddleCenter);
+  const float under = -(kRows * kRowHeight / 2) - 20;
+  platform::Text* statusText = ui::AddText(engine, table, "Status", "", ui::Centered(0, under, 800, 160),
+                                           32.0f, ui::kDim, platform::TextAlignment::MiddleCenter);
   auto* status = table->AddComponent<HighscoreStatus>();
   status->highscores = highscores;
   status->display = display;
   status->statusText = statusText;
+  const float middle = first - (kRows - 1) * kRowHeight / 2;
+  auto* notice = table->AddComponent<TableNotice>();
+  notice->highscores = highscores;
+  for (int i = 0; i < kRows; ++i) notice->rows.emplace_back(table->FindChild("Row" + std::to_string(i + 1)));
+  notice->scores = display->highscoreText;
+  notice->empty =
+      ui::AddText(engine, table, "Empty", ui::BoardNotice::kEmpty, ui::Centered(0, middle + 45, 760, 70),
+                  48.0f, ui::kDim, platform::TextAlignment::MiddleCenter);
+  notice->status = statusText;
+  notice->middle = middle;
+  notice->under = under;
   return table;
 }
 

@@ -1,6 +1,7 @@
 // The local games service's screens.
 #include "scenes/services/GamesServiceScreens.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
+#include "scenes/kit/BoardParts.h"
 #include "scenes/kit/Kit.h"
 
 namespace sparkbot {
@@ -26,6 +28,8 @@ constexpr const char* kRootName = "GamesService";
 constexpr const char* kNoticeRootName = "GamesServiceNotice";
 constexpr Color kLocked{0.62f, 0.66f, 0.82f, 1.0f};
 constexpr Color kWarn{1.0f, 0.55f, 0.45f, 1.0f};
+constexpr Color kBackdrop{0.03f, 0.02f, 0.1f, 1.0f};
+constexpr Color kTabDimmed{0.5f, 0.52f, 0.68f, 1.0f};  // a board's tab while another is shown
 
 // A page of the service: while it is up the scene's own canvases take no input, and Back
 // closes it. `onClose` runs once, however the page goes (closed, replaced, its scene left).
@@ -146,7 +150,9 @@ GameObject* GamesServiceScreens::NewPage(const std::string& name) {
     if (auto* old = child->GetComponent<ServicePage>()) old->Close();
   }
   GameObject* page = ui::AddRect(engine_, root, name, ui::Stretch());
-  ui::Shade(engine_, page, ui::kShopShade);
+  // The service's screens stand on their own: nothing of the scene under them (the home page's
+  // buttons round a panel) reads through.
+  ui::Shade(engine_, page, kBackdrop);
   return page;
 }
 
@@ -160,16 +166,24 @@ void GamesServiceScreens::ShowSignIn(const std::vector<std::string>& profiles,
 
   engine_.BeginBuild();
   GameObject* page = NewPage("SignIn");
-  GameObject* panel = ui::BlockingPanel(engine_, page, "Panel", {920, 1500})->gameObject;
-  ui::Title(engine_, panel, "Sign in", 610);
+  // The panel holds what it shows and no more: the title, the hint, a button per profile, the
+  // field for a new one, then Sign in and Back.
+  const std::size_t shown = std::min<std::size_t>(profiles.size(), kProfileButtons);
+  const float height = 760.0f + (shown > 0 ? 140.0f * static_cast<float>(shown) + 70.0f : 0.0f);
+  GameObject* panel = ui::BlockingPanel(engine_, page, "Panel", {920, height})->gameObject;
+  float y = height / 2 - 115;
+  ui::Title(engine_, panel, "Sign in", y);
+  y -= 115;
   platform::Text* hint = ui::AddText(engine_, panel, "Hint",
                                      profiles.empty() ? "Type a name for your profile" : "Pick your profile",
-                                     Centered(0, 490, 800, 80), 44.0f, ui::kLabel);
+                                     Centered(0, y, 800, 80), 44.0f, ui::kLabel);
+  y -= 120;
   auto* script = page->AddComponent<ServicePage>();
   platform::Selectable* first = nullptr;
-  float y = 370;
-  for (std::size_t i = 0; i < profiles.size() && i < kProfileButtons; ++i) {
-    platform::Button* b = Button(engine_, panel, "Profile" + std::to_string(i), profiles[i], 0, y, 640);
+  for (std::size_t i = 0; i < shown; ++i) {
+    platform::Button* b = Button(engine_, panel, "Profile" + std::to_string(i), profiles[i], 0, y, 700);
+    if (GameObject* label = b->gameObject->FindChild("Text"))
+      label->GetComponent<platform::Text>()->translate = false;  // a player's name, as typed
     const std::string name = profiles[i];
     b->onClick.Subscribe(
         [give, script, name] {
@@ -180,23 +194,15 @@ void GamesServiceScreens::ShowSignIn(const std::vector<std::string>& profiles,
     if (first == nullptr) first = b;
     y -= 140;
   }
-  if (!profiles.empty()) {
+  if (shown > 0) {
     ui::AddText(engine_, panel, "Or", "or a new profile", Centered(0, y + 20, 800, 60), 40.0f, ui::kDim);
     y -= 70;
   }
-  GameObject* box = ui::AddImage(engine_, panel, "Name", "panel", Centered(0, y, 640, 120))->gameObject;
-  if (auto* img = box->GetComponent<platform::Image>()) {
-    img->type = platform::ImageType::Sliced;
-    img->border = {64, 64, 64, 64};
-    img->raycastTarget = true;
-  }
-  auto* field = box->AddComponent<platform::InputField>();
+  platform::InputField* field = ui::NameField(engine_, panel, "Name", "New name", Centered(0, y, 700, 110));
   field->characterLimit = static_cast<int>(platform::LocalGamesService::kNameLength);
-  field->textComponent = ui::AddText(engine_, box, "Text", "", ui::Stretch(), 52.0f, Color::White(),
-                                     platform::TextAlignment::MiddleCenter, true);
-  field->placeholder = ui::AddText(engine_, box, "Placeholder", "New name", ui::Stretch(), 52.0f, ui::kDim);
   if (first == nullptr) first = field;
-  platform::Button* signIn = Button(engine_, panel, "SignIn", "Sign in", 0, y - 160, 640);
+  y -= 150;
+  platform::Button* signIn = Button(engine_, panel, "SignIn", "Sign in", 0, y, 700);
   platform::Ref<platform::InputField> fieldRef(field);
   platform::Ref<platform::Text> hintRef(hint);
   signIn->onClick.Subscribe(
@@ -214,7 +220,7 @@ void GamesServiceScreens::ShowSignIn(const std::vector<std::string>& profiles,
         script->Close();
       },
       signIn);
-  platform::Button* back = Button(engine_, panel, "Back", "Back", 0, -620, 480);
+  platform::Button* back = Button(engine_, panel, "Back", "Back", 0, y - 140, 480);
   back->onClick.Subscribe([script] { script->Close(); }, back);
   script->onClose = [give] { give(std::nullopt); };
   ui::SelectFirst(page, first);
@@ -264,30 +270,46 @@ void GamesServiceScreens::ShowLeaderboards(const std::string& player,
                                            const std::vector<platform::BoardView>& boards) {
   engine_.BeginBuild();
   GameObject* page = NewPage("Leaderboards");
-  GameObject* panel = ui::BlockingPanel(engine_, page, "Panel", {980, 1700})->gameObject;
+  GameObject* panel = ui::BlockingPanel(engine_, page, "Panel", {980, 1640})->gameObject;
   auto* script = page->AddComponent<ServicePage>();
-  ui::Title(engine_, panel, "Leaderboards", 740);
+  ui::Title(engine_, panel, "Leaderboards", 715);
+
+  // One tab per board, one under the other so that every name reads whole on one line; the
+  // chosen one lit, the others dimmed.
+  constexpr float kTabStep = 92.0f;
+  const float tabsTop = 590.0f;
+  const float below = tabsTop - kTabStep * static_cast<float>(std::max<std::size_t>(boards.size(), 1));
 
   struct Board {
     platform::Text* name;
     std::vector<std::array<platform::Text*, 3>> rows;
     platform::Text* own;
+    platform::Text* empty;
+    std::vector<platform::Image*> tabs;
   };
   auto shown = std::make_shared<Board>();
-  shown->name = ui::AddText(engine_, panel, "BoardName", "", Centered(0, 500, 860, 80), 56.0f, ui::kLabel,
+  shown->name = ui::AddText(engine_, panel, "BoardName", "", Centered(0, below, 860, 70), 48.0f, ui::kLabel,
                             platform::TextAlignment::MiddleCenter, true);
-  float y = 400;
+  constexpr float kRowStep = 72.0f;
+  const float rowsTop = below - 90.0f;
+  float y = rowsTop;
   for (int i = 0; i < platform::LocalGamesService::kBoardRows; ++i) {
-    GameObject* row = ui::AddRect(engine_, panel, "Row" + std::to_string(i), Centered(0, y, 860, 80));
-    shown->rows.push_back({ui::AddText(engine_, row, "Rank", "", Centered(-370, 0, 100, 70), 44.0f, ui::kDim,
+    GameObject* row = ui::AddRect(engine_, panel, "Row" + std::to_string(i), Centered(0, y, 860, kRowStep));
+    shown->rows.push_back({ui::AddText(engine_, row, "Rank", "", Centered(-370, 0, 100, 66), 42.0f, ui::kDim,
                                        platform::TextAlignment::MiddleRight),
-                           ui::AddText(engine_, row, "Name", "", Centered(-20, 0, 520, 70), 44.0f, ui::kLabel,
+                           ui::AddText(engine_, row, "Name", "", Centered(-20, 0, 520, 66), 42.0f, ui::kLabel,
                                        platform::TextAlignment::MiddleLeft),
-                           ui::AddText(engine_, row, "Score", "", Centered(330, 0, 200, 70), 44.0f,
+                           ui::AddText(engine_, row, "Score", "", Centered(330, 0, 200, 66), 42.0f,
                                        ui::kTitle, platform::TextAlignment::MiddleRight, true)});
-    y -= 84;
+    shown->rows.back()[1]->translate = false;  // a player's name reads the same in every language
+    y -= kRowStep;
   }
-  shown->own = ui::AddText(engine_, panel, "Own", "", Centered(0, y - 30, 860, 80), 46.0f, ui::kTitle,
+  // A board with nothing on it says so once, in the middle of where its rows stand, as every
+  // board of the game does.
+  shown->empty = ui::AddText(engine_, panel, "Empty", ui::BoardNotice::kEmpty,
+                             Centered(0, (rowsTop + y + kRowStep) / 2, 760, 160), 48.0f, ui::kDim,
+                             platform::TextAlignment::MiddleCenter);
+  shown->own = ui::AddText(engine_, panel, "Own", "", Centered(0, y - 10, 860, 80), 46.0f, ui::kTitle,
                            platform::TextAlignment::MiddleCenter, true);
   auto fill = [shown, boards, player](std::size_t index) {
     if (index >= boards.size()) return;
@@ -297,28 +319,31 @@ void GamesServiceScreens::ShowLeaderboards(const std::string& player,
       auto& [rank, name, score] = shown->rows[i];
       const bool has = i < b.top.size();
       rank->text = has ? std::to_string(b.top[i].rank) + "." : "";
-      name->text = has ? b.top[i].name : (i == 0 ? "No scores yet" : "");
+      name->text = has ? b.top[i].name : "";
       name->color = has && b.top[i].name == player ? ui::kTitle : ui::kLabel;
       score->text = has ? FormatScore(b.top[i].value, b.definition.format) : "";
     }
+    shown->empty->gameObject->SetActive(b.top.empty());
     shown->own->text = b.ownEntry ? "You: rank " + std::to_string(b.ownEntry->rank) + "  -  " +
                                         FormatScore(b.ownEntry->value, b.definition.format)
                                   : player + " has no score here yet";
+    for (std::size_t i = 0; i < shown->tabs.size(); ++i)
+      shown->tabs[i]->color = i == index ? Color::White() : kTabDimmed;
   };
-  // One tab per board, side by side above the rows.
   platform::Selectable* first = nullptr;
-  const float width = boards.empty() ? 0.0f : 900.0f / static_cast<float>(boards.size());
   for (std::size_t i = 0; i < boards.size(); ++i) {
-    const float x = -450.0f + width * (static_cast<float>(i) + 0.5f);
-    // Two lines for a long board name.
-    platform::Button* tab = Button(engine_, panel, "Tab" + std::to_string(i), boards[i].definition.name, x,
-                                   612, width - 16, 110, 32.0f);
+    platform::Button* tab = Button(engine_, panel, "Tab" + std::to_string(i), boards[i].definition.name, 0,
+                                   tabsTop - kTabStep * static_cast<float>(i), 760, 82, 42.0f);
     tab->onClick.Subscribe([fill, i] { fill(i); }, tab);
+    shown->tabs.push_back(tab->GetComponent<platform::Image>());
     if (first == nullptr) first = tab;
   }
   fill(0);
-  if (boards.empty()) shown->name->text = "No leaderboards";
-  platform::Button* back = Button(engine_, panel, "Back", "Back", 0, -740, 480);
+  if (boards.empty()) {
+    shown->name->text = "No leaderboards";
+    shown->empty->gameObject->SetActive(false);
+  }
+  platform::Button* back = Button(engine_, panel, "Back", "Back", 0, -715, 480);
   back->onClick.Subscribe([script] { script->Close(); }, back);
   ui::SelectFirst(page, first != nullptr ? first : back);
   engine_.EndBuild();

@@ -127,4 +127,75 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   EXPECT_EQ(failures, 1);
 }
 
+// The table draws a row only while it holds an entry, and says once, in the middle, why there is
+// none: the status line while the list is on its way, "No scores yet" over it when the list came
+// back empty. With an entry the rows show and the status line goes back under them. The rows'
+// texts stay what they were.
+TEST(HighscoresEndToEnd, TheTableShowsOnlyRowsWithAnEntryAndSaysOnceWhyThereIsNone) {
+  std::atomic<int> lists{0};
+  stub::Server service([&](stub::Exchange& x) {
+    if (x.target == std::string("/lb/") + kPublic + "/pipe/")
+      return stub::Reply(x, 200, ++lists == 1 ? "" : "ada|900\n");
+    stub::Reply(x, 404, "", "Not Found");
+  });
+  sparkbot::test::ProgramRunner runner("highscores-empty");
+  std::filesystem::create_directories(runner.DataDir());
+  std::ofstream(runner.DataDir() / "game.json") << nlohmann::json{
+      {"webURL", service.Url("/lb/")},
+      {"privateCode", kPrivate},
+      {"publicCode", kPublic}}.dump();
+  auto r = runner.Run(
+      "set deaths int 1\n"                    // 1
+      "load MainMenuScreen\n"                 // 2
+      "advance 0.5\n"                         // 3
+      "click Canvas/MainMenuScreen/Online\n"  // 4
+      "tree Canvas/Online/Table\n"            // 5: on its way
+      "net wait 10\n"                         // 6
+      "advance 0.1\n"                         // 7
+      "tree Canvas/Online/Table\n"            // 8: an empty list
+      "advance 1.5\n"                         // 9: the quick second download
+      "net wait 10\n"                         // 10
+      "advance 0.1\n"                         // 11
+      "tree Canvas/Online/Table\n");          // 12: one entry
+  ASSERT_EQ(r.exitCode, 0) << r.raw.substr(0, 3000);
+
+  using sparkbot::test::Child;
+  const auto shownRows = [](const nlohmann::json& table) {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 10; ++i) {
+      const nlohmann::json* row = Child(table, "Row" + std::to_string(i));
+      if (row != nullptr && (*row)["active"] == true) out.push_back(sparkbot::test::TextOf(*row, "Name"));
+    }
+    return out;
+  };
+  const auto statusY = [](const nlohmann::json& table) {
+    // The rect's bottom edge, in pixels from the screen's bottom.
+    return (*sparkbot::test::Component(*Child(table, "Status"), "RectTransform"))["rect"][1].get<float>();
+  };
+  const struct {
+    int line;
+    std::vector<std::string> rows;
+    bool empty;
+    const char* status;
+  } cases[] = {
+      {5, {}, false, "Fetching the score table..."},
+      {8, {}, true, "Updated just now"},
+      {12, {"1. ada"}, false, "Updated just now"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto& table = r.Line(c.line)["tree"];
+    EXPECT_EQ(shownRows(table), c.rows);
+    const nlohmann::json* empty = Child(table, "Empty");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ((*empty)["active"], c.empty);
+    EXPECT_EQ(sparkbot::test::TextOf(*empty), "No scores yet");
+    EXPECT_EQ(sparkbot::test::TextOf(*Child(table, "Status")), c.status);
+  }
+  EXPECT_EQ(sparkbot::test::TextOf(*Child(*Child(r.Line(12)["tree"], "Row2"), "Name")), "2. Fetching...")
+      << "a row past the list's end keeps its text, undrawn";
+  EXPECT_GT(statusY(r.Line(5)["tree"]), statusY(r.Line(12)["tree"]) + 100.0f)
+      << "in the rows' middle while none is drawn, under them once one is";
+}
+
 }  // namespace

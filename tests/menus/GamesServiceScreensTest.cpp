@@ -34,6 +34,16 @@ class GamesServiceScreensTest : public MenuFixture {
     Click("GamesService/SignIn/Panel/SignIn");
     Frames(2);
   }
+  // Which of the leaderboards screen's tabs are drawn in full colour.
+  std::vector<bool> LitTabs() const {
+    std::vector<bool> lit;
+    for (int i = 0; i < 3; ++i) {
+      const auto* image =
+          At("GamesService/Leaderboards/Panel/Tab" + std::to_string(i))->GetComponent<platform::Image>();
+      lit.push_back(image->color.r == 1.0f && image->color.g == 1.0f && image->color.b == 1.0f);
+    }
+    return lit;
+  }
   platform::LocalGamesService* service = nullptr;
 };
 
@@ -144,8 +154,13 @@ TEST_F(GamesServiceScreensTest, LeaderboardPageAndTheServicesScreenOfEveryBoard)
   EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/BoardName"), "Longest session");
   EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Row0/Score"), "1:16");
   EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Own"), "You: rank 1  -  1:16");
+  EXPECT_FALSE(Shown("GamesService/Leaderboards/Panel/Empty"));
+  EXPECT_EQ(LitTabs(), (std::vector<bool>{false, false, true})) << "the chosen board's tab alone is lit";
   Click("GamesService/Leaderboards/Panel/Tab1");
-  EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Row0/Name"), "No scores yet");
+  EXPECT_EQ(LitTabs(), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Row0/Name"), "") << "an empty board's rows stay blank";
+  ASSERT_TRUE(Shown("GamesService/Leaderboards/Panel/Empty"));
+  EXPECT_EQ(TextAt("GamesService/Leaderboards/Panel/Empty"), "No scores yet");
   Escape();
   EXPECT_FALSE(Shown(kBoards));
   EXPECT_EQ(ShownPages(), (std::vector<std::string>{kLeaderboards})) << "one step back for one press";
