@@ -40,15 +40,23 @@ constexpr int kCharacterOrder = 20;
 
 // The backdrop is 11.25 x 20 units, and the camera fit shows all of it: the play area.
 constexpr float kHalfWidth = 5.625f;
-constexpr float kPlatformY = -3.0f;  // the spawner's height; each platform sits above or below it
-constexpr float kDeck = 0.5f;        // a platform's thickness
+constexpr float kPlatformY = -3.0f;   // the spawner's height; each platform sits above or below it
+constexpr float kDeck = 0.5f;         // a platform's thickness
+constexpr float kLowestRise = -1.0f;  // the lowest platform's, below the spawner's height
+// The character's body: its pictures are 1.5 x 1.8 units (drawn at 66.7 pixels a unit), about a
+// tenth of the screen's height and half of the shortest platform, and the box it collides with
+// is the figure's within them.
+constexpr float kCharacterWidth = 0.9f;
+constexpr float kCharacterHeight = 1.65f;
+constexpr float kCharacterDrop = -0.075f;  // the box's centre below the picture's
 // The ground start lies low enough that no platform passing over it sweeps the character off:
-// the lowest deck's underside is above the head of a character standing on it.
-constexpr float kGroundY = kPlatformY - 2.6f;
-// Running speed and jump: neighbouring platforms differ by 2.5 units at most, the lowest is 1.6
-// over the ground start, and a jump of 8 units a second rises 3.3.
+// the lowest deck's underside is a little above the head of a character standing on it.
+constexpr float kGroundY = kPlatformY + kLowestRise - kDeck - kCharacterHeight - 0.1f;
+// Running speed and jump: neighbouring platforms differ by 2.5 units at most, the lowest is 2.25
+// over the ground start, and a jump of 8.8 units a second rises 3.9 (as high over the ground start
+// as before the character was drawn larger).
 constexpr float kRunSpeed = 5.0f;
-constexpr float kJumpSpeed = 8.0f;
+constexpr float kJumpSpeed = 8.8f;
 // Platforms grip, so the character rides them rather than sliding off.
 constexpr float kGrip = 1.0f;
 
@@ -89,7 +97,7 @@ std::vector<platform::Template> PlatformTemplates(Engine& engine) {
   const PlatformKind kinds[] = {
       {"GlidePlatform3", "platform_glide_3", 3.0f, 1.5f, false},
       {"GlidePlatform4", "platform_glide_4", 4.0f, 0.0f, false},
-      {"GlidePlatform6", "platform_glide_6", 6.0f, -1.0f, false},
+      {"GlidePlatform6", "platform_glide_6", 6.0f, kLowestRise, false},
       {"DrivenPlatform3", "platform_drive_3", 3.0f, 1.0f, true},
       {"DrivenPlatform4", "platform_drive_4", 4.0f, 0.5f, true},
       {"DrivenPlatform6", "platform_drive_6", 6.0f, -0.5f, true},
@@ -146,11 +154,12 @@ PlatformerMovement* AddCharacter(Engine& engine) {
   c->tag = "Player";
   c->layer = kCharacterLayer;
   // Standing on the ground start, left of the middle.
-  c->transform.SetPosition({-2.0f, kGroundY + kDeck * 0.5f + 0.55f});
+  c->transform.SetPosition({-2.0f, kGroundY + kDeck * 0.5f + kCharacterHeight * 0.5f - kCharacterDrop});
   platform::Rigidbody2DDef def;
   def.fixedRotation = true;
   auto* body = c->AddComponent<platform::Rigidbody2D>(def);
-  c->AddComponent<platform::BoxCollider2D>(Vec2{0.6f, 1.1f}, Vec2{0.0f, -0.05f});
+  c->AddComponent<platform::BoxCollider2D>(Vec2{kCharacterWidth, kCharacterHeight},
+                                           Vec2{0.0f, kCharacterDrop});
   auto* r = c->AddComponent<platform::SpriteRenderer>();
   r->SetSprite("hopper_idle");
   r->sortingOrder = kCharacterOrder;
