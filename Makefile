@@ -50,7 +50,7 @@ bench: deps
 	bash scripts/run-bench.sh $(BENCH_BUILD)
 
 # The README's pictures, each taken in a 540 x 960 window under a virtual display, into docs/.
-SHOTS = menu run slowmo best shop firstrun death0 advert controls keys online leaderboards display german
+SHOTS = menu run slowmo best shop firstrun death0 advert controls keys online online-empty leaderboards signin boards platformer display german
 shots: build
 	cmake --build $(BUILD) -j$(JOBS) --target sparkbot-shots
 	for s in $(SHOTS); do xvfb-run -a -s '-screen 0 1080x1920x24' ./$(BUILD)/docs/shots/sparkbot-shots $$s docs/$$s.png || exit 1; done

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "app/Autoplayer.h"
+#include "highscores/Highscores.h"
 #include "keys/Keys.h"
 #include "menus/MainMenu.h"
+#include "online/GPGSIds.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/desktop/DesktopShell.h"
 #include "platform/input/InputSystem.h"
+#include "platform/services/LocalGamesService.h"
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/UiCommands.h"
 #include "scenes/Game.h"
@@ -32,6 +35,9 @@ struct Shot {
   bool autoplay;
   std::function<void(platform::PreferenceStore&)> prepare;
   std::function<void(platform::Engine&, int)> act;
+  // Whether the games service keeps its profiles in the shot's data folder and our own score
+  // table runs there, as in the game.
+  bool services = false;
 };
 
 // A player who has played a while: past the first-run help and the tutorial, some coins, a best.
@@ -42,6 +48,20 @@ void Seasoned(platform::PreferenceStore& p) {
   p.WriteInt(saved::kTotalMoney, 900);
   p.WriteFloat(saved::kHighScore, 121.0f);
   p.WriteInt(saved::kTotalJumps, 321);
+}
+
+// Signs a profile in through the games service's dialog and reports its three scores.
+void Player(platform::Engine& e, const std::string& name, std::int64_t best, std::int64_t jumps,
+            std::int64_t sessionMs) {
+  auto* service = e.Service<platform::LocalGamesService>();
+  if (service == nullptr) return;
+  service->SignInInteractively(nullptr);
+  platform::SetValueByPath(e, "GamesService/SignIn/Panel/Name", name);
+  platform::ClickByPath(e, "GamesService/SignIn/Panel/SignIn");
+  service->DeliverCompletions();
+  service->ReportScore(best, GPGSIds::leaderboard_highest_score, nullptr);
+  service->ReportScore(jumps, GPGSIds::leaderboard_most_jumps_in_one_run, nullptr);
+  service->ReportScore(sessionMs, GPGSIds::leaderboard_longest_session, nullptr);
 }
 
 void Console(platform::Engine& e, const std::string& command, std::vector<std::string> args = {}) {
@@ -121,11 +141,48 @@ const std::map<std::string, Shot>& Shots() {
           if (f == 74) key("release", "<Keyboard>/a");
         }}},
       {"online",
-       {"the Online page with a name typed in capitals", "MainMenuScreen", 120, false, Seasoned,
+       {"the Online page's table from our own score server, with a name typed in capitals", "MainMenuScreen",
+        360, false, Seasoned,
         [](platform::Engine& e, int f) {
           if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Online");
+          if (f == 32) {
+            // Three records go up; the table's second download, 1.5 s after the page opened,
+            // brings them.
+            e.prefs().WriteString(saved::kUsername, "robo ada");  // a player with no name uploads nothing
+            if (auto* table = e.FindObjectOfType<Highscores>()) {
+              table->AddNewHighscore("bo", 410);
+              table->AddNewHighscore("zed", 275);
+              table->AddNewHighscore("kit", 150);
+            }
+          }
           if (f == 40) platform::SetValueByPath(e, "Canvas/Online/Name", "Robo Ada");
-        }}},
+        },
+        true}},
+      {"online-empty",
+       {"the Online page when our own score server has no scores yet", "MainMenuScreen", 120, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 30) platform::ClickByPath(e, "Canvas/MainMenuScreen/Online");
+        },
+        true}},
+      {"signin",
+       {"the games service's sign-in with two profiles to pick", "MainMenuScreen", 90, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 20) Player(e, "Kit", 150, 12, 60000);
+          if (f == 21) Player(e, "Robo Ada", 320, 41, 185000);
+          if (f == 22) e.Service<platform::LocalGamesService>()->SignInInteractively(nullptr);
+        },
+        true}},
+      {"boards",
+       {"the games service's leaderboards, the second board chosen", "MainMenuScreen", 90, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          if (f == 20) Player(e, "Bo", 410, 22, 93000);
+          if (f == 21) Player(e, "Kit", 150, 12, 60000);
+          if (f == 22) Player(e, "Zed", 275, 60, 240000);
+          if (f == 23) Player(e, "Robo Ada", 320, 41, 185000);
+          if (f == 24) e.Service<platform::LocalGamesService>()->ShowLeaderboardUI();
+          if (f == 30) platform::ClickByPath(e, "GamesService/Leaderboards/Panel/Tab1");
+        },
+        true}},
       {"leaderboards",
        {"the games service's leaderboard while signed out", "MainMenuScreen", 90, false, Seasoned,
         [](platform::Engine& e, int f) {
@@ -145,6 +202,17 @@ const std::map<std::string, Shot>& Shots() {
             if (platform::GameObject* o = e.FindByPath("Canvas/Display/FrameRate"))
               o->GetComponent<platform::Dropdown>()->Show();
           }
+        }}},
+      {"platformer",
+       {"the platformer mode, the runner on a platform it jumped to", "Platformer", 400, false, Seasoned,
+        [](platform::Engine& e, int f) {
+          auto* input = e.Service<platform::InputSystem>();
+          if (input == nullptr) return;
+          // As a player would: run right, jump onto the first platform, stop on it.
+          if (f == 10) input->RunCommand("press", {"<Keyboard>/d"});
+          if (f == 166) input->RunCommand("press", {"<Keyboard>/space"});
+          if (f == 167) input->RunCommand("release", {"<Keyboard>/space"});
+          if (f == 274) input->RunCommand("release", {"<Keyboard>/d"});
         }}},
       {"shop",
        {"the shop with a locked item", "MainMenuScreen", 150, false, Seasoned,
@@ -205,7 +273,11 @@ int main(int argc, char** argv) {
   };
   const int rc = platform::RunDesktop(
       engine, options,
-      [](platform::Engine& e) { sparkbot::InstallGame(e, sparkbot::GameOptions{.headless = false}); },
+      [&](platform::Engine& e) {
+        sparkbot::InstallGame(
+            e, sparkbot::GameOptions{.headless = false,
+                                     .preferencesFile = shot.services ? data / "prefs.sqlite" : fs::path()});
+      },
       [&](platform::Engine& e) { return e.LoadSceneNow(shot.scene); });
   fs::remove_all(data);
   return rc;
