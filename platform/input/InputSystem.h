@@ -103,6 +103,11 @@ class InputSystem : public EngineSystem {
   void KeepBindings(Engine& engine, std::string keysKey, std::string padKey);
   // The table as stored now: read once, again only after one of its keys was written.
   const Bindings& CurrentBindings();
+  // Counts the times the table changed (reading it first): 0 while it never was kept.
+  std::uint64_t BindingsChanges() {
+    CurrentBindings();
+    return kept_ != nullptr ? kept_->Changes() : 0;
+  }
   // The store keys it keeps them under (empty before KeepBindings).
   const KeptBindings* Kept() const { return kept_.get(); }
 

@@ -267,6 +267,7 @@ const Bindings& KeptBindings::Get(const PreferenceStore& store, Log* log) {
   const std::string& pad = pad_.Get(store);
   if (read_ && keys == seenKeys_ && pad == seenPad_) return table_;
   read_ = true;
+  ++changes_;
   seenKeys_ = keys;
   seenPad_ = pad;
   table_ = Bindings::Defaults();

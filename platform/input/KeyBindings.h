@@ -85,6 +85,9 @@ class KeptBindings {
  public:
   KeptBindings(std::string keysKey, std::string padKey);
   const Bindings& Get(const PreferenceStore& store, Log* log);
+  // How many times the table was read anew since it was made (so a text naming the keys knows
+  // to change); only as fresh as the last Get.
+  std::uint64_t Changes() const { return changes_; }
   const std::string& KeysKey() const { return keysKey_; }
   const std::string& PadKey() const { return padKey_; }
 
@@ -93,6 +96,7 @@ class KeptBindings {
   KeptSetting<std::string> keys_, pad_;
   std::string seenKeys_, seenPad_;
   bool read_ = false;
+  std::uint64_t changes_ = 0;
   Bindings table_ = Bindings::Defaults();
 };
 

@@ -1,9 +1,11 @@
 // The words for the controls on the player's device: the keys on a desktop, tilting and
 // tapping on a phone, and a game controller's stick and buttons while one is the device in use
-// (its last input came from it), named as that kind of controller names them. Texts built with
-// FollowDeviceWords change with the device as the player switches.
+// (its last input came from it), named as that kind of controller names them, and as the player
+// bound them. Texts built with FollowDeviceWords change with the device as the player switches,
+// and with the bindings.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -25,6 +27,9 @@ enum class WordsDevice { Keys, Phone, XInputPad, DualShockPad, OtherPad };
 
 WordsDevice DeviceInUse(platform::Engine& engine);
 const DeviceWords& WordsOf(WordsDevice device);
+// The device's words of `field` as the player's keys and pad buttons make them: the words above
+// while the defaults hold, else the same sentence naming the chosen keys or buttons.
+std::string WordsText(platform::Engine& engine, WordsDevice device, const char* DeviceWords::*field);
 inline const DeviceWords& WordsFor(platform::Engine& engine) {
   return WordsOf(DeviceInUse(engine));
 }
@@ -43,6 +48,7 @@ class DeviceWordsText : public platform::GameScript {
  private:
   void Show(bool always);
   WordsDevice shown_ = WordsDevice::Keys;
+  std::uint64_t bindings_ = 0;  // the bindings' changes when it was shown
   bool any_ = false;
 };
 

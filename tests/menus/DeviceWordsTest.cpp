@@ -74,6 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
               "Keep off the stick while it counts", "A jumps, RB wipes", "Press RB to clear the screen"}),
     [](const ::testing::TestParamInfo<Words>& info) { return std::string(info.param.name); });
 
+// Keys and buttons the player chose are the ones the help, the hints and the endless page name,
+// on an open page too; the defaults keep the words above.
+TEST_F(MenuFixture, DeviceWordsNameTheChosenKeysAndButtons) {
+  app->desktop = true;
+  LoadMenu();
+  Click("Canvas/MainMenuScreen/Endless");
+  EXPECT_EQ(TextAt("Canvas/EndlessPage/Hint"), "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes");
+  prefs->WriteString(saved::kKeyBindings, "left=j,right=l,jump=upArrow,wipe=u,pause=p");
+  Frame();
+  EXPECT_EQ(TextAt("Canvas/EndlessPage/Hint"), "Arrows or J/L tilt the robot\nUp jumps, U wipes");
+
+  ASSERT_TRUE(engine.LoadSceneNow("Endless"));
+  Frame();
+  EXPECT_NE(TextAt("Canvas/FirstTimeScreen/Body").find("arrow keys or J and L; Up jumps."), std::string::npos)
+      << TextAt("Canvas/FirstTimeScreen/Body");
+  EXPECT_EQ(TextAt("Canvas/TutorialHints/TutorialText3/Text"), "Press U to clear the screen");
+
+  // A pad with its own buttons chosen, named as that pad names them.
+  prefs->WriteString(saved::kPadBindings,
+                     "left=dpad/left,right=dpad/right,jump=buttonWest,wipe=leftShoulder,pause=start");
+  ASSERT_EQ(input->RunCommand("connect", {"DualShock"}), "");
+  Tap("<Gamepad>/buttonEast");
+  Frame();
+  EXPECT_NE(TextAt("Canvas/FirstTimeScreen/Body").find("left stick; Square jumps."), std::string::npos)
+      << TextAt("Canvas/FirstTimeScreen/Body");
+}
+
 // On an open page the words change with the device: the stick pushed names the controller, a key
 // names the keys again, and a controller unplugged leaves the device's own words.
 TEST_F(MenuFixture, DeviceWordsSwitchWithTheDeviceInUse) {

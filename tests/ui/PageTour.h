@@ -23,7 +23,8 @@ struct Stop {
   std::string scene;
   bool newPlayer;  // deaths 0: the first-run help and the tutorial
   int frames;
-  // frame, "click PATH" / "key PATH" / "value PATH TEXT" / "name STORED" / "console CMD" / "die"
+  // frame, "click PATH" / "key PATH" / "value PATH TEXT" / "name STORED" / "keys STORED" /
+  // "pads STORED" (the key and pad button lists) / "console CMD" / "die"
   std::vector<std::pair<int, std::string>> steps;
 };
 
@@ -45,6 +46,10 @@ inline void Step(platform::Engine& e, const std::string& s) {
     EXPECT_TRUE(r.ok) << s << ": " << r.error;
   } else if (s.rfind("name ", 0) == 0) {
     e.prefs().WriteString(saved::kUsername, rest);
+  } else if (s.rfind("keys ", 0) == 0) {
+    e.prefs().WriteString(saved::kKeyBindings, rest);
+  } else if (s.rfind("pads ", 0) == 0) {
+    e.prefs().WriteString(saved::kPadBindings, rest);
   } else if (s.rfind("console ", 0) == 0) {
     e.console.Run(rest, {});
   } else if (s == "die") {
@@ -179,6 +184,22 @@ inline std::vector<Stop> PageTour() {
         {20, "press <Gamepad>/rightShoulder"},
         {22, "release <Gamepad>/rightShoulder"}}},
       {"tutorial", "Endless", true, 200, {{20, "click Canvas/FirstTimeScreen/Close"}}},
+      // The help and the endless page naming keys and pad buttons the player chose.
+      {"help-keys", "Endless", true, 60, {{1, "keys left=j,right=l,jump=upArrow,wipe=rightCtrl,pause=p"}}},
+      {"help-pad-keys",
+       "Endless",
+       true,
+       60,
+       {{1, "pads left=dpad/left,right=dpad/right,jump=buttonWest,wipe=leftShoulder,pause=select"},
+        {10, "connect DualShock"},
+        {20, "press <Gamepad>/buttonEast"},
+        {22, "release <Gamepad>/buttonEast"}}},
+      {"endless-keys",
+       menu,
+       false,
+       60,
+       {{1, "keys left=j,right=l,jump=upArrow,wipe=rightShift,pause=p"},
+        {20, "click Canvas/MainMenuScreen/Endless"}}},
   };
 }
 
