@@ -68,6 +68,19 @@ EM_JS(char*, PageQuery, (), {
 
 EM_JS(void, PageConsole, (const char* line), { console.log(UTF8ToString(line)); });
 
+// The orientation sensor's readings go to sparkbot_orientation. A browser with no sensor (most
+// computers) sends one event of nulls: that is no reading, and the keys and a gamepad's stick go
+// on tilting the game.
+EM_JS(void, PageListenToOrientation, (), {
+  window.addEventListener(
+      "deviceorientation",
+      function(e) {
+        if (e.beta == null || e.gamma == null) return;
+        Module["_sparkbot_orientation"](e.beta, e.gamma);
+      },
+      true);
+});
+
 // --- the screen and the application as the game sees them in a page ---
 
 class WebScreen : public Screen {
@@ -139,10 +152,10 @@ class Shell {
   bool Open();
   void Layout();
   void Frame();
+  void Orientation(double betaDeg, double gammaDeg);
   std::string Probe(const std::string& path) const;
 
  private:
-  static EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self);
   static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
 
   InputSystem* Input() const { return engine_.Service<InputSystem>(); }
@@ -211,7 +224,7 @@ bool Shell::Open() {
   // The browser shows what the frame drew when the callback returns: nothing to swap.
   step_.hooks.beforeFrame = options_.beforeFrame;
   Layout();
-  emscripten_set_deviceorientation_callback(this, EM_TRUE, &Shell::OnOrientation);
+  PageListenToOrientation();
   emscripten_set_visibilitychange_callback(this, EM_FALSE, &Shell::OnVisibility);
   return true;
 }
@@ -229,17 +242,15 @@ void Shell::Layout() {
   screen_->height = static_cast<int>(view_.viewport.height);
 }
 
-EM_BOOL Shell::OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
-  auto* shell = static_cast<Shell*>(self);
-  InputSystem* input = shell->Input();
-  if (input == nullptr) return EM_FALSE;
+void Shell::Orientation(double betaDeg, double gammaDeg) {
+  InputSystem* input = Input();
+  if (input == nullptr) return;
   if (auto* a = input->First<Accelerometer>()) {
     // A real sensor: the keys stop standing in for it.
     a->emulated = false;
     input->emulateAccelerometer = false;
-    a->SetAcceleration(GravityFromOrientation(e->beta, e->gamma));
+    a->SetAcceleration(GravityFromOrientation(betaDeg, gammaDeg));
   }
-  return EM_FALSE;
 }
 
 EM_BOOL Shell::OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
@@ -358,6 +369,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* sparkbot_command(const char* line) {
   answer = platform::gCommands ? platform::gCommands(line != nullptr ? line : "")
                                : std::string(R"({"error":"this page takes no commands"})");
   return answer.c_str();
+}
+
+// A reading of the device's orientation sensor, in degrees (see PageListenToOrientation).
+extern "C" EMSCRIPTEN_KEEPALIVE void sparkbot_orientation(double beta, double gamma) {
+  if (platform::gShell) platform::gShell->Orientation(beta, gamma);
 }
 
 // The page's tests read the game through this (see page/pre.js, Module.sparkbotProbe).

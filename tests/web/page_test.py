@@ -114,8 +114,8 @@ class Host:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def png_colours(data, limit=10000):
-    """How many different colours an 8-bit RGB or RGBA PNG holds (counted up to `limit`)."""
+def png_rows(data):
+    """An 8-bit RGB or RGBA PNG's rows of pixels, as (bytes per pixel, [row, ...])."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     pos, idat, width, height, kind = 8, b"", 0, 0, 0
     while pos < len(data):
@@ -130,7 +130,7 @@ def png_colours(data, limit=10000):
     bpp = 3 if kind == 2 else 4
     raw = zlib.decompress(idat)
     stride = width * bpp
-    seen, prev = set(), bytearray(stride)
+    rows, prev = [], bytearray(stride)
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
@@ -148,12 +148,20 @@ def png_colours(data, limit=10000):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        if y % 4 == 0:
-            for x in range(0, stride, bpp * 4):
-                seen.add(bytes(line[x:x + 3]))
-            if len(seen) >= limit:
-                return len(seen)
+        rows.append(line)
         prev = line
+    return bpp, rows
+
+
+def png_colours(data, top=0, bottom=None, limit=10000):
+    """How many different colours the rows top..bottom of a PNG hold (sampled, counted up to `limit`)."""
+    bpp, rows = png_rows(data)
+    seen = set()
+    for line in rows[top:bottom][::4]:
+        for x in range(0, len(line), bpp * 4):
+            seen.add(bytes(line[x:x + 3]))
+        if len(seen) >= limit:
+            break
     return len(seen)
 
 
@@ -228,20 +236,61 @@ class PageCase(unittest.TestCase):
     def console(self):
         return self.browser.get_log("browser")
 
+    def canvas(self):
+        """The canvas's rectangle in the page: left, top, width, height."""
+        return self.js("var r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.width, r.height];")
+
     def centre(self, path):
         p = self.probe(path)
         self.assertTrue(p.get("found") and p.get("active"), "%s is not on screen: %s" % (path, p))
         left, top, w, h = p["page"]
-        return left + w / 2, top + h / 2
+        x, y = self.canvas()[:2]
+        return x + left + w / 2, y + top + h / 2
 
     def click(self, path):
-        x, y = self.centre(path)
-        # As a hand does: the pointer comes to the button, then presses.
+        self.click_at(*self.centre(path))
+
+    def click_at(self, x, y):
+        # As a hand does: the pointer comes to the place, then presses.
         self.browser.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
         for kind in ("mousePressed", "mouseReleased"):
             self.browser.execute_cdp_cmd("Input.dispatchMouseEvent",
                                          {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
             self.frames(2)
+
+    def tap(self, x, y):
+        self.touch("touchStart", [(0, (x, y))])
+        self.frames(2)
+        self.touch("touchEnd", [])
+        self.frames(2)
+
+    def key(self, kind, name, code):
+        self.browser.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": name, "code": name, "windowsVirtualKeyCode": code, "nativeVirtualKeyCode": code})
+
+    def start_run(self, method):
+        """A run of Endless with the control method given, for a returning player."""
+        self.open("?driver")
+        # No first-run help over the run.
+        self.drive("set deaths int 1")
+        self.drive("set hasPlayedTutorial int 1")
+        self.drive("set controlMethod int %d" % method)
+        self.drive("load Endless")
+        self.frames(30)
+
+    def robot_x(self):
+        p = self.probe("Player")
+        self.assertTrue(p.get("found"), "no robot in the run")
+        return p["position"][0]
+
+    def end_run(self):
+        def dead():
+            # A hit at a time: the robot is safe for a moment of the game's time after each.
+            self.drive("console damage 1")
+            self.frames(30)
+            return "gameOver=1" in self.drive("console run")
+
+        self.wait(dead, 120, "the run's end")
 
     def touch(self, kind, points):
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent", {
@@ -327,35 +376,14 @@ class Table(PageCase):
         self.frames(10)
         self.drive("console addscore 42")
 
-        def dead():
-            # A hit at a time: the robot is safe for a moment of the game's time after each.
-            self.drive("console damage 1")
-            self.frames(30)
-            return "gameOver=1" in self.drive("console run")
-
-        self.wait(dead, 120, "the run's end")
+        self.end_run()
         # The run's score is the 42 given and what the seconds alive added.
         self.wait(lambda: any(name == "webplayer" and score >= 42 for name, score in self.host.table()), 30,
                   "the record in the host's table")
 
 
 class Controls(PageCase):
-    ROBOT = "Player"
     DPAD = "Canvas/RunInterface/Controls/LeftControls/DpadControl"
-
-    def start_run(self, method):
-        self.open("?driver")
-        # A returning player: no first-run help over the run.
-        self.drive("set deaths int 1")
-        self.drive("set hasPlayedTutorial int 1")
-        self.drive("set controlMethod int %d" % method)
-        self.drive("load Endless")
-        self.frames(30)
-
-    def robot_x(self):
-        p = self.probe(self.ROBOT)
-        self.assertTrue(p.get("found"), "no robot at %s" % self.ROBOT)
-        return p["position"][0]
 
     def test_touches_on_the_dpad_move_the_robot_with_several_fingers(self):
         self.start_run(2)
@@ -395,6 +423,158 @@ class Controls(PageCase):
                 self.js("""window.dispatchEvent(new DeviceOrientationEvent('deviceorientation',
                             {alpha: 0, beta: 20, gamma: arguments[0], absolute: false}));""", gamma)
                 self.frames(40)
+                self.assertGreater(sign * (self.robot_x() - before), 0.5)
+
+    def test_the_arrow_keys_tilt_the_robot_where_the_browser_has_no_sensor(self):
+        # A computer's browser says once, with no values, that it has no orientation sensor.
+        self.start_run(0)
+        for name, code, sign in (("ArrowRight", 39, 1), ("ArrowLeft", 37, -1)):
+            with self.subTest(key=name):
+                before = self.robot_x()
+                self.key("rawKeyDown", name, code)
+                self.frames(40)
+                self.key("keyUp", name, code)
+                self.assertGreater(sign * (self.robot_x() - before), 0.5)
+
+
+class Page(PageCase):
+    """What the page around the game does: full screen, the sound's start, the screen's safe area."""
+
+    def audio(self):
+        return self.js("""var states = [];
+            for (var id in AL.contexts) states.push(AL.contexts[id].audioCtx.state);
+            return states;""")
+
+    def test_the_full_screen_button_fills_the_screen_and_a_second_press_leaves_it(self):
+        self.open()
+        button = self.js("""var r = document.getElementById('fullscreen').getBoundingClientRect();
+                            return r.width > 0 ? [r.left + r.width / 2, r.top + r.height / 2] : null;""")
+        self.assertIsNotNone(button, "the button shows once the game is there")
+        self.click_at(*button)
+        self.wait(lambda: self.js("return document.fullscreenElement && document.fullscreenElement.id") == "stage",
+                  10, "the game in full screen")
+        frames = self.probe()["frames"]
+        self.frames(10)
+        self.assertGreater(self.probe()["frames"], frames, "the game goes on in full screen")
+        self.click_at(*button)
+        self.wait(lambda: self.js("return document.fullscreenElement === null"), 10, "the page back from full screen")
+
+    def test_the_sound_starts_at_the_first_touch(self):
+        self.open()
+        # The browser holds the sound until the page is touched.
+        self.assertEqual(self.audio(), ["suspended"])
+        left, top, width, height = self.canvas()
+        self.tap(left + width / 2, top + 4)
+        self.wait(lambda: self.audio() == ["running"], 10, "the sound running after a touch")
+
+    def test_the_game_keeps_clear_of_the_notch_and_a_tap_still_finds_its_button(self):
+        # A phone with a notch above and a bar for the home gesture below.
+        notch, bar = 48, 34
+        self.browser.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride", {"insets": {"top": notch, "bottom": bar}})
+        try:
+            self.open()
+            self.wait(lambda: self.probe("Canvas/MainMenuScreen/Endless").get("active"), 30, "the Play button")
+            self.frames(10)
+            self.assertEqual(self.canvas(), [0, notch, WIDTH, HEIGHT - notch - bar])
+            shot = self.browser.get_screenshot_as_png()
+            self.assertEqual(png_colours(shot, 0, notch), 1, "nothing of the game under the notch")
+            self.assertEqual(png_colours(shot, HEIGHT - bar, HEIGHT), 1, "nothing of the game under the bar")
+            self.assertGreater(png_colours(shot, notch, HEIGHT - bar), 100, "the game between them")
+            self.click("Canvas/MainMenuScreen/Endless")
+            self.wait(lambda: self.probe("Canvas/EndlessPage/Play").get("active"), 10, "the endless page")
+        finally:
+            self.browser.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride", {"insets": {}})
+
+
+class Devices(PageCase):
+    """The phone's parts a page asks the browser for, stood in for by a script in the page: the
+    orientation sensor's permission, the screen's wake lock, a gamepad."""
+    STAND_INS = """
+    (function () {
+      // The orientation sensor where the system asks first: each request, and whether it came
+      // inside a player's gesture (the only place the system shows its prompt).
+      window.asked = [];
+      DeviceOrientationEvent.requestPermission = function () {
+        window.asked.push(navigator.userActivation.isActive);
+        return Promise.resolve('granted');
+      };
+      // The screen's wake lock: the locks held and the types asked for.
+      window.locks = {held: 0, asked: []};
+      var wakeLock = {
+        request: function (type) {
+          var lock = new EventTarget();
+          lock.type = type;
+          lock.released = false;
+          lock.release = function () {
+            if (!lock.released) {
+              lock.released = true;
+              window.locks.held--;
+              lock.dispatchEvent(new Event('release'));
+            }
+            return Promise.resolve();
+          };
+          window.locks.held++;
+          window.locks.asked.push(type);
+          return Promise.resolve(lock);
+        }
+      };
+      Object.defineProperty(Navigator.prototype, 'wakeLock', {configurable: true, get: function () { return wakeLock; }});
+      // A standard gamepad, plugged in by padConnect(); padAxis moves a stick.
+      var pad = {id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+                 timestamp: 1, axes: [0, 0, 0, 0], buttons: []};
+      for (var i = 0; i < 17; i++) pad.buttons.push({pressed: false, touched: false, value: 0});
+      var pads = [];
+      Navigator.prototype.getGamepads = function () { return pads; };
+      window.padConnect = function () {
+        pads = [pad];
+        var e = new Event('gamepadconnected');
+        Object.defineProperty(e, 'gamepad', {value: pad});
+        window.dispatchEvent(e);
+      };
+      window.padAxis = function (i, value) { pad.axes[i] = value; pad.timestamp++; };
+    })();"""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": cls.STAND_INS})
+
+    def test_the_first_tap_asks_for_the_orientation_sensor_once(self):
+        self.open()
+        self.assertEqual(self.js("return window.asked"), [], "nothing is asked before a tap")
+        left, top, width, height = self.canvas()
+        self.tap(left + width / 2, top + 4)
+        self.wait(lambda: self.js("return window.asked"), 10, "the permission asked")
+        self.tap(left + width / 2, top + 4)
+        self.frames(5)
+        self.assertEqual(self.js("return window.asked"), [True], "asked once, inside the tap")
+
+    def test_a_run_keeps_the_screen_awake_and_its_end_lets_it_sleep(self):
+        self.open("?driver")
+        self.frames(10)
+        self.assertEqual(self.js("return window.locks.held"), 0, "the menu lets the screen sleep")
+        self.drive("set deaths int 1")
+        self.drive("set hasPlayedTutorial int 1")
+        self.drive("load Endless")
+        self.wait(lambda: self.js("return window.locks.held") == 1, 10, "the screen's wake lock in the run")
+        self.assertEqual(self.js("return window.locks.asked"), ["screen"])
+        self.end_run()
+        self.wait(lambda: self.js("return window.locks.held") == 0, 10, "the wake lock let go at the run's end")
+
+    def test_a_gamepad_plugged_in_tilts_the_robot_with_its_stick(self):
+        self.start_run(0)
+        self.js("padConnect()")
+        self.wait(lambda: "controller connected" in self.drive("log"), 10, "the game taking the gamepad")
+        for value, sign in ((1.0, 1), (-1.0, -1)):
+            with self.subTest(stick=value):
+                before = self.robot_x()
+                # A thumb pushes the stick through its range (SDL takes an axis's first report
+                # for its resting place).
+                for part in (0.25, 0.5, 1.0):
+                    self.js("padAxis(0, arguments[0])", value * part)
+                    self.frames(2)
+                self.frames(40)
+                self.js("padAxis(0, 0)")
                 self.assertGreater(sign * (self.robot_x() - before), 0.5)
 
 

@@ -89,11 +89,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   });
 
   // --- what needs a gesture ---
-  var gestured = false;
-  function firstGesture() {
-    if (gestured) return;
-    gestured = true;
-    // Sound: the browser holds every audio context until the page is touched or clicked.
+  // A page may start sound or ask for a sensor only inside a player's gesture, and not every
+  // input is one: a key, a mouse button or a lifted finger is, a finger put down is not. Each
+  // gesture starts what sound is still held (the game may open its sound after the first one, and
+  // a system may hold it again later); the orientation sensor's permission is asked once.
+  var asked = false;
+  function gesture() {
+    if (navigator.userActivation && !navigator.userActivation.isActive) return;
     try {
       if (typeof AL !== 'undefined' && AL.contexts) {
         for (var id in AL.contexts) {
@@ -103,12 +105,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       }
     } catch (e) {}
     // Tilt: the systems that ask for the orientation sensor ask here.
-    if (typeof DeviceOrientationEvent !== 'undefined' && typeof DeviceOrientationEvent.requestPermission === 'function') {
+    if (!asked && typeof DeviceOrientationEvent !== 'undefined' &&
+        typeof DeviceOrientationEvent.requestPermission === 'function') {
+      asked = true;
       DeviceOrientationEvent.requestPermission().catch(function () {});
     }
   }
-  ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function (type) {
-    window.addEventListener(type, firstGesture, { capture: true, passive: true });
+  ['keydown', 'mousedown', 'pointerup', 'touchend'].forEach(function (type) {
+    window.addEventListener(type, gesture, { capture: true, passive: true });
   });
 
   // The tests' view of the game: an object at a path (see sparkbot_probe in WebShell.cpp).
