@@ -125,7 +125,8 @@ class Shell {
   int Run();
 
  private:
-  void SetIcon();
+  void DecodeIcon();
+  void SetIconWhenDecoded();
   void Layout();
   void HandleWindow(const SDL_WindowEvent& e);
   void HandleShellKey(const SDL_KeyboardEvent& e);
@@ -158,7 +159,7 @@ class Shell {
   // The sizes the last layout was made for; a change the window system did not announce is
   // caught at the next frame.
   int laidDrawW_ = -1, laidDrawH_ = -1, laidWinW_ = -1, laidWinH_ = -1;
-  std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the decoded icon, or why not
+  std::future<std::pair<SDL_Surface*, std::string>> icon_;  // the icon being decoded, or why not
   DriverPreload driver_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -207,20 +208,14 @@ bool Shell::Begin() {
     return false;
   }
   QuietSoundLibraries(engine_.log);
-  // The pictures and glyphs the last start's first frame drew, and the window's icon, are read
-  // while the window opens. (Not sooner: the desktop bus may have started a helper process, and
-  // a copy of a process that is busy filling its memory is slow to make.) Their threads start
-  // before the driver's libraries are opened, which a new thread would wait for. No cache folder
-  // (a test's shell): nothing is kept, rather than folders wherever the program was started.
+  // The pictures and glyphs the last start's first frame drew are read while the window opens.
+  // (Not sooner: the desktop bus may have started a helper process, and a copy of a process that
+  // is busy filling its memory is slow to make.) Their threads start before the driver's
+  // libraries are opened, which a new thread would wait for. No cache folder (a test's shell):
+  // nothing is kept, rather than folders wherever the program was started.
   std::shared_ptr<GlCacheWarmUp> warmUp;
   if (!options_.cacheDir.empty())
     warmUp = WarmUpGlCaches(options_.cacheDir / "sprites", options_.cacheDir / "glyphs");
-  if (!options_.iconFile.empty()) {
-    icon_ = std::async(std::launch::async, [file = options_.iconFile] {
-      SDL_Surface* icon = IMG_Load(file.string().c_str());
-      return std::pair<SDL_Surface*, std::string>(icon, icon == nullptr ? IMG_GetError() : "");
-    });
-  }
   if (!options_.cacheDir.empty()) driver_.Start(options_.cacheDir / "gl-libraries");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "sparkbot: cannot start the window system: %s\n", SDL_GetError());
@@ -304,10 +299,19 @@ bool Shell::OpenWindow() {
   return true;
 }
 
-// The icon is handed to the window system once the first frame is shown: it is a quarter of a
-// megabyte sent to the display, and nothing of the first frame needs it.
-void Shell::SetIcon() {
-  if (!icon_.valid()) return;
+// The icon is decoded once the first frame is shown, and handed to the window system at the
+// first frame after that finds it ready: it is a quarter of a megabyte decoded and sent to the
+// display, and nothing of the first frame needs it.
+void Shell::DecodeIcon() {
+  if (options_.iconFile.empty()) return;
+  icon_ = std::async(std::launch::async, [file = options_.iconFile] {
+    SDL_Surface* icon = IMG_Load(file.string().c_str());
+    return std::pair<SDL_Surface*, std::string>(icon, icon == nullptr ? IMG_GetError() : "");
+  });
+}
+
+void Shell::SetIconWhenDecoded() {
+  if (!icon_.valid() || icon_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   auto [icon, error] = icon_.get();
   if (icon != nullptr) {
     SDL_SetWindowIcon(window_, icon);
@@ -564,8 +568,9 @@ int Shell::Run() {
     }
     if (step_.FramesShown() == 1) {
       events_.OpenDevices(options_.dataDir / "gamecontrollerdb.txt");
-      SetIcon();
+      DecodeIcon();
     }
+    SetIconWhenDecoded();
     SettleCorner();
     const bool worldChanged = render == nullptr || render->LastWorldChanged();
     pacer_.Pace(capture ? 0 : PaceRate(app_->targetFps, worldChanged, DisplayRefresh()));

@@ -2,6 +2,11 @@
 // codepoint, advance, size and pixels.
 #include "platform/render/gl/GlyphCache.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -105,10 +110,29 @@ Read ReadEntry(const std::filesystem::path& path, const GlyphCache::FaceKey* key
 
 GlyphCache::GlyphCache(std::filesystem::path dir, Log* log) : dir_(std::move(dir)), log_(log) {}
 
+// A start hashes its fonts (over a megabyte each) while the window opens: they are mapped, not
+// copied, and the hash reads them straight from the file's pages.
 std::uint64_t GlyphCache::FontKey(const std::filesystem::path& fontFile, std::uint64_t seed) {
-  std::vector<std::uint8_t> bytes;
-  if (!ReadFile(fontFile, bytes) || bytes.empty()) return 0;
-  const std::uint64_t h = Hash(0xCBF29CE484222325ull ^ seed, bytes.data(), bytes.size());
+  const std::uint64_t start = 0xCBF29CE484222325ull ^ seed;
+  std::uint64_t h = 0;
+  bool hashed = false;
+  if (const int fd = ::open(fontFile.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      const auto size = static_cast<std::size_t>(st.st_size);
+      if (void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0); map != MAP_FAILED) {
+        h = Hash(start, static_cast<const std::uint8_t*>(map), size);
+        hashed = true;
+        ::munmap(map, size);
+      }
+    }
+    ::close(fd);
+  }
+  if (!hashed) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(fontFile, bytes) || bytes.empty()) return 0;
+    h = Hash(start, bytes.data(), bytes.size());
+  }
   return h != 0 ? h : 1;
 }
 
