@@ -5,6 +5,7 @@
 #include "online/AchievementManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Pages.h"
 #include "platform/ui/Slider.h"
@@ -16,14 +17,28 @@ MainMenu::MainMenu() = default;
 MainMenu::~MainMenu() = default;
 
 void MainMenu::OnFirstFrame() {
-  _Controls = std::make_unique<::Controls>();
-  _Controls->Enable();
+  MakeControls();
   // A run may have been left slowed or frozen, its physics step shrunk with it.
   platform::Time& t = engine().time;
   t.timeScale = 1.0f;
   t.fixedDeltaTime = platform::Time{}.fixedDeltaTime;
+}
+
+void MainMenu::MakeControls() {
+  if (_Controls) _Controls->Dispose();
+  auto* input = engine().Service<platform::InputSystem>();
+  bindingsSeen_ = input != nullptr ? input->BindingsChanges() : 0;
+  _Controls = std::make_unique<::Controls>();
+  _Controls->Enable();
   // On the key going down, not its release: the back key answers at once.
   _Controls->Treatfall().PauseGame()->started.Subscribe<&MainMenu::OnPauseGameStarted>(this);
+}
+
+void MainMenu::OnFrame() {
+  // The back key follows the pause key the player chooses on the keys-and-buttons page.
+  auto* input = engine().Service<platform::InputSystem>();
+  if (!_Controls || input == nullptr || input->BindingsChanges() == bindingsSeen_) return;
+  MakeControls();
 }
 
 void MainMenu::OnPauseGameStarted(platform::CallbackContext&) {

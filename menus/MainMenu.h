@@ -3,6 +3,7 @@
 // credits), the back key stepping back through them, and saving the settings page's sliders.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ class MainMenu : public platform::GameScript {
   platform::Ref<platform::GameObject> leaderboardsScreen;
 
   void OnFirstFrame() override;
+  void OnFrame() override;
 
   void ClickEndless();
   void Settings();
@@ -68,5 +70,9 @@ class MainMenu : public platform::GameScript {
   // rather than an empty screen.
   void Open(const platform::Ref<platform::GameObject>& page);
 
+  // The actions of the keys as they are bound now; made again when the bindings change.
+  void MakeControls();
+
   std::unique_ptr<::Controls> _Controls;
+  std::uint64_t bindingsSeen_ = 0;
 };

@@ -112,6 +112,20 @@ TEST_F(BindingsPageTest, ResetBringsTheDefaultsBackAndEscapeThenLeavesForTheCont
   EXPECT_TRUE(Shown(kControls));
 }
 
+// The menus' back key follows a chosen pause key at once; Escape stays a way back.
+TEST_F(BindingsPageTest, AChosenPauseKeyGoesBackInTheMenusAtOnce) {
+  OpenPage();
+  Rebind("Pause", "Key", "<Keyboard>/p");
+  ASSERT_EQ(Status(), "Pause is now on P");
+  Tap("<Keyboard>/p");
+  EXPECT_TRUE(Shown(kControls)) << "P went back from the page";
+  Tap("<Keyboard>/p");
+  EXPECT_TRUE(Shown(kHome));
+  Click("Canvas/MainMenuScreen/Settings");
+  Escape();
+  EXPECT_TRUE(Shown(kHome));
+}
+
 TEST_F(BindingsPageTest, ABadStoredListShowsTheDefaultsAndSaysSoInTheLog) {
   prefs->WriteString(saved::kKeyBindings, "left=a,right=a,jump=space,wipe=leftShift,pause=escape");
   prefs->WriteString(saved::kPadBindings,
