@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "run/Highscore.h"
 #include "tests/pause/PauseFixture.h"
 
@@ -179,7 +180,9 @@ TEST_P(Leave, LoadsTheNextSceneAtFullSpeed) {
   const LeaveCase& c = GetParam();
   LoadEndless();
   Seconds(1.0);
-  GameManager* before = manager;
+  // A handle to the run being left: it reads empty once that run's manager is gone. (A new
+  // manager may well sit at the old one's address, so the pointers say nothing.)
+  const platform::Ref<GameManager> before(manager);
   if (c.fromDeathScreen) {
     EndWithScore(5);
     Seconds(1.0);
@@ -203,7 +206,7 @@ TEST_P(Leave, LoadsTheNextSceneAtFullSpeed) {
     EXPECT_EQ(Scale(), 1.0f);
     Pick();
     ASSERT_NE(manager, nullptr);
-    EXPECT_NE(manager, before);
+    EXPECT_EQ(before.Get(), nullptr) << "the restart made a new run, not the old one again";
     EXPECT_EQ(manager->Score(), 0);
     EXPECT_EQ(manager->HealthSystem().GetHP(), 3);
     EXPECT_FALSE(manager->GameOver());

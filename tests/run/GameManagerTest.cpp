@@ -6,6 +6,7 @@
 
 #include "RunFixture.h"
 #include "keys/Keys.h"
+#include "platform/core/Ref.h"
 
 namespace sparkbot::test {
 namespace {
@@ -23,9 +24,12 @@ TEST_F(GameManagerTest, InstanceIsFoundByTagOrMadeOnceWithItsCreationHook) {
   EXPECT_EQ(GameManager::Instance(), made);
   EXPECT_EQ(engine.FindAllWithTag("GameManager").size(), 1u);
 
+  // The scene's own manager may be made at the freed one's address: a handle tells them apart.
+  const platform::Ref<GameManager> first(made);
   GameManager* fresh = LoadEndless();
   ASSERT_NE(fresh, nullptr);
-  EXPECT_NE(fresh, made) << "a scene load brings the scene's own manager";
+  EXPECT_EQ(first.Get(), nullptr) << "a scene load brings the scene's own manager";
+  EXPECT_EQ(GameManager::Instance(), fresh);
   EXPECT_EQ(fresh->gameObject->tag, "GameManager");
 }
 
