@@ -19,6 +19,8 @@
 #include "app/Options.h"
 #include "app/PlatformCommands.h"
 #include "app/RunRecording.h"
+#include "cosmetics/CosmeticItem.h"
+#include "cosmetics/CosmeticManager.h"
 #include "platform/audio/OpenALAudioDevice.h"
 #include "platform/audio/Synthesizer.h"
 #include "platform/store/SqlitePreferenceStore.h"
@@ -275,9 +277,15 @@ int RunWindow(const Options& o, const Folders& folders) {
         ShowStoreNotice(e, notice);
       },
       [&](platform::Engine& e) {
-        if (e.LoadSceneNow(first)) return true;
-        std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
-        return false;
+        if (!e.LoadSceneNow(first)) {
+          std::fprintf(stderr, "sparkbot: no scene named \"%s\"\n", first.c_str());
+          return false;
+        }
+        // The catalogues read their items at their first frame. Read into the resource store
+        // here, while the window opens, those reads find them there instead of on disk.
+        for (const CosmeticManager* m : e.FindObjectsOfType<CosmeticManager>())
+          e.resources.LoadAll<CosmeticItem>(m->typeOfCosmetic);
+        return true;
       });
   if (profile) std::cout << profile->SummaryJson() << std::endl;
   return rc;
