@@ -170,11 +170,12 @@ std::string ErrorOf(PGconn* connection) {
 
 // How many batches of adds go to the database at once. Batches committed side by side use more
 // cores; one at a time, the adds that wait grow each batch, and every add costs less. One per
-// four cores this process may run on, and never more than the connections.
+// two cores this process may run on (so one on a two-core machine, where the larger batches
+// carried the most), and never more than the connections.
 int CommittersFor(int connections) {
   cpu_set_t cpus;
   const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
-  return std::clamp((cores + 3) / 4, 1, std::max(1, connections));
+  return std::clamp((cores + 1) / 2, 1, std::max(1, connections));
 }
 
 class PostgresStore final : public ScoreStore {
