@@ -13,6 +13,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/ui/UiCommands.h"
+
 namespace sparkbot {
 
 using nlohmann::json;
@@ -348,6 +350,17 @@ bool ParseScript(const std::string& text, const DriverCommands& commands, std::v
     out.push_back({number, words[0], std::move(args)});
   }
   return true;
+}
+
+void AddClickCommand(DriverCommands& commands) {
+  commands.Add("click",
+               {1, 1, "click PATH", nullptr,
+                [](DriverContext& c, const std::vector<std::string>& a, json& out, std::string& err) {
+                  auto r = platform::ClickByPath(c.engine, a[0]);
+                  if (!r) return err = r.error, false;
+                  out["path"] = a[0];
+                  return true;
+                }});
 }
 
 int RunScript(DriverContext& context, const DriverCommands& commands, const std::vector<ScriptLine>& lines,

@@ -59,6 +59,9 @@ class DriverCommands {
 // tree, console, timescale, echo, help.
 void AddCoreCommands(DriverCommands& commands);
 
+// `click PATH`: a click on the UI object at the path, as the pointer's would be.
+void AddClickCommand(DriverCommands& commands);
+
 // Splits a script into lines of words ("quoted words" keep their spaces; # starts a comment)
 // and checks each against the commands. On the first bad line returns false with
 // "line N: ..." in `error`.

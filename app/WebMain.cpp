@@ -20,7 +20,6 @@
 #include "platform/core/Log.h"
 #include "platform/input/InputSystem.h"
 #include "platform/store/SqlitePreferenceStore.h"
-#include "platform/ui/UiCommands.h"
 #include "platform/web/WebShell.h"
 #include "player/PauseMenu.h"
 #include "run/GameManager.h"
@@ -80,18 +79,11 @@ void PauseRun(Page& page) {
   if (menu != nullptr && object->ActiveInHierarchy()) menu->Pause();
 }
 
-// The driver's commands a page takes: the core ones (no window needed) and the UI's click and value.
+// The driver's commands a page takes: the core ones (no window needed) and the UI's click.
 DriverCommands PageCommands() {
   DriverCommands commands;
   AddCoreCommands(commands);
-  commands.Add("click", {1, 1, "click PATH", nullptr,
-                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
-                            std::string& err) {
-                           auto r = platform::ClickByPath(c.engine, a[0]);
-                           if (!r) return err = r.error, false;
-                           out["path"] = a[0];
-                           return true;
-                         }});
+  AddClickCommand(commands);
   return commands;
 }
 
@@ -147,7 +139,6 @@ int main() {
   }
 
   platform::WebOptions options;
-  options.dataDir = data;
   options.onHidden = [&page] { PauseRun(page); };
   if (autoplay) {
     options.beforeFrame = [&page, seed] {

@@ -84,14 +84,7 @@ DriverCommands MakeCommands() {
   AddModuleCommand(commands, "tilt", "tilt", "tilt X [Y [Z]]", check, run);
   AddModuleCommand(commands, "connect", "connect", "connect DualShock|XInput|Other [NAME]", check, run);
   AddModuleCommand(commands, "disconnect", "disconnect", "disconnect NAME", check, run);
-  commands.Add("click", {1, 1, "click PATH", nullptr,
-                         [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
-                            std::string& err) {
-                           auto r = platform::ClickByPath(c.engine, a[0]);
-                           if (!r) return err = r.error, false;
-                           out["path"] = a[0];
-                           return true;
-                         }});
+  AddClickCommand(commands);
   commands.Add("value", {2, 2, "value PATH VALUE", nullptr,
                          [](DriverContext& c, const std::vector<std::string>& a, nlohmann::json& out,
                             std::string& err) {

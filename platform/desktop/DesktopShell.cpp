@@ -26,6 +26,7 @@
 #include "platform/render/gl/GlBackend.h"
 #include "platform/shell/FrameStep.h"
 #include "platform/shell/ShellEvents.h"
+#include "platform/shell/ShellScreen.h"
 #include "platform/shell/View.h"
 
 namespace platform {
@@ -34,22 +35,11 @@ namespace {
 
 // --- the screen and the application as the game sees them on a desktop ---
 
-class DesktopScreen : public Screen {
+class DesktopScreen : public ShellScreen {
  public:
-  int width = kDefaultWindowWidth;
-  int height = kDefaultWindowHeight;
-  float dpi = 96.0f;
-  SleepTimeout sleep = SleepTimeout::SystemSetting;
-
-  int Width() const override { return width; }
-  int Height() const override { return height; }
-  Rect SafeArea() const override { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
-  float Dpi() const override { return dpi; }
-  SleepTimeout GetSleepTimeout() const override { return sleep; }
-  void SetSleepTimeout(SleepTimeout t) override {
-    sleep = t;
-    asked_ = true;
-    if (open_) Apply();
+  DesktopScreen() {
+    width = kDefaultWindowWidth;
+    height = kDefaultWindowHeight;
   }
   // The window is open: what the game asked while it was being installed takes effect (the video
   // system is not to be called from the installing thread while the window is made).
@@ -59,8 +49,12 @@ class DesktopScreen : public Screen {
   }
 
  private:
+  void SleepTimeoutChanged() override {
+    asked_ = true;
+    if (open_) Apply();
+  }
   void Apply() {
-    if (sleep == SleepTimeout::NeverSleep) {
+    if (GetSleepTimeout() == SleepTimeout::NeverSleep) {
       SDL_DisableScreenSaver();
     } else {
       SDL_EnableScreenSaver();
@@ -90,9 +84,8 @@ class DesktopApplication : public Application {
   bool vsync = false;
   bool vsyncChanged = true;  // the context takes the choice once it is there
   void OpenURL(const std::string& url) override {
-    // Only web and mail addresses leave the game; anything else could start a local program.
-    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
-    if (!web || SDL_OpenURL(url.c_str()) != 0) log_.Write("could not open the address " + url);
+    if (!OpensOutsideTheGame(url) || SDL_OpenURL(url.c_str()) != 0)
+      log_.Write("could not open the address " + url);
   }
   int TargetFrameRate() const override { return targetFps; }
   void SetTargetFrameRate(int fps) override { targetFps = fps; }

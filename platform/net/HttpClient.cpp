@@ -1,5 +1,6 @@
 // The HTTP client on libcurl's multi interface.
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpTransfer.h"
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -16,18 +17,11 @@
 
 namespace platform {
 
-struct HttpTransfer {
-  HttpClient* client = nullptr;  // null once finished or once the client is gone
+struct HttpTransfer : HttpTransferState {
   CURL* easy = nullptr;
   std::string scheme, host, port;  // where the request began; redirects must stay there
-  std::string body;
-  std::string error;
-  long status = 0;
   int redirects = 0;
-  std::size_t maxBody = 0;
-  bool done = false;
   bool tooLarge = false;
-  std::chrono::steady_clock::time_point deadline;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -177,52 +171,9 @@ CURLM* Multi(void* m) {
   return static_cast<CURLM*>(m);
 }
 
-const std::string kCancelled = "cancelled";
-const std::string kNothing;
-
 }  // namespace
 
-// --- HttpRequest ---
-
-HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
-  if (this != &other) {
-    Cancel();
-    transfer_ = std::move(other.transfer_);
-  }
-  return *this;
-}
-
-HttpRequest::~HttpRequest() {
-  Cancel();
-}
-
-bool HttpRequest::IsDone() const {
-  return transfer_ == nullptr || transfer_->done;
-}
-
-const std::string& HttpRequest::Error() const {
-  return transfer_ == nullptr ? kCancelled : transfer_->error;
-}
-
-const std::string& HttpRequest::Text() const {
-  return transfer_ == nullptr ? kNothing : transfer_->body;
-}
-
-long HttpRequest::Status() const {
-  return transfer_ == nullptr ? 0 : transfer_->status;
-}
-
-void HttpRequest::Cancel() {
-  if (transfer_ != nullptr && !transfer_->done && transfer_->client != nullptr) {
-    transfer_->client->Cancel(*transfer_);
-  }
-}
-
 // --- HttpClient ---
-
-HttpClient::HttpClient(HttpOptions options) : options_(options) {
-  active_.reserve(16);
-}
 
 HttpClient::~HttpClient() {
   for (auto& t : active_) {
@@ -231,19 +182,11 @@ HttpClient::~HttpClient() {
     t->easy = nullptr;
     t->client = nullptr;
     t->done = true;
-    t->error = kCancelled;
+    t->error = kHttpCancelled;
   }
   active_.clear();
   if (multi_ != nullptr) Lib().multi_cleanup(Multi(multi_));
   if (engine_ != nullptr) engine_->RemoveSystem(this);
-}
-
-HttpClient* HttpClient::Install(Engine& engine, HttpOptions options) {
-  auto client = std::make_shared<HttpClient>(options);
-  client->engine_ = &engine;
-  engine.SetService<HttpClient>(client);
-  engine.AddSystem(client.get());
-  return client.get();
 }
 
 bool HttpClient::ResolvesWithoutBlocking() {
@@ -387,14 +330,8 @@ void HttpClient::Finish(HttpTransfer& t, int curlResult) {
   Detach(t);
 }
 
-void HttpClient::Cancel(HttpTransfer& t) {
-  t.done = true;
-  t.error = kCancelled;
-  t.body.clear();
-  Detach(t);
-}
-
-void HttpClient::Detach(HttpTransfer& t) {
+void HttpClient::Detach(HttpTransferState& state) {
+  auto& t = static_cast<HttpTransfer&>(state);  // every transfer of this client is one of these
   if (t.easy != nullptr) {
     Lib().multi_remove_handle(Multi(multi_), t.easy);
     Lib().easy_cleanup(t.easy);

@@ -34,6 +34,7 @@ struct HttpOptions {
 
 class HttpClient;
 struct HttpTransfer;
+struct HttpTransferState;
 
 // The handle of one request. Move-only; destroying it cancels a request still in flight.
 class HttpRequest {
@@ -58,8 +59,8 @@ class HttpRequest {
 
  private:
   friend class HttpClient;
-  explicit HttpRequest(std::shared_ptr<HttpTransfer> t) : transfer_(std::move(t)) {}
-  std::shared_ptr<HttpTransfer> transfer_;
+  explicit HttpRequest(std::shared_ptr<HttpTransferState> t) : transfer_(std::move(t)) {}
+  std::shared_ptr<HttpTransferState> transfer_;
 };
 
 class HttpClient : public EngineSystem {
@@ -90,8 +91,8 @@ class HttpClient : public EngineSystem {
   friend class HttpRequest;
   void Start(HttpTransfer& t);
   void Finish(HttpTransfer& t, int curlResult);
-  void Detach(HttpTransfer& t);
-  void Cancel(HttpTransfer& t);
+  void Detach(HttpTransferState& t);
+  void Cancel(HttpTransferState& t);
   bool FollowRedirect(HttpTransfer& t);
 
   HttpOptions options_;

@@ -15,27 +15,18 @@
 #include <unordered_map>
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpTransfer.h"
 
 namespace platform {
 
-struct HttpTransfer {
-  HttpClient* client = nullptr;  // null once finished or once the client is gone
-  std::uintptr_t id = 0;         // the browser request's number while it runs, else 0
+struct HttpTransfer : HttpTransferState {
+  std::uintptr_t id = 0;  // the browser request's number while it runs, else 0
   emscripten_fetch_t* fetch = nullptr;
-  std::string body;
-  std::string error;
-  long status = 0;
-  std::size_t maxBody = 0;
-  bool done = false;
-  std::chrono::steady_clock::time_point deadline;
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const std::string kCancelled = "cancelled";
-const std::string kNothing;
 
 // Requests in flight by number. The browser calls back with the number only; a request that was
 // cancelled or whose client went away is no longer here, and its late call is ignored.
@@ -65,7 +56,6 @@ void Settle(emscripten_fetch_t* fetch, bool succeeded) {
   if (!succeeded || fetch->status == 0) {
     t->error = fetch->status == 0 ? "no reply (the host cannot be reached or refused this page)"
                                   : "HTTP " + std::to_string(fetch->status);
-    if (fetch->status == 0) t->status = 0;
   } else if (fetch->numBytes > t->maxBody) {
     t->error = "reply too large";
   } else if (fetch->status < 200 || fetch->status > 299) {
@@ -91,68 +81,19 @@ bool IsWebAddress(const std::string& url) {
 
 }  // namespace
 
-// --- HttpRequest ---
-
-HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
-  if (this != &other) {
-    Cancel();
-    transfer_ = std::move(other.transfer_);
-  }
-  return *this;
-}
-
-HttpRequest::~HttpRequest() {
-  Cancel();
-}
-
-bool HttpRequest::IsDone() const {
-  return transfer_ == nullptr || transfer_->done;
-}
-
-const std::string& HttpRequest::Error() const {
-  return transfer_ == nullptr ? kCancelled : transfer_->error;
-}
-
-const std::string& HttpRequest::Text() const {
-  return transfer_ == nullptr ? kNothing : transfer_->body;
-}
-
-long HttpRequest::Status() const {
-  return transfer_ == nullptr ? 0 : transfer_->status;
-}
-
-void HttpRequest::Cancel() {
-  if (transfer_ != nullptr && !transfer_->done && transfer_->client != nullptr) {
-    transfer_->client->Cancel(*transfer_);
-  }
-}
-
 // --- HttpClient ---
-
-HttpClient::HttpClient(HttpOptions options) : options_(options) {
-  active_.reserve(16);
-  multi_ = nullptr;  // libcurl's handle: the browser has no counterpart
-}
 
 HttpClient::~HttpClient() {
   for (auto& t : active_) {
     Close(*t);
     if (!t->done) {
       t->done = true;
-      t->error = kCancelled;
+      t->error = kHttpCancelled;
     }
     t->client = nullptr;
   }
   active_.clear();
   if (engine_ != nullptr) engine_->RemoveSystem(this);
-}
-
-HttpClient* HttpClient::Install(Engine& engine, HttpOptions options) {
-  auto client = std::make_shared<HttpClient>(options);
-  client->engine_ = &engine;
-  engine.SetService<HttpClient>(client);
-  engine.AddSystem(client.get());
-  return client.get();
 }
 
 bool HttpClient::ResolvesWithoutBlocking() {
@@ -190,8 +131,6 @@ HttpRequest HttpClient::Get(const std::string& url) {
   return HttpRequest(std::move(t));
 }
 
-void HttpClient::Start(HttpTransfer&) {}
-
 void HttpClient::Poll() {
   const auto now = Clock::now();
   for (std::size_t i = 0; i < active_.size();) {
@@ -210,20 +149,8 @@ void HttpClient::Poll() {
   }
 }
 
-bool HttpClient::FollowRedirect(HttpTransfer&) {
-  return false;
-}
-
-void HttpClient::Finish(HttpTransfer&, int) {}
-
-void HttpClient::Cancel(HttpTransfer& t) {
-  t.done = true;
-  t.error = kCancelled;
-  t.body.clear();
-  Detach(t);
-}
-
-void HttpClient::Detach(HttpTransfer& t) {
+void HttpClient::Detach(HttpTransferState& state) {
+  auto& t = static_cast<HttpTransfer&>(state);  // every transfer of this client is one of these
   Close(t);
   t.client = nullptr;
   auto it = std::find_if(active_.begin(), active_.end(), [&](const auto& p) { return p.get() == &t; });

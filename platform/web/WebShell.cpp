@@ -22,6 +22,7 @@
 #include "platform/render/gl/GlBackend.h"
 #include "platform/shell/FrameStep.h"
 #include "platform/shell/ShellEvents.h"
+#include "platform/shell/ShellScreen.h"
 #include "platform/shell/View.h"
 #include "platform/ui/RectTransform.h"
 
@@ -83,23 +84,11 @@ EM_JS(void, PageListenToOrientation, (), {
 
 // --- the screen and the application as the game sees them in a page ---
 
-class WebScreen : public Screen {
- public:
-  int width = 540;
-  int height = 960;
-  float dpi = 96.0f;
-  SleepTimeout sleep = SleepTimeout::SystemSetting;
-
-  int Width() const override { return width; }
-  int Height() const override { return height; }
-  // The page keeps the canvas inside the screen's safe area (its CSS insets), so all of it is.
-  Rect SafeArea() const override { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
-  float Dpi() const override { return dpi; }
-  SleepTimeout GetSleepTimeout() const override { return sleep; }
-  void SetSleepTimeout(SleepTimeout t) override {
-    sleep = t;
-    // A run asks the screen to stay on: the page holds a wake lock where the browser has one.
-    PageSetWakeLock(t == SleepTimeout::NeverSleep ? 1 : 0);
+// The page keeps the canvas inside the screen's safe area (its CSS insets).
+class WebScreen : public ShellScreen {
+  // A run asks the screen to stay on: the page holds a wake lock where the browser has one.
+  void SleepTimeoutChanged() override {
+    PageSetWakeLock(GetSleepTimeout() == SleepTimeout::NeverSleep ? 1 : 0);
   }
 };
 
@@ -113,8 +102,7 @@ class WebApplication : public Application {
   bool QuitRequested() const override { return quit_; }
   bool IsDesktop() const override { return !touch; }
   void OpenURL(const std::string& url) override {
-    bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
-    if (!web) {
+    if (!OpensOutsideTheGame(url)) {
       log_.Write("could not open the address " + url);
       return;
     }

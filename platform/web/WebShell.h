@@ -14,7 +14,6 @@
 namespace platform {
 
 struct WebOptions {
-  std::filesystem::path dataDir;  // the folder kept in IndexedDB (see SavedDataFolder)
   // Called before every frame (the autoplayer queues its input here).
   std::function<void()> beforeFrame;
   // Called once when the page is hidden (another tab, the phone's home screen): a run pauses.

@@ -47,11 +47,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   function writeBack() {
     if (syncing) { again = true; return; }
     syncing = true;
-    Module.sparkbotSavedWrites = (Module.sparkbotSavedWrites || 0) + 1;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn('sparkbot: the saved data could not be written to IndexedDB: ' + err);
-      Module.sparkbotSavedSynced = (Module.sparkbotSavedSynced || 0) + 1;
       if (again) { again = false; writeBack(); }
     });
   }
