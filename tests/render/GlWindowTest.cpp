@@ -193,18 +193,33 @@ TEST_F(GlWindowTest, PostPassFollowsTheVolumeAndSkipsWhenItIsOff) {
   EXPECT_FALSE(gl->LastFrameStats().postPass);
   EXPECT_GT(Pixel(2, 2).r, 230);
 
-  // Half a turn of hue makes red cyan; the value wraps, so 540 degrees is the same turn.
+  // A third of a turn of hue takes red to green, and the other way to blue; half a turn makes it
+  // cyan, and the value wraps, so 540 degrees is half a turn. With the world target smaller than
+  // the window (render scale 0.1) the effects are worked out at its size and scaled up, to the
+  // same colours.
   volume->SetEnabled(true);
   vignette->intensity.Override(0.0f);
   engine->Remove(engine->Find("white_square"));
   engine->Frame(0.01);
   Place("red_square", {0, 0}, 0, 20.0f);
-  volume->profile->Add<ColorAdjustments>()->hueShift.Override(540.0f);
-  Shoot("hue");
-  Rgb c = Pixel(drawableW / 2, drawableH / 2);
-  EXPECT_LT(c.r, 60);
-  EXPECT_GT(c.g, 100);
-  EXPECT_GT(c.b, 100);
+  ColorAdjustments* grade = volume->profile->Add<ColorAdjustments>();
+  struct Case {
+    float degrees, renderScale;
+    int r, g, b;
+  };
+  const Case cases[] = {{120, 1, 0, 255, 0},
+                        {-120, 1, 0, 0, 255},
+                        {540, 1, 0, 170, 170},
+                        {120, 0.1f, 0, 255, 0},
+                        {540, 0.1f, 0, 170, 170}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees at render scale " << c.renderScale);
+    engine->Service<RenderSettings>()->SetRenderScale(c.renderScale);
+    grade->hueShift.Override(c.degrees);
+    Shoot("hue");
+    EXPECT_EQ(gl->LastFrameStats().postAtWorldSize, c.renderScale < 1);
+    EXPECT_THAT(Pixel(drawableW / 2, drawableH / 2), IsColour(c.r, c.g, c.b));
+  }
 }
 
 // White squares in the middle and at the left edge, on black: the colour fringe splits red

@@ -33,10 +33,11 @@ struct GlFrameStats {
   int spritesOccluding = 0;  // sprites whose opaque core went into the depth buffer first
   int textureUploads = 0;
   bool postPass = false;
-  bool bloomOverCopy = false;  // the bloom-only look: the world copied and the bloom added over it
-  unsigned postEffects = 0;    // the post pass's effects in use, one bit each (bloom first)
-  int programsLinked = 0;      // programs made this frame, from source or from a stored binary
-  int programsFromCache = 0;   // of which from a stored binary
+  bool bloomOverCopy = false;    // the bloom-only look: the world copied and the bloom added over it
+  bool postAtWorldSize = false;  // the effects worked out at the smaller world target's size, scaled up
+  unsigned postEffects = 0;      // the post pass's effects in use, one bit each (bloom first)
+  int programsLinked = 0;        // programs made this frame, from source or from a stored binary
+  int programsFromCache = 0;     // of which from a stored binary
 };
 
 class GlRenderBackend : public RenderBackend {

@@ -146,9 +146,7 @@ precision highp float;
 uniform sampler2D uScene;
 uniform sampler2D uBloom;
 uniform float uBloomIntensity;
-uniform float uHue;         // radians
-uniform float uSaturation;  // 1 = unchanged
-uniform float uExposure;    // multiplier
+uniform mat3 uGrade;        // exposure, then the hue's turn, then the saturation, as one map
 uniform vec2 uFringe;       // the red and blue pull at the middle of a side, per texture axis
 uniform float uDistortion;  // -1..1
 uniform float uVignette;    // 0..1
@@ -164,12 +162,6 @@ vec2 Distort(vec2 uv) {
   float k = -uDistortion * 0.6;
   float f = (1.0 + k * dot(c, c)) / (1.0 + k * 0.5);
   return 0.5 + c * f;
-}
-
-vec3 RotateHue(vec3 col, float a) {
-  const vec3 axis = vec3(0.57735026);
-  float ca = cos(a);
-  return col * ca + cross(axis, col) * sin(a) + axis * dot(axis, col) * (1.0 - ca);
 }
 
 void main() {
@@ -195,10 +187,7 @@ void main() {
   col += texture(uBloom, uv).rgb * uBloomIntensity;
 #endif
 #if POST_COLOR
-  col *= uExposure;
-  col = RotateHue(col, uHue);
-  float luma = dot(col, vec3(0.2126, 0.7152, 0.0722));
-  col = mix(vec3(luma), col, uSaturation);
+  col = uGrade * col;
 #endif
 #if POST_VIGNETTE
   float edge = length(vUv - 0.5) * 1.41421356;

@@ -3,6 +3,8 @@
 // with one program for each set of effects. Backend-private.
 #pragma once
 
+#include <array>
+
 #include "platform/core/Types.h"
 #include "platform/render/PostProcess.h"
 #include "platform/render/gl/GlBackend.h"
@@ -19,6 +21,7 @@ class PostPass {
   ~PostPass() {
     bloomA_.Release();
     bloomB_.Release();
+    graded_.Release();
   }
   PostPass(const PostPass&) = delete;
   PostPass& operator=(const PostPass&) = delete;
@@ -26,6 +29,9 @@ class PostPass {
   // The effects a frame's settings use (PostEffect bits): what is at zero strength is left out
   // of the program.
   static unsigned Bits(const PostProcessSettings& post);
+  // The colour grade (exposure, hue, saturation) as one 3 x 3 map of linear colour, column by
+  // column.
+  static std::array<float, 9> ColourGrade(const PostProcessSettings& post);
   // The world target `scene` into `viewport` of the default framebuffer, through `program` (the
   // one of the settings' bits, linked).
   void Draw(const PostProcessSettings& post, Program& program, const Target& scene, const Rect& viewport);
@@ -40,6 +46,7 @@ class PostPass {
   Programs& programs_;
   GlFrameStats& stats_;
   Target bloomA_, bloomB_;
+  Target graded_;  // the effects' result at the world target's size, when that is the smaller
 };
 
 }  // namespace platform::gl
