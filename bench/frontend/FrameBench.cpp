@@ -19,6 +19,9 @@
 // with LP_NUM_THREADS=2 for that figure: the driver reads it once, when it loads). Also counted:
 // how many times over its sprites cover the world target, and the preference store's reads in a
 // steady frame (none: settings are kept in memory between changes).
+//
+// `bench_frontend_frame --frame-shot FILE [FRAMES]` writes that frame as a PNG instead, after
+// FRAMES more (120 unless given): the same world from any build, for comparing pictures.
 #include <SDL.h>
 #include <time.h>
 
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +159,16 @@ class EndlessOnGl {
     s.swap = Seconds(t2 - t1);
     s.profile = engine_->lastProfile;
     return s;
+  }
+
+  // One more frame, written to `file` as a PNG before it is shown.
+  bool Shot(const std::string& file) {
+    TopUp();
+    if (GameManager* m = GameManager::Instance()) m->invicibilityFrame = true;
+    engine_->Frame(kFrame);
+    const bool saved = gl_->SaveScreenshot(file);
+    SDL_GL_SwapWindow(window_);
+    return saved;
   }
 
   Engine& engine() { return *engine_; }
@@ -427,7 +441,25 @@ double TwoThreadMedianMs(const char* self) {
 
 }  // namespace
 
+// The 1,000-object frame as a picture, for comparing one build's drawing with another's: the
+// frame after the warm-up and `frames` more, the same world in every build of the same game.
+int FrameShot(const std::string& file, int frames) {
+  EndlessOnGl* game = Game(kManyFalling, true);
+  if (game == nullptr) {
+    std::fprintf(stderr, "%s\n", g_openError.c_str());
+    return 1;
+  }
+  for (int i = 0; i < frames; ++i) game->Step();
+  const bool saved = game->Shot(file);
+  g_game.reset();
+  return saved ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  // `--frame-shot FILE [FRAMES]`: the picture alone, no benchmark.
+  if (argc >= 3 && std::string(argv[1]) == "--frame-shot") {
+    return FrameShot(argv[2], argc >= 4 ? std::atoi(argv[3]) : 120);
+  }
   // The child run: the 1,000-object frame alone, its median on a line of its own.
   bool child = false;
   for (int i = 1; i < argc; ++i) {
