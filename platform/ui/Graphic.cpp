@@ -62,14 +62,22 @@ void Image::Describe(nlohmann::json& out) const {
   if (type == ImageType::Filled) out["fillAmount"] = fillAmount;
 }
 
+void Text::SetLine(std::string pattern, std::vector<std::string> parts) {
+  text = TextLine::Fill(pattern, parts);
+  lineText_ = text;
+  line_ = TextLine{std::move(pattern), std::move(parts)};
+}
+
 void Text::Describe(nlohmann::json& out) const {
   Graphic::Describe(out);
   out["text"] = text;
+  const TextLine* line = Line();
+  if (line != nullptr) out["verbatim"] = line->parts;
   // In another language than English, what the player reads beside the text the game set.
   if (Engine::HasCurrent() && translate) {
     if (auto* catalogue = engine().Service<TextCatalogue>();
         catalogue != nullptr && catalogue->Current() != TextCatalogue::kSource)
-      out["shown"] = catalogue->Translate(text);
+      out["shown"] = catalogue->Translate(text, line);
   }
   out["fontSize"] = fontSize;
 }

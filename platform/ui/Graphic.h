@@ -3,10 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Types.h"
+#include "platform/ui/TextLine.h"
 
 namespace platform {
 
@@ -84,8 +86,20 @@ class Text : public Graphic {
   // Shown in the player's language through the text catalogue; off for what a player typed.
   bool translate = true;
 
+  // Sets `text` to a line of the game's words around words that are not its own:
+  // SetLine("{} has no score here yet", {name}). The catalogue shows the pattern in the player's
+  // language with the parts as they are; the driver's tree lists them as `verbatim`.
+  void SetLine(std::string pattern, std::vector<std::string> parts);
+  // What the last SetLine was given, while `text` is still the line it made; nothing once a
+  // script has set `text` to something else.
+  const TextLine* Line() const { return !lineText_.empty() && text == lineText_ ? &line_ : nullptr; }
+
   const char* TypeName() const override { return "Text"; }
   void Describe(nlohmann::json& out) const override;
+
+ private:
+  TextLine line_;
+  std::string lineText_;  // `text` as SetLine made it
 };
 
 const char* ToString(TextAlignment alignment);

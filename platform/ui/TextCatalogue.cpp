@@ -92,6 +92,7 @@ bool TextCatalogue::LoadLanguage(const std::string& code, std::string_view json,
       return false;
     }
     for (const auto& piece : p.pieces) p.literal += piece.size();
+    entries.byPattern[from] = p.translation;
     entries.patterns.push_back(std::move(p));
     return true;
   };
@@ -179,26 +180,58 @@ std::optional<std::string> TextCatalogue::Find(const Entries& e, std::string_vie
   return std::nullopt;
 }
 
-const std::string& TextCatalogue::Translate(const std::string& source) {
+std::optional<std::string> TextCatalogue::FindLine(const Entries& e, const TextLine& line) {
+  if (auto it = e.byPattern.find(line.pattern); it != e.byPattern.end()) {
+    // The translation's pieces with the parts between them, as Fill puts them into the English.
+    const std::vector<std::string>& pieces = it->second;
+    std::string out = pieces[0];
+    for (std::size_t k = 1; k < pieces.size(); ++k) {
+      out += k - 1 < line.parts.size() ? line.parts[k - 1] : std::string("{}");
+      out += pieces[k];
+    }
+    return out;
+  }
+  // A pattern without a `{}` is an exact text.
+  if (auto it = e.exact.find(line.pattern); it != e.exact.end()) return it->second;
+  return std::nullopt;
+}
+
+const std::string& TextCatalogue::Translate(const std::string& source, const TextLine* line) {
   if (current_ == kSource) return source;
-  if (auto it = shown_.find(source); it != shown_.end()) return it->second;
+  // A line is kept apart from a plain text that reads the same: its key starts with a NUL and
+  // gives each part's length, so no two lines share one.
+  std::string key;
+  if (line != nullptr) {
+    key.push_back('\0');
+    key += line->pattern;
+    for (const std::string& part : line->parts) {
+      key.push_back('\0');
+      key += std::to_string(part.size());
+      key.push_back(':');
+      key += part;
+    }
+  }
+  const std::string& lookFor = line != nullptr ? key : source;
+  if (auto it = shown_.find(lookFor); it != shown_.end()) return it->second;
   const Entries* e = EntriesOf(current_);
-  std::optional<std::string> found = e != nullptr ? Find(*e, source, kDepth) : std::nullopt;
-  return shown_.emplace(source, found ? std::move(*found) : source).first->second;
+  std::optional<std::string> found;
+  if (e != nullptr) found = line != nullptr ? FindLine(*e, *line) : Find(*e, source, kDepth);
+  return shown_.emplace(lookFor, found ? std::move(*found) : source).first->second;
 }
 
 void TextCatalogue::Trim() {
   if (shown_.size() >= kShownBound) shown_.clear();
 }
 
-std::optional<std::string> TextCatalogue::Lookup(std::string_view code, std::string_view source) const {
+std::optional<std::string> TextCatalogue::Lookup(std::string_view code, std::string_view source,
+                                                 const TextLine* line) const {
   const Entries* e = EntriesOf(code);
   if (e == nullptr) return std::nullopt;
-  return Find(*e, source, kDepth);
+  return line != nullptr ? FindLine(*e, *line) : Find(*e, source, kDepth);
 }
 
-bool TextCatalogue::Covers(std::string_view code, std::string_view source) const {
-  return Lookup(code, source).has_value();
+bool TextCatalogue::Covers(std::string_view code, std::string_view source, const TextLine* line) const {
+  return Lookup(code, source, line).has_value();
 }
 
 std::string TextCatalogue::SystemLanguage() {

@@ -2,7 +2,9 @@
 // in the code and the assets; the English text is the key, and each other language's file maps
 // it to what that language shows. A text put together at run time ("Score: 12") is matched by a
 // pattern with `{}` where its parts vary ("Score: {}" -> "Punkte: {}"); the parts themselves are
-// looked up too, so "Buy Ninja" finds both "Buy {}" and "Ninja".
+// looked up too, so "Buy Ninja" finds both "Buy {}" and "Ninja". A line around words that are not
+// the game's own (a player's name) comes as a TextLine: only its pattern is looked up, and its
+// parts go in as they are.
 //
 // The catalogue sits between the objects and the screen: a script sets `Text::text` in English,
 // and what is drawn is the current language's text for it. The driver's `tree` shows both.
@@ -15,6 +17,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/ui/TextLine.h"
 
 namespace platform {
 
@@ -43,15 +47,18 @@ class TextCatalogue {
   const std::string& Current() const { return current_; }
 
   // The text as the current language shows it: the English itself while English is shown, or
-  // when the language has no entry for it.
+  // when the language has no entry for it. With a `line` (whose filled pattern is `source`), the
+  // language's text for the line's pattern with the parts put in unchanged.
   // The reference stays good until the next Trim, Use or load.
-  const std::string& Translate(const std::string& source);
+  const std::string& Translate(const std::string& source, const TextLine* line = nullptr);
   // Forgets what Translate gave once that has grown past a bound; called before a frame's texts.
   void Trim();
-  // The text in language `code`, or nothing when its catalogue has no entry that matches.
-  std::optional<std::string> Lookup(std::string_view code, std::string_view source) const;
+  // The text in language `code`, or nothing when its catalogue has no entry that matches (for a
+  // `line`, no entry for its pattern).
+  std::optional<std::string> Lookup(std::string_view code, std::string_view source,
+                                    const TextLine* line = nullptr) const;
   // Whether language `code`'s catalogue holds the text, exactly or by a pattern.
-  bool Covers(std::string_view code, std::string_view source) const;
+  bool Covers(std::string_view code, std::string_view source, const TextLine* line = nullptr) const;
 
   // The language the system asks for, as a code the catalogue may hold ("de" from
   // LC_ALL/LC_MESSAGES/LANG = "de_DE.UTF-8"); empty when it says nothing or "C"/"POSIX".
@@ -69,10 +76,13 @@ class TextCatalogue {
   struct Entries {
     std::unordered_map<std::string, std::string> exact;
     std::vector<Pattern> patterns;  // longest literal first
+    // Each pattern's translation by its English text, for the lines that name their pattern.
+    std::unordered_map<std::string, std::vector<std::string>> byPattern;
   };
   static std::vector<std::string> Split(std::string_view pattern);
   static bool Match(const Pattern& p, std::string_view text, std::vector<std::string_view>& holes);
   std::optional<std::string> Find(const Entries& e, std::string_view source, int depth) const;
+  static std::optional<std::string> FindLine(const Entries& e, const TextLine& line);
   const Entries* EntriesOf(std::string_view code) const;
 
   std::vector<Language> languages_{{kSource, "English"}};

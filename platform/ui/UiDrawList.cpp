@@ -40,8 +40,8 @@ float OwnGroupAlpha(const GameObject* o) {
 }
 
 // What the player reads for a text: the catalogue's text in the chosen language.
-std::string_view Shown(TextCatalogue* catalogue, const std::string& text) {
-  return catalogue != nullptr ? std::string_view(catalogue->Translate(text)) : std::string_view(text);
+std::string_view Shown(TextCatalogue* catalogue, const std::string& text, const TextLine* line = nullptr) {
+  return catalogue != nullptr ? std::string_view(catalogue->Translate(text, line)) : std::string_view(text);
 }
 
 struct Walker {
@@ -83,7 +83,7 @@ struct Walker {
       const bool caret = txt == caretText;
       if (txt->text.empty() && !caret) return;
       cmd.kind = UiDrawKind::Text;
-      cmd.text = txt->translate ? Shown(catalogue, txt->text) : std::string_view(txt->text);
+      cmd.text = txt->translate ? Shown(catalogue, txt->text, txt->Line()) : std::string_view(txt->text);
       if (caret) {
         *caretShown = std::string(cmd.text) + '|';
         cmd.text = *caretShown;

@@ -556,9 +556,9 @@ GameObject* AddCreditsPage(Engine& engine, GameObject* canvas, MainMenu* menu) {
               ui::Centered(0, 120, 780, 420), 44.0f, kLabel);
   // Where progress lives, so a player moving to another machine or backing up knows the folder.
   const std::string where = engine.prefs().Location();
-  ui::AddText(engine, page, "SavedIn",
-              where.empty() ? "Progress is kept for this session only" : "Progress is saved in\n" + where,
-              ui::Centered(0, -115, 860, 110), 28.0f, ui::kDim);
+  platform::Text* savedIn = ui::AddText(engine, page, "SavedIn", "Progress is kept for this session only",
+                                        ui::Centered(0, -115, 860, 110), 28.0f, ui::kDim);
+  if (!where.empty()) savedIn->SetLine("Progress is saved in\n{}", {where});  // a folder's name as it is
   platform::Button* site = PanelButton(engine, page, "Website", "Website", 0, -250);
   auto* link = site->gameObject->AddComponent<LinkUrl>();
   site->onClick.Subscribe([link] { link->OpenUrl(kWebsite); }, link);

@@ -72,8 +72,9 @@ class CaseNote : public platform::GameScript {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     const bool capitals = lower != f->Text() && !Highscores::IsNoName(f->Text());
-    if (std::string says = "Names are kept in lower case: " + lower; t->text != says)
-      t->text = std::move(says);
+    // The name as it will read, never looked up in the catalogue.
+    if (const platform::TextLine* line = t->Line(); line == nullptr || line->parts.front() != lower)
+      t->SetLine("Names are kept in lower case: {}", {lower});
     const platform::GameObject* n = notice.Get();
     const bool rule = n != nullptr && n->ActiveSelf();
     const bool shown = capitals && !rule;

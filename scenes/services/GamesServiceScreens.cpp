@@ -236,10 +236,9 @@ void GamesServiceScreens::ShowAchievements(const std::string& player,
   ui::Title(engine_, panel, "Achievements", 790);
   int unlocked = 0;
   for (const auto& a : achievements) unlocked += a.unlockedAt ? 1 : 0;
-  ui::AddText(engine_, panel, "Player",
-              player + "  -  " + std::to_string(unlocked) + " of " + std::to_string(achievements.size()) +
-                  " unlocked",
-              Centered(0, 690, 860, 70), 42.0f, ui::kLabel);
+  ui::AddText(engine_, panel, "Player", "", Centered(0, 690, 860, 70), 42.0f, ui::kLabel)
+      ->SetLine("{}  -  {} of {} unlocked",
+                {player, std::to_string(unlocked), std::to_string(achievements.size())});
   float y = 580;
   const float step = achievements.size() > 12 ? 1250.0f / static_cast<float>(achievements.size()) : 108.0f;
   for (std::size_t i = 0; i < achievements.size(); ++i) {
@@ -324,9 +323,12 @@ void GamesServiceScreens::ShowLeaderboards(const std::string& player,
       score->text = has ? FormatScore(b.top[i].value, b.definition.format) : "";
     }
     shown->empty->gameObject->SetActive(b.top.empty());
-    shown->own->text = b.ownEntry ? "You: rank " + std::to_string(b.ownEntry->rank) + "  -  " +
-                                        FormatScore(b.ownEntry->value, b.definition.format)
-                                  : player + " has no score here yet";
+    if (b.ownEntry) {
+      shown->own->text = "You: rank " + std::to_string(b.ownEntry->rank) + "  -  " +
+                         FormatScore(b.ownEntry->value, b.definition.format);
+    } else {
+      shown->own->SetLine("{} has no score here yet", {player});
+    }
     for (std::size_t i = 0; i < shown->tabs.size(); ++i)
       shown->tabs[i]->color = i == index ? Color::White() : kTabDimmed;
   };

@@ -1,6 +1,7 @@
 // The draw list the renderer consumes: order, pixel rectangles, final colours, the focus and
 // the open list on top.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "platform/ui/Dropdown.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/TextCatalogue.h"
 #include "platform/ui/UiDrawList.h"
 #include "tests/ui/UiFixture.h"
 
@@ -115,6 +117,29 @@ TEST_F(DrawListTest, FocusFollowsItsCanvasOnlyAfterNavigationAndTheOpenListIsLas
             std::vector<std::string>(all.end() - 4, all.end()));
   EXPECT_EQ(dropdown->itemHighlightColor, list.commands[list.commands.size() - 2].color);
   EXPECT_EQ((platform::Rect{300, 200, 200, 50}), list.commands[list.commands.size() - 1].rect);  // second row
+}
+
+// A line around a player's name is drawn with the pattern in the player's language and the name
+// as typed; once a script sets the text anew, it is an ordinary text again.
+TEST_F(DrawListTest, ALineIsDrawnWithItsPartsUntilTheTextIsSetAgain) {
+  auto catalogue = std::make_shared<platform::TextCatalogue>();
+  std::string error;
+  ASSERT_TRUE(
+      catalogue->LoadLanguage("en", R"({"name": "English", "texts": ["Play", "{} has no score"]})", error));
+  ASSERT_TRUE(catalogue->LoadLanguage(
+      "de", R"({"name": "Deutsch", "texts": {"Play": "Spielen", "{} has no score": "{} hat keine Punkte"}})",
+      error));
+  catalogue->Use("de");
+  engine.SetService<platform::TextCatalogue>(catalogue);
+
+  label->SetLine("{} has no score", {"Play"});
+  EXPECT_EQ(label->text, "Play has no score");
+  EXPECT_EQ(Build()[2], "text 0 Play hat keine Punkte");
+  label->text = "Play";
+  EXPECT_EQ(label->Line(), nullptr);
+  EXPECT_EQ(Build()[2], "text 0 Spielen");
+  label->SetLine("{} has no score", {"{} has no score"});
+  EXPECT_EQ(Build()[2], "text 0 {} has no score hat keine Punkte");
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class TextCheck : public platform::RenderOverlay {
     for (const platform::UiDrawCommand& c : list.commands) {
       if (c.kind != platform::UiDrawKind::Text) continue;
       if (const auto* text = dynamic_cast<const platform::Text*>(c.source)) {
-        if (text->translate) Cover(*catalogue, text->text);
+        if (text->translate) Cover(*catalogue, text->text, text->Line());
         Fit(painter, c, text->bold);
       } else if (const auto* dd = dynamic_cast<const platform::Dropdown*>(c.source)) {
         for (const auto& o : dd->options) Cover(*catalogue, o.text);
@@ -65,11 +65,13 @@ class TextCheck : public platform::RenderOverlay {
   std::set<std::string> overflowing;  // a shown text that does not fit its box, with the sizes
 
  private:
-  void Cover(const platform::TextCatalogue& catalogue, const std::string& source) {
-    if (!HasLetter(source)) return;  // numbers, signs and times read the same everywhere
+  // A line around a player's words needs its pattern in the catalogues, whatever the words.
+  void Cover(const platform::TextCatalogue& catalogue, const std::string& source,
+             const platform::TextLine* line = nullptr) {
+    if (!HasLetter(line != nullptr ? line->pattern : source)) return;  // numbers, signs and times
     for (const auto& language : catalogue.Languages()) {
-      if (!catalogue.Covers(language.code, source))
-        missing.insert(language.code + ".json: \"" + source + "\"");
+      if (!catalogue.Covers(language.code, source, line))
+        missing.insert(language.code + ".json: \"" + (line != nullptr ? line->pattern : source) + "\"");
     }
   }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -61,6 +62,46 @@ TEST_F(TextCatalogueTest, ShowsEachTextInTheChosenLanguage) {
   for (const Case& c : cases) EXPECT_EQ(catalogue.Translate(c.source), c.german) << c.source;
   catalogue.Use("en");
   for (const Case& c : cases) EXPECT_EQ(catalogue.Translate(c.source), c.source) << c.source;
+}
+
+// A line around words that are not the game's own (a player's name): only the pattern is looked
+// up; the parts go in as they are, even where one is a text of the catalogue or holds a `{}`.
+TEST_F(TextCatalogueTest, ALinesPartsGoInAsTheyAre) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> parts;
+    const char* german;
+    bool held = true;  // whether the catalogues hold the pattern
+  };
+  const Case cases[] = {
+      {"Buy {}\nfor {} coins?", {"Ninja", "300"}, "Ninja für\n300 Münzen kaufen?"},
+      {"Score: {}", {"Play"}, "Punkte: Play"},
+      {"Score: {}", {"{} s"}, "Punkte: {} s"},
+      {"Score: {}", {"Score: {}"}, "Punkte: Score: {}"},
+      {"{}\n\nKeep away.", {"Tilt to steer."}, "Tilt to steer.\n\nBleib weg."},
+      {"Play", {}, "Spielen"},
+      // A pattern the language does not hold shows the English line.
+      {"Hello {}", {"Play"}, "Hello Play", false},
+  };
+  // The plain text that reads like the first line still has its part looked up, before the
+  // lines and after them: the two are kept apart.
+  const std::string plain = "Buy Ninja\nfor 300 coins?";
+  catalogue.Use("de");
+  EXPECT_EQ(catalogue.Translate(plain), "Schattenninja für\n300 Münzen kaufen?");
+  for (const Case& c : cases) {
+    const platform::TextLine line{c.pattern, c.parts};
+    const std::string english = platform::TextLine::Fill(c.pattern, c.parts);
+    EXPECT_EQ(catalogue.Translate(english, &line), c.german) << english;
+    EXPECT_EQ(catalogue.Covers("de", english, &line), c.held) << english;
+    EXPECT_EQ(catalogue.Covers("en", english, &line), c.held) << english;
+  }
+  EXPECT_EQ(catalogue.Translate(plain), "Schattenninja für\n300 Münzen kaufen?");
+  catalogue.Use("en");
+  for (const Case& c : cases) {
+    const platform::TextLine line{c.pattern, c.parts};
+    const std::string english = platform::TextLine::Fill(c.pattern, c.parts);
+    EXPECT_EQ(catalogue.Translate(english, &line), english);
+  }
 }
 
 TEST_F(TextCatalogueTest, KnowsWhichTextsEachLanguageHolds) {
