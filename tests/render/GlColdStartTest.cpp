@@ -200,7 +200,9 @@ TEST_F(GlColdStartTest, SoundEntriesAreWhatIsDrawn) {
       p.pixels[i + 1] = p.pixels[i + 3];  // premultiplied: green as strong as the pixel is opaque
       p.pixels[i + 2] = 0;
     }
-    rc.Store(key, p.width, p.height, p.pixels.data());
+    std::vector<std::uint8_t> whole;
+    p.Whole(whole);
+    rc.Store(key, p.width, p.height, whole.data());
     rc.Flush();
     ++repainted;
   }

@@ -12,6 +12,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,13 @@ TEST_F(RasterCacheTest, DamagedEntriesAreIgnoredLoggedAndRewritten) {
          const char big[4] = {'\xff', '\xff', '\xff', '\x7f'};
          f.write(big, 4);
        }},
+      {"a stored part reaching past the picture",
+       [](const fs::path& e, const fs::path&) {
+         std::fstream f(e, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(36);  // the part's right column
+         const char past[4] = {'\x05', 0, 0, 0};
+         f.write(past, 4);
+       }},
       // Another picture's sound entry under this name is stale, not a match.
       {"another key's entry",
        [](const fs::path& e, const fs::path& o) {
@@ -139,6 +147,86 @@ TEST_F(RasterCacheTest, DamagedEntriesAreIgnoredLoggedAndRewritten) {
     ASSERT_TRUE(cache.Load(key, got));
     EXPECT_EQ(got.pixels, pixels);
   }
+}
+
+// An entry holds only the part of its picture that is not clear (with one clear pixel around it),
+// and says where it lies and whether the picture is opaque; it gives the whole picture back.
+TEST_F(RasterCacheTest, KeepsOnlyThePartThatIsNotClear) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> visible;  // pixels (x, y) of an 8 x 6 picture; the rest clear
+    RasterCache::Extent want;
+  };
+  std::vector<std::pair<int, int>> all;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) all.emplace_back(x, y);
+  const Case cases[] = {
+      {"a drawing in the middle", {{3, 2}, {4, 3}}, {true, false, false, 2, 1, 5, 4}},
+      {"a drawing against two edges", {{0, 5}, {7, 4}}, {true, false, false, 0, 3, 7, 5}},
+      {"nothing drawn", {}, {true, true, false, 0, 0, -1, -1}},
+      {"opaque all over", all, {true, false, true, 0, 0, 7, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    std::vector<std::uint8_t> whole(8 * 6 * 4, 0);
+    for (auto [x, y] : c.visible) {
+      std::uint8_t* px = &whole[(static_cast<std::size_t>(y) * 8 + x) * 4];
+      px[0] = static_cast<std::uint8_t>(10 + x);
+      px[1] = static_cast<std::uint8_t>(20 + y);
+      px[3] = 255;
+    }
+    const RasterCache::Key key = RasterCache::MakeKey(kSvg, 8, 6);
+    {
+      RasterCache cache(dir, &log);
+      cache.Store(key, 8, 6, whole.data());
+      cache.Flush();
+      cache.FirstFrameDone();
+    }
+    RasterCache::Picture got;
+    ASSERT_TRUE(RasterCache(dir, &log).Load(key, got));
+    std::vector<RasterCache::Warm> warm = RasterCache::ReadFirstFrame(dir);
+    ASSERT_EQ(warm.size(), 1u);
+    for (const RasterCache::Picture* p : {&got, &warm[0].picture}) {
+      EXPECT_EQ(p->width, 8);
+      EXPECT_EQ(p->height, 6);
+      const RasterCache::Extent& e = p->extent;
+      EXPECT_TRUE(e.known);
+      EXPECT_EQ(e.empty, c.want.empty);
+      EXPECT_EQ(e.opaque, c.want.opaque);
+      if (!c.want.empty) {
+        EXPECT_EQ((std::vector<int>{e.left, e.top, e.right, e.bottom}),
+                  (std::vector<int>{c.want.left, c.want.top, c.want.right, c.want.bottom}));
+      }
+      EXPECT_EQ(p->pixels.size(), static_cast<std::size_t>(p->PartWidth()) * p->PartHeight() * 4);
+      std::vector<std::uint8_t> back;
+      p->Whole(back);
+      EXPECT_EQ(back, whole);
+    }
+    const std::uintmax_t size = fs::file_size(RasterCache(dir, nullptr).EntryPath(key));
+    EXPECT_LT(size, 80u + whole.size() + (c.visible.size() == all.size() ? 1u : 0u));
+  }
+  EXPECT_TRUE(sink->Lines().empty()) << sink->Lines().front();
+}
+
+// An entry in the layout an older build wrote is drawn and written again without a word: it is
+// not damaged.
+TEST_F(RasterCacheTest, AnOlderLayoutIsRedrawnQuietly) {
+  RasterCache cache(dir, &log);
+  const RasterCache::Key key = Seed(cache);
+  {
+    std::fstream f(cache.EntryPath(key), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8);  // the format
+    const char one[4] = {1, 0, 0, 0};
+    f.write(one, 4);
+  }
+  RasterCache::Picture got;
+  EXPECT_FALSE(cache.Load(key, got));
+  EXPECT_TRUE(sink->Lines().empty()) << sink->Lines().front();
+  cache.Store(key, 5, 3, pixels.data());
+  cache.Flush();
+  ASSERT_TRUE(cache.Load(key, got));
+  EXPECT_EQ(got.pixels, pixels);
 }
 
 TEST_F(RasterCacheTest, AnUnwritableFolderIsSaidOnceAndNothingBreaks) {

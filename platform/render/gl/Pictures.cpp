@@ -34,7 +34,10 @@ int BucketSize(float pixels, int maxSize) {
 // The largest rectangle of texels that are opaque together with their eight neighbours (the
 // picture's outside counts as clear), as a part of the picture from its bottom left. A filtered
 // sample anywhere inside it reads only opaque texels, so it comes out opaque exactly.
-void FindOpaqueCore(int w, int h, const std::uint8_t* premultiplied, Region& reg, std::vector<int>& scratch) {
+// `part`: where the given pixels lie in a larger picture that is clear around them (the core is
+// then given as a part of that picture); null when they are the whole picture.
+void FindOpaqueCore(int w, int h, const std::uint8_t* premultiplied, Region& reg, std::vector<int>& scratch,
+                    const RasterCache::Picture* part = nullptr) {
   reg.cx0 = reg.cy0 = reg.cx1 = reg.cy1 = 0;
   if (w < 3 || h < 3) return;
   auto opaque = [&](int x, int y) {
@@ -76,7 +79,14 @@ void FindOpaqueCore(int w, int h, const std::uint8_t* premultiplied, Region& reg
     }
   }
   if (best == 0) return;
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  if (part != nullptr) {
+    bx0 += part->extent.left;
+    bx1 += part->extent.left;
+    by0 += part->extent.top;
+    by1 += part->extent.top;
+  }
+  const float fw = static_cast<float>(part != nullptr ? part->width : w);
+  const float fh = static_cast<float>(part != nullptr ? part->height : h);
   reg.cx0 = static_cast<float>(bx0) / fw;
   reg.cx1 = static_cast<float>(bx1) / fw;
   reg.cy0 = 1.0f - static_cast<float>(by1) / fh;
@@ -168,8 +178,7 @@ Region Pictures::Rasterise(const Sprite& s, int w, int h, bool trim) {
     key = *svg;
     key.width = w;
     key.height = h;
-    if (rasterCache_.Load(key, cached_))
-      return AddPicture(cached_.width, cached_.height, cached_.pixels.data(), trim, &cached_.extent);
+    if (rasterCache_.Load(key, cached_)) return AddCached(cached_, trim);
   }
   SDL_RWops* rw = s.source.empty() ? SDL_RWFromFile(s.file.string().c_str(), "rb")
                                    : SDL_RWFromConstMem(s.source.data(), static_cast<int>(s.source.size()));
@@ -184,8 +193,12 @@ Region Pictures::Rasterise(const Sprite& s, int w, int h, bool trim) {
   SDL_FreeSurface(raw);
   if (rgba == nullptr) return {};
   Premultiply(rgba);
-  if (svg != nullptr) rasterCache_.Store(key, rgba->w, rgba->h, pixels_.data());
-  Region reg = AddPicture(rgba->w, rgba->h, pixels_.data(), trim);
+  RasterCache::Extent extent;
+  if (svg != nullptr) {
+    extent = RasterCache::Measure(rgba->w, rgba->h, pixels_.data());
+    rasterCache_.Store(key, rgba->w, rgba->h, pixels_.data(), &extent);
+  }
+  Region reg = AddPicture(rgba->w, rgba->h, pixels_.data(), trim, &extent);
   SDL_FreeSurface(rgba);
   return reg;
 }
@@ -240,27 +253,52 @@ Region Pictures::AddTrimmed(int w, int h, const std::uint8_t* premultiplied, boo
   const RasterCache::Extent e =
       known != nullptr && known->known ? *known : RasterCache::Measure(w, h, premultiplied);
   if (e.empty) return {};
-  const int left = e.left, top = e.top, right = e.right, bottom = e.bottom;
-  const int tw = right - left + 1, th = bottom - top + 1;
-  if (tw == w && th == h) {
-    Region whole = AddToAtlas(w, h, premultiplied);
-    whole.opaque = e.opaque;
-    return whole;
-  }
+  const int tw = e.right - e.left + 1, th = e.bottom - e.top + 1;
+  if (tw == w && th == h) return AddPart(w, h, e, premultiplied);
   trimmed_.resize(static_cast<std::size_t>(tw) * th * 4);
   for (int y = 0; y < th; ++y) {
     std::memcpy(&trimmed_[static_cast<std::size_t>(y) * tw * 4],
-                premultiplied + (static_cast<std::size_t>(top + y) * w + left) * 4,
+                premultiplied + (static_cast<std::size_t>(e.top + y) * w + e.left) * 4,
                 static_cast<std::size_t>(tw) * 4);
   }
-  Region reg = AddToAtlas(tw, th, trimmed_.data());
+  return AddPart(w, h, e, trimmed_.data());
+}
+
+// The part of a w x h picture inside `e` (its pixels alone, rows from the top) into the atlas.
+Region Pictures::AddPart(int w, int h, const RasterCache::Extent& e, const std::uint8_t* part) {
+  const int tw = e.right - e.left + 1, th = e.bottom - e.top + 1;
+  Region reg = AddToAtlas(tw, th, part);
+  if (tw == w && th == h) {
+    reg.opaque = e.opaque;
+    return reg;
+  }
   if (reg.texture == 0) return reg;
   const float fw = static_cast<float>(w), fh = static_cast<float>(h);
   // Picture rows run from the top; the sprite's rectangle from the bottom.
-  reg.x0 = static_cast<float>(left) / fw;
-  reg.x1 = static_cast<float>(right + 1) / fw;
-  reg.y0 = 1.0f - static_cast<float>(bottom + 1) / fh;
-  reg.y1 = 1.0f - static_cast<float>(top) / fh;
+  reg.x0 = static_cast<float>(e.left) / fw;
+  reg.x1 = static_cast<float>(e.right + 1) / fw;
+  reg.y0 = 1.0f - static_cast<float>(e.bottom + 1) / fh;
+  reg.y1 = 1.0f - static_cast<float>(e.top) / fh;
+  return reg;
+}
+
+// A picture from the cache, which holds only its visible part: placed as AddPicture places the
+// whole picture, with the same region, rectangle and core.
+Region Pictures::AddCached(const RasterCache::Picture& p, bool trim) {
+  if (!trim) {
+    p.Whole(trimmed_);
+    return AddPicture(p.width, p.height, trimmed_.data(), false);
+  }
+  if (p.extent.empty) return {};
+  Region reg = AddPart(p.width, p.height, p.extent, p.pixels.data());
+  if (worldPictures_ && p.width <= kMaxCoreSize && p.height <= kMaxCoreSize) {
+    Region core;
+    FindOpaqueCore(p.PartWidth(), p.PartHeight(), p.pixels.data(), core, coreScratch_, &p);
+    reg.cx0 = core.cx0;
+    reg.cy0 = core.cy0;
+    reg.cx1 = core.cx1;
+    reg.cy1 = core.cy1;
+  }
   return reg;
 }
 

@@ -65,6 +65,8 @@ class Pictures {
                     const RasterCache::Extent* known = nullptr);
   Region AddTrimmed(int w, int h, const std::uint8_t* premultiplied, bool trim,
                     const RasterCache::Extent* known);
+  Region AddPart(int w, int h, const RasterCache::Extent& e, const std::uint8_t* part);
+  Region AddCached(const RasterCache::Picture& p, bool trim);
 
   Log* log_;
   GlFrameStats& stats_;

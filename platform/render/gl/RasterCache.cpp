@@ -1,4 +1,4 @@
-// The sprite raster cache: one file per picture, a fixed header and the raw pixels.
+// The sprite raster cache: one file per picture, a fixed header and the pixels of its visible part.
 #include "platform/render/gl/RasterCache.h"
 
 #include <algorithm>
@@ -16,19 +16,24 @@ namespace platform {
 namespace {
 
 constexpr char kMagic[8] = {'S', 'B', 'R', 'A', 'S', 'T', 'E', 'R'};
-constexpr std::uint32_t kFormat = 1;
+// 2: only the part of the picture that is not clear is stored, with where it lies.
+constexpr std::uint32_t kFormat = 2;
 constexpr int kMaxSide = 16384;
+
+constexpr std::uint32_t kOpaque = 1, kEmpty = 2;
 
 struct Header {
   char magic[8];
   std::uint32_t format;
   std::uint32_t askedWidth, askedHeight;
-  std::uint32_t width, height;
+  std::uint32_t width, height;              // the whole picture
+  std::uint32_t left, top, right, bottom;   // the part stored, inclusive (none when kEmpty)
+  std::uint32_t flags;
   std::uint32_t reserved;
   std::uint64_t hash, length;
   std::uint64_t checksum;
 };
-static_assert(sizeof(Header) == 56);  // no padding: the layout on disk is the struct
+static_assert(sizeof(Header) == 80);  // no padding: the layout on disk is the struct
 
 std::uint64_t Checksum(const std::uint8_t* data, std::size_t size) {
   return cachefile::Checksum(data, size, 0x9E3779B97F4A7C15ull);
@@ -50,24 +55,41 @@ Read ReadEntry(const std::filesystem::path& path, const RasterCache::Key* key, R
   if (!f) return Read::Missing;  // not cached yet: the usual case on a first launch
   Header h{};
   const bool headerRead = std::fread(&h, sizeof h, 1, f.get()) == 1;
-  const bool headerSound = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 &&
-                           h.format == kFormat && h.width >= 1 && h.height >= 1 && h.width <= kMaxSide &&
-                           h.height <= kMaxSide;
+  const bool ours = headerRead && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0;
+  // An entry an older build wrote is not damaged, only of another layout: drawn and written again.
+  if (ours && h.format < kFormat) return Read::Missing;
+  const bool empty = (h.flags & kEmpty) != 0;
+  const bool headerSound = ours && h.format == kFormat && h.width >= 1 && h.height >= 1 && h.width <= kMaxSide &&
+                           h.height <= kMaxSide &&
+                           (empty || (h.left <= h.right && h.right < h.width && h.top <= h.bottom &&
+                                      h.bottom < h.height));
   found = {h.hash, h.length, static_cast<int>(h.askedWidth), static_cast<int>(h.askedHeight)};
   const bool matches = key == nullptr || (h.hash == key->hash && h.length == key->length &&
                                           h.askedWidth == static_cast<std::uint32_t>(key->width) &&
                                           h.askedHeight == static_cast<std::uint32_t>(key->height));
   if (!headerSound || !matches) return Read::Damaged;
-  const std::size_t size = static_cast<std::size_t>(h.width) * h.height * 4;
+  RasterCache::Extent e;
+  e.known = true;
+  e.empty = empty;
+  e.opaque = !empty && (h.flags & kOpaque) != 0;
+  if (!empty) {
+    e.left = static_cast<int>(h.left);
+    e.top = static_cast<int>(h.top);
+    e.right = static_cast<int>(h.right);
+    e.bottom = static_cast<int>(h.bottom);
+  }
+  out.extent = e;
+  const std::size_t size = static_cast<std::size_t>(out.PartWidth()) * out.PartHeight() * 4;
   out.pixels.resize(size);
-  const bool whole = std::fread(out.pixels.data(), 1, size, f.get()) == size && std::fgetc(f.get()) == EOF;
+  const bool whole = (size == 0 || std::fread(out.pixels.data(), 1, size, f.get()) == size) &&
+                     std::fgetc(f.get()) == EOF;
   if (!whole || Checksum(out.pixels.data(), size) != h.checksum) {
     out.pixels.clear();
+    out.extent = {};
     return Read::Damaged;
   }
   out.width = static_cast<int>(h.width);
   out.height = static_cast<int>(h.height);
-  out.extent = {};
   return Read::Sound;
 }
 
@@ -131,14 +153,21 @@ RasterCache::Extent RasterCache::Measure(int w, int h, const std::uint8_t* premu
   return e;
 }
 
+void RasterCache::Picture::Whole(std::vector<std::uint8_t>& out) const {
+  out.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  const int pw = PartWidth();
+  for (int y = 0; y < PartHeight(); ++y) {
+    std::memcpy(&out[(static_cast<std::size_t>(extent.top + y) * width + extent.left) * 4],
+                &pixels[static_cast<std::size_t>(y) * pw * 4], static_cast<std::size_t>(pw) * 4);
+  }
+}
+
 std::vector<RasterCache::Warm> RasterCache::ReadFirstFrame(const std::filesystem::path& dir) {
   std::vector<Warm> warm;
   std::size_t bytes = 0;
   for (const std::string& name : cachefile::ReadFirstFrameList(dir, kSuffix)) {
     Warm w;
     if (ReadEntry(dir / name, nullptr, w.key, w.picture) != Read::Sound) continue;
-    // Measured here too, off the thread that draws the first frame.
-    w.picture.extent = Measure(w.picture.width, w.picture.height, w.picture.pixels.data());
     bytes += w.picture.pixels.size();
     if (bytes > kMaxWarmBytes) break;
     warm.push_back(std::move(w));
@@ -176,10 +205,19 @@ bool RasterCache::Load(const Key& key, Picture& out) {
   return false;
 }
 
-void RasterCache::Store(const Key& key, int width, int height, const std::uint8_t* pixels) {
+void RasterCache::Store(const Key& key, int width, int height, const std::uint8_t* pixels, const Extent* known) {
   if (!Enabled() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
-  const std::size_t size = static_cast<std::size_t>(width) * height * 4;
-  pending_.push_back({key, width, height, std::vector<std::uint8_t>(pixels, pixels + size)});
+  Pending p{key, width, height, known != nullptr && known->known ? *known : Measure(width, height, pixels), {}};
+  if (!p.extent.empty) {
+    const int pw = p.extent.right - p.extent.left + 1, ph = p.extent.bottom - p.extent.top + 1;
+    p.pixels.resize(static_cast<std::size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y) {
+      std::memcpy(&p.pixels[static_cast<std::size_t>(y) * pw * 4],
+                  pixels + (static_cast<std::size_t>(p.extent.top + y) * width + p.extent.left) * 4,
+                  static_cast<std::size_t>(pw) * 4);
+    }
+  }
+  pending_.push_back(std::move(p));
   if (!firstFrame_.Done()) firstFrame_.Used(EntryPath(key).filename().string());
 }
 
@@ -208,6 +246,13 @@ void RasterCache::Flush() {
     h.askedHeight = static_cast<std::uint32_t>(p.key.height);
     h.width = static_cast<std::uint32_t>(p.width);
     h.height = static_cast<std::uint32_t>(p.height);
+    h.flags = (p.extent.empty ? kEmpty : 0) | (p.extent.opaque ? kOpaque : 0);
+    if (!p.extent.empty) {
+      h.left = static_cast<std::uint32_t>(p.extent.left);
+      h.top = static_cast<std::uint32_t>(p.extent.top);
+      h.right = static_cast<std::uint32_t>(p.extent.right);
+      h.bottom = static_cast<std::uint32_t>(p.extent.bottom);
+    }
     h.hash = p.key.hash;
     h.length = p.key.length;
     h.checksum = Checksum(p.pixels.data(), p.pixels.size());

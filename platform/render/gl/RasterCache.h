@@ -38,12 +38,18 @@ class RasterCache {
   };
   static Extent Measure(int width, int height, const std::uint8_t* premultiplied);
 
-  // A picture as stored: premultiplied RGBA rows from the top; its size can differ from the
-  // size asked for (the rasteriser keeps the drawing's shape).
+  // A picture as stored: its size (which can differ from the size asked for: the rasteriser
+  // keeps the drawing's shape), where it is not clear, and the pixels of that part only,
+  // premultiplied RGBA rows from the top (none when nothing in it is visible). A picture that is
+  // mostly clear around its drawing costs only its drawing to read.
   struct Picture {
     int width = 0, height = 0;
+    Extent extent;  // always known for a picture that was loaded
     std::vector<std::uint8_t> pixels;
-    Extent extent;  // not known unless it was read ahead
+    int PartWidth() const { return extent.empty ? 0 : extent.right - extent.left + 1; }
+    int PartHeight() const { return extent.empty ? 0 : extent.bottom - extent.top + 1; }
+    // The whole picture into `out`: the part with its clear border put back around it.
+    void Whole(std::vector<std::uint8_t>& out) const;
   };
 
   RasterCache() = default;  // off: nothing is read or written
@@ -71,8 +77,9 @@ class RasterCache {
 
   // True, with the picture, when a sound entry for the key exists.
   bool Load(const Key& key, Picture& out);
-  // Queues the picture for the next Flush.
-  void Store(const Key& key, int width, int height, const std::uint8_t* pixels);
+  // Queues the picture (the whole of it, `width` x `height`) for the next Flush; `known`: its
+  // extent when it was measured already.
+  void Store(const Key& key, int width, int height, const std::uint8_t* pixels, const Extent* known = nullptr);
   // Writes what Store queued; each entry goes to a temporary file first and is renamed into
   // place, so a crash mid-write leaves no half entry under the real name.
   void Flush();
@@ -88,7 +95,8 @@ class RasterCache {
   struct Pending {
     Key key;
     int width, height;
-    std::vector<std::uint8_t> pixels;
+    Extent extent;
+    std::vector<std::uint8_t> pixels;  // the part inside the extent
   };
   void Say(const std::string& line);
 
