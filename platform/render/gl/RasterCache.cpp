@@ -26,8 +26,8 @@ struct Header {
   char magic[8];
   std::uint32_t format;
   std::uint32_t askedWidth, askedHeight;
-  std::uint32_t width, height;              // the whole picture
-  std::uint32_t left, top, right, bottom;   // the part stored, inclusive (none when kEmpty)
+  std::uint32_t width, height;             // the whole picture
+  std::uint32_t left, top, right, bottom;  // the part stored, inclusive (none when kEmpty)
   std::uint32_t flags;
   std::uint32_t reserved;
   std::uint64_t hash, length;
@@ -59,10 +59,10 @@ Read ReadEntry(const std::filesystem::path& path, const RasterCache::Key* key, R
   // An entry an older build wrote is not damaged, only of another layout: drawn and written again.
   if (ours && h.format < kFormat) return Read::Missing;
   const bool empty = (h.flags & kEmpty) != 0;
-  const bool headerSound = ours && h.format == kFormat && h.width >= 1 && h.height >= 1 && h.width <= kMaxSide &&
-                           h.height <= kMaxSide &&
-                           (empty || (h.left <= h.right && h.right < h.width && h.top <= h.bottom &&
-                                      h.bottom < h.height));
+  const bool headerSound =
+      ours && h.format == kFormat && h.width >= 1 && h.height >= 1 && h.width <= kMaxSide &&
+      h.height <= kMaxSide &&
+      (empty || (h.left <= h.right && h.right < h.width && h.top <= h.bottom && h.bottom < h.height));
   found = {h.hash, h.length, static_cast<int>(h.askedWidth), static_cast<int>(h.askedHeight)};
   const bool matches = key == nullptr || (h.hash == key->hash && h.length == key->length &&
                                           h.askedWidth == static_cast<std::uint32_t>(key->width) &&
@@ -81,8 +81,8 @@ Read ReadEntry(const std::filesystem::path& path, const RasterCache::Key* key, R
   out.extent = e;
   const std::size_t size = static_cast<std::size_t>(out.PartWidth()) * out.PartHeight() * 4;
   out.pixels.resize(size);
-  const bool whole = (size == 0 || std::fread(out.pixels.data(), 1, size, f.get()) == size) &&
-                     std::fgetc(f.get()) == EOF;
+  const bool whole =
+      (size == 0 || std::fread(out.pixels.data(), 1, size, f.get()) == size) && std::fgetc(f.get()) == EOF;
   if (!whole || Checksum(out.pixels.data(), size) != h.checksum) {
     out.pixels.clear();
     out.extent = {};
@@ -205,9 +205,11 @@ bool RasterCache::Load(const Key& key, Picture& out) {
   return false;
 }
 
-void RasterCache::Store(const Key& key, int width, int height, const std::uint8_t* pixels, const Extent* known) {
+void RasterCache::Store(const Key& key, int width, int height, const std::uint8_t* pixels,
+                        const Extent* known) {
   if (!Enabled() || width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return;
-  Pending p{key, width, height, known != nullptr && known->known ? *known : Measure(width, height, pixels), {}};
+  Pending p{
+      key, width, height, known != nullptr && known->known ? *known : Measure(width, height, pixels), {}};
   if (!p.extent.empty) {
     const int pw = p.extent.right - p.extent.left + 1, ph = p.extent.bottom - p.extent.top + 1;
     p.pixels.resize(static_cast<std::size_t>(pw) * ph * 4);

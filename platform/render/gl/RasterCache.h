@@ -79,7 +79,8 @@ class RasterCache {
   bool Load(const Key& key, Picture& out);
   // Queues the picture (the whole of it, `width` x `height`) for the next Flush; `known`: its
   // extent when it was measured already.
-  void Store(const Key& key, int width, int height, const std::uint8_t* pixels, const Extent* known = nullptr);
+  void Store(const Key& key, int width, int height, const std::uint8_t* pixels,
+             const Extent* known = nullptr);
   // Writes what Store queued; each entry goes to a temporary file first and is renamed into
   // place, so a crash mid-write leaves no half entry under the real name.
   void Flush();
