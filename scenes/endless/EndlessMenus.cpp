@@ -143,7 +143,7 @@ GameObject* AddSettingsPage(Engine& engine, GameObject* canvas, GameObject* paus
   const ui::TiltPages tilt = ui::AddTiltPages(engine, canvas);
   tilt.back->onClick.Subscribe<&PauseMenu::PauseGame>(menu);
   platform::Button* configure =
-      ui::WideButton(engine, page, "Tilt", "Tilt settings", ui::Centered(0, -465, 560, 120), 56.0f);
+      ui::WideButton(engine, page, "Tilt", "Tilt settings", ui::Centered(0, -465, 620, 120), 56.0f);
   ui::LinkPages(configure, page, tilt.configuration);
   page->AddComponent<ShowWhileTilting>()->button = configure->gameObject;
   menu->TiltConfiguration = tilt.configuration;

@@ -473,7 +473,7 @@ GameObject* AddControlsPage(Engine& engine, GameObject* canvas, GameObject* sett
   // The endless scene's control objects stand in this order.
   dropdown->AddOptions({"Tilt", "Joystick", "D-pad"});
 
-  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 125);
+  platform::Button* configure = PanelButton(engine, page, "Configure", "Configure tilt", 0, 125, 620, 120);
   ui::LinkPages(configure, page, tilt.configuration);
   AddLayoutChoice(engine, page, -95);
   // The page of the keys and pad buttons (linked by the scene, which builds it).

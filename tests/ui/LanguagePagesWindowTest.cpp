@@ -3,10 +3,12 @@
 // in the window's own font.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -49,14 +51,19 @@ class TextCheck : public platform::RenderOverlay {
     if (catalogue == nullptr) return;
     platform::UiDrawList list;
     list.Build(engine_);
+    faces_.clear();
+    for (const platform::UiDrawCommand& c : list.commands) {
+      if (c.kind != platform::UiDrawKind::Image || c.sprite != "button_wide") continue;
+      if (const auto* image = dynamic_cast<const platform::Image*>(c.source)) faces_.push_back({image, c.rect});
+    }
     for (const platform::UiDrawCommand& c : list.commands) {
       if (c.kind != platform::UiDrawKind::Text) continue;
       if (const auto* text = dynamic_cast<const platform::Text*>(c.source)) {
         if (text->translate) Cover(*catalogue, text->text, text->Line());
-        Fit(painter, c, text->bold);
+        Fit(painter, c, text->bold, FaceUnder(*text));
       } else if (const auto* dd = dynamic_cast<const platform::Dropdown*>(c.source)) {
         for (const auto& o : dd->options) Cover(*catalogue, o.text);
-        Fit(painter, c, false);
+        Fit(painter, c, false, std::nullopt);
       }
     }
   }
@@ -75,8 +82,25 @@ class TextCheck : public platform::RenderOverlay {
     }
   }
 
-  // Laid out as the renderer lays it out: hard breaks at '\n', soft ones at spaces to fit.
-  void Fit(platform::UIPainter& painter, const platform::UiDrawCommand& c, bool bold) {
+  // The face of the wide button a text is the label of: the part of the button's box its
+  // sprite fills in (the sprite is 160 high, its face's inside from 10 to 136 from the top; under
+  // it the rim and the shadow, as dark as the label's ink). Null for a text on no such button.
+  std::optional<platform::Rect> FaceUnder(const platform::Text& text) const {
+    const platform::GameObject* parent = text.gameObject->Parent();
+    for (const auto& [image, box] : faces_) {
+      if (parent == nullptr || image->gameObject != parent) continue;
+      platform::Rect face = box;
+      face.y = box.y + box.height * (24.0f / 160.0f);
+      face.height = box.height * (126.0f / 160.0f);
+      return face;
+    }
+    return std::nullopt;
+  }
+
+  // Laid out as the renderer lays it out: hard breaks at '\n', soft ones at spaces to fit, the
+  // lines one line skip apart, the block placed in the box by the alignment.
+  void Fit(platform::UIPainter& painter, const platform::UiDrawCommand& c, bool bold,
+           std::optional<platform::Rect> face) {
     const std::string text(c.text);
     const float space = painter.MeasureText(" ", c.fontSize, bold).x;
     const float lineHeight = painter.MeasureText("Ag", c.fontSize, bold).y;
@@ -102,15 +126,28 @@ class TextCheck : public platform::RenderOverlay {
     // A pixel of slack each way for rounding; the font's line gap is not part of a box.
     const bool tooWide = widest > c.rect.width + 1.0f;
     const bool tooTall = static_cast<float>(lines - 1) * lineHeight + c.fontSize > c.rect.height + 1.0f;
-    if (tooWide || tooTall) {
+    // A button's label must stay on the button's face: lines that reach the rim under it can't
+    // be read, even inside the text's own box.
+    bool offTheFace = false;
+    if (face) {
+      const float block = static_cast<float>(lines) * lineHeight;
+      const int vertical = static_cast<int>(c.alignment) / 3;  // 0 top, 1 middle, 2 bottom
+      const float top = vertical == 0   ? c.rect.y + c.rect.height
+                        : vertical == 1 ? c.rect.y + (c.rect.height + block) * 0.5f
+                                        : c.rect.y + block;
+      offTheFace = top > face->y + face->height + 1.0f || top - block < face->y - 1.0f;
+    }
+    if (tooWide || tooTall || offTheFace) {
       std::ostringstream why;
       why << "\"" << text << "\" needs " << widest << " x " << static_cast<float>(lines) * lineHeight
           << " px (" << lines << " lines) in a box of " << c.rect.width << " x " << c.rect.height;
+      if (offTheFace) why << ", off the face of its button (" << face->height << " px high)";
       overflowing.insert(why.str());
     }
   }
 
   platform::Engine& engine_;
+  std::vector<std::pair<const platform::Image*, platform::Rect>> faces_;  // this frame's wide buttons
 };
 
 struct Visit {
