@@ -16,20 +16,20 @@ namespace {
 constexpr DeviceWords kWords[] = {
     {"Steer the robot along the floor with the arrow keys or A and D; Space jumps.", "Arrow keys to move",
      "Keep off the keys while it counts", "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes",
-     "Press Left Shift to clear the screen"},
+     "Press Left Shift to clear the screen", "A / D run    Space jump    Esc pause\nor touch the screen to jump"},
     {"Tilt to steer the robot along the floor.", "Tilt your phone to move", "Hold the device as you play",
      "Tilt to steer the robot\nTap the round buttons to jump and wipe",
-     "Press the wipe button to clear the screen"},
+     "Press the wipe button to clear the screen", "Touch the screen to jump"},
     {"Steer the robot along the floor with the left stick; A jumps.", "Left stick to move",
      "Keep off the stick while it counts", "The left stick tilts the robot\nA jumps, RB wipes",
-     "Press RB to clear the screen"},
+     "Press RB to clear the screen", "Left stick run    A jump    Menu pause"},
     {"Steer the robot along the floor with the left stick; Cross jumps.", "Left stick to move",
      "Keep off the stick while it counts", "The left stick tilts the robot\nCross jumps, R1 wipes",
-     "Press R1 to clear the screen"},
+     "Press R1 to clear the screen", "Left stick run    Cross jump    Options pause"},
     {"Steer the robot along the floor with the left stick; the bottom button jumps.", "Left stick to move",
      "Keep off the stick while it counts",
      "The left stick tilts the robot\nThe bottom button jumps, the right shoulder wipes",
-     "The right shoulder clears the screen"},
+     "The right shoulder clears the screen", "Left stick run    Bottom button jump    Start pause"},
 };
 
 // The sentences that name keys or buttons, with a hole for each, in the order of the table
@@ -38,13 +38,15 @@ struct BoundWords {
   const char* steer;
   const char* endlessHint;
   const char* wipeHint;
+  const char* platformerHint;
 };
 constexpr BoundWords kKeyWords{"Steer the robot along the floor with the arrow keys or {} and {}; {} jumps.",
                                "Arrows or {}/{} tilt the robot\n{} jumps, {} wipes",
-                               "Press {} to clear the screen"};
+                               "Press {} to clear the screen",
+                               "{} / {} run    {} jump    Esc pause\nor touch the screen to jump"};
 constexpr BoundWords kPadWords{"Steer the robot along the floor with the left stick; {} jumps.",
                                "The left stick tilts the robot\n{} jumps, {} wipes",
-                               "Press {} to clear the screen"};
+                               "Press {} to clear the screen", "Left stick run    {} jump    {} pause"};
 
 std::string Fill(const char* pattern, const std::vector<std::string>& parts) {
   std::string out(pattern);
@@ -89,6 +91,12 @@ std::string WordsText(platform::Engine& engine, WordsDevice device, const char* 
                 : Fill(w.endlessHint, {name(GameAction::Jump), name(GameAction::Wipe)});
   }
   if (field == &DeviceWords::wipeHint) return Fill(w.wipeHint, {name(GameAction::Wipe)});
+  // Escape pauses whatever key the player chose for it, so the keys' line names it as it is.
+  if (field == &DeviceWords::platformerHint) {
+    return keys ? Fill(w.platformerHint,
+                       {name(GameAction::MoveLeft), name(GameAction::MoveRight), name(GameAction::Jump)})
+                : Fill(w.platformerHint, {name(GameAction::Jump), name(GameAction::Pause)});
+  }
   return plain;
 }
 

@@ -20,6 +20,7 @@ struct DeviceWords {
   const char* calibrate;    // the tilt calibration's instruction
   const char* endlessHint;  // the endless page's two lines
   const char* wipeHint;     // the tutorial's hint on the wipe bomb
+  const char* platformerHint;  // the platformer's lines over the play field
 };
 
 // What the words are for, in order of the tables in DeviceWords.cpp.

@@ -19,6 +19,7 @@
 #include "platformer/PlatformerMovement.h"
 #include "platformer/PlatformerRun.h"
 #include "platformer/VelocityLeft.h"
+#include "scenes/kit/DeviceWords.h"
 #include "scenes/kit/Kit.h"
 #include "scenes/kit/SceneParts.h"
 
@@ -182,8 +183,10 @@ void AddInterface(Engine& engine, PlatformerRun* run) {
   platform::Button* pause = ui::RoundButton(engine, hud, "PauseButton", "icon_pause",
                                             ui::Pinned({0, 1}, {40, -24}, {124, 124}), {76, 76});
   pause->onClick.Subscribe<&PlatformerRun::Pause>(run);
-  ui::AddText(engine, hud, "Hint", "A / D run    Space jump    Esc pause\nor touch the screen to jump",
-              ui::FromTop(0, -215, 1000, 110), 36.0f, platform::Color{0.85f, 0.9f, 1.0f, 0.8f});
+  // The keys or pad buttons the player chose, of the device in use.
+  ui::FollowDeviceWords(ui::AddText(engine, hud, "Hint", "", ui::FromTop(0, -215, 1000, 110), 36.0f,
+                                    platform::Color{0.85f, 0.9f, 1.0f, 0.8f}),
+                        &ui::DeviceWords::platformerHint);
 
   GameObject* pausePage = ui::AddRect(engine, canvas, "PausePanel", ui::Stretch());
   ui::Shade(engine, pausePage, ui::kShade);

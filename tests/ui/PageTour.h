@@ -209,6 +209,14 @@ inline std::vector<Stop> PageTour() {
        60,
        {{1, "keys left=j,right=l,jump=upArrow,wipe=rightShift,pause=p"},
         {20, "click Canvas/MainMenuScreen/Endless"}}},
+      // The platformer's hint: the default keys, chosen ones, and a pad's buttons.
+      {"platformer", "Platformer", false, 60, {}},
+      {"platformer-keys", "Platformer", false, 60, {{1, "keys left=j,right=l,jump=rightShift,wipe=u,pause=p"}}},
+      {"platformer-pad",
+       "Platformer",
+       false,
+       60,
+       {{10, "connect DualShock"}, {20, "press <Gamepad>/buttonEast"}, {22, "release <Gamepad>/buttonEast"}}},
   };
 }
 
