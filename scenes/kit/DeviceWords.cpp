@@ -16,7 +16,8 @@ namespace {
 constexpr DeviceWords kWords[] = {
     {"Steer the robot along the floor with the arrow keys or A and D; Space jumps.", "Arrow keys to move",
      "Keep off the keys while it counts", "Arrows or A/D tilt the robot\nSpace jumps, Left Shift wipes",
-     "Press Left Shift to clear the screen", "A / D run    Space jump    Esc pause\nor touch the screen to jump"},
+     "Press Left Shift to clear the screen",
+     "A / D run    Space jump    Esc pause\nor touch the screen to jump"},
     {"Tilt to steer the robot along the floor.", "Tilt your phone to move", "Hold the device as you play",
      "Tilt to steer the robot\nTap the round buttons to jump and wipe",
      "Press the wipe button to clear the screen", "Touch the screen to jump"},

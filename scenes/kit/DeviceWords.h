@@ -15,11 +15,11 @@
 namespace sparkbot::ui {
 
 struct DeviceWords {
-  const char* steer;        // the first help page's first sentence
-  const char* moveHint;     // the tutorial's hint over the two arrows
-  const char* calibrate;    // the tilt calibration's instruction
-  const char* endlessHint;  // the endless page's two lines
-  const char* wipeHint;     // the tutorial's hint on the wipe bomb
+  const char* steer;           // the first help page's first sentence
+  const char* moveHint;        // the tutorial's hint over the two arrows
+  const char* calibrate;       // the tilt calibration's instruction
+  const char* endlessHint;     // the endless page's two lines
+  const char* wipeHint;        // the tutorial's hint on the wipe bomb
   const char* platformerHint;  // the platformer's lines over the play field
 };
 

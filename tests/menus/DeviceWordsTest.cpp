@@ -163,9 +163,10 @@ TEST_F(MenuFixture, EachLanguageNamesAKeyOneWay) {
   using platform::GameAction;
   using ui::DeviceWords;
   app->desktop = true;
-  const std::pair<const char* DeviceWords::*, std::vector<GameAction>> sentences[] = {
+  const std::pair<const char * DeviceWords::*, std::vector<GameAction>> sentences[] = {
       {&DeviceWords::steer, {GameAction::MoveLeft, GameAction::MoveRight, GameAction::Jump}},
-      {&DeviceWords::endlessHint, {GameAction::MoveLeft, GameAction::MoveRight, GameAction::Jump, GameAction::Wipe}},
+      {&DeviceWords::endlessHint,
+       {GameAction::MoveLeft, GameAction::MoveRight, GameAction::Jump, GameAction::Wipe}},
       {&DeviceWords::wipeHint, {GameAction::Wipe}},
       {&DeviceWords::platformerHint, {GameAction::MoveLeft, GameAction::MoveRight, GameAction::Jump}},
   };
@@ -174,7 +175,8 @@ TEST_F(MenuFixture, EachLanguageNamesAKeyOneWay) {
     SCOPED_TRACE(keys);
     prefs->WriteString(saved::kKeyBindings, keys);
     LoadMenu();
-    for (const char* path : {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls", "Canvas/Controls/Bindings"})
+    for (const char* path :
+         {"Canvas/MainMenuScreen/Settings", "Canvas/Options/Controls", "Canvas/Controls/Bindings"})
       Click(path);
     auto* catalogue = engine.Service<platform::TextCatalogue>();
     ASSERT_NE(catalogue, nullptr);
@@ -188,8 +190,8 @@ TEST_F(MenuFixture, EachLanguageNamesAKeyOneWay) {
         for (GameAction a : actions) {
           const std::string key =
               shown(TextAt(std::string("Canvas/Bindings/") + platform::ActionObjectName(a) + "/Key/Text"));
-          EXPECT_NE(sentence.find(key), std::string::npos) << language.code << ": \"" << sentence
-                                                           << "\" does not name " << key;
+          EXPECT_NE(sentence.find(key), std::string::npos)
+              << language.code << ": \"" << sentence << "\" does not name " << key;
         }
       }
     }

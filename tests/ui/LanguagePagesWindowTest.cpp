@@ -54,7 +54,8 @@ class TextCheck : public platform::RenderOverlay {
     faces_.clear();
     for (const platform::UiDrawCommand& c : list.commands) {
       if (c.kind != platform::UiDrawKind::Image || c.sprite != "button_wide") continue;
-      if (const auto* image = dynamic_cast<const platform::Image*>(c.source)) faces_.push_back({image, c.rect});
+      if (const auto* image = dynamic_cast<const platform::Image*>(c.source))
+        faces_.push_back({image, c.rect});
     }
     for (const platform::UiDrawCommand& c : list.commands) {
       if (c.kind != platform::UiDrawKind::Text) continue;

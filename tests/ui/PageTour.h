@@ -211,7 +211,11 @@ inline std::vector<Stop> PageTour() {
         {20, "click Canvas/MainMenuScreen/Endless"}}},
       // The platformer's hint: the default keys, chosen ones, and a pad's buttons.
       {"platformer", "Platformer", false, 60, {}},
-      {"platformer-keys", "Platformer", false, 60, {{1, "keys left=j,right=l,jump=rightShift,wipe=u,pause=p"}}},
+      {"platformer-keys",
+       "Platformer",
+       false,
+       60,
+       {{1, "keys left=j,right=l,jump=rightShift,wipe=u,pause=p"}}},
       {"platformer-pad",
        "Platformer",
        false,
