@@ -19,12 +19,15 @@ void StartCounter::OnCreated() {
   prefs.WriteInt(saved::kControls, 1);
   // Names are stored lower-cased, accents and other alphabets included.
   prefs.WriteString(saved::kUsername, platform::ToLowerUtf8(prefs.ReadString(saved::kUsername, "")));
+  // A copy a later load made goes again at once; only the launch's own counter counts.
+  if (!gameObject->IsPendingRemoval()) CountLaunch();
 }
 
-void StartCounter::OnFirstFrame() {
-  // The copy a later load made is still here until the end of this frame; only the launch's
-  // own counter counts.
-  if (gameObject->IsPendingRemoval()) return;
+// Counted as the scene is made, not in its first frame: the count is a launch's first change to
+// the store, and the store's first commit of a launch waits for the disk (the journal it starts
+// is synced). A start builds the first scene while the window opens, where that wait holds up
+// nothing; in the first frame it held up the first picture by about 10 ms.
+void StartCounter::CountLaunch() {
   platform::Engine& e = engine();
   auto& prefs = e.prefs();
   prefs.WriteInt(saved::kSkinIdle, 1);

@@ -1,5 +1,5 @@
-// The launch counter: the first copy created in a launch survives scene loads and, at its first
-// frame, makes the default skin and background owned, writes the first-launch defaults and
+// The launch counter: the first copy created in a launch survives scene loads and, as it is
+// created, makes the default skin and background owned, writes the first-launch defaults and
 // counts the launch. Every load of its scene resets the on-screen layout and lower-cases the
 // stored name, also when the copy made by that load removes itself.
 #pragma once
@@ -12,6 +12,8 @@ class StartCounter : public platform::GameScript {
   static constexpr int kTargetFrameRate = 120;
 
   void OnCreated() override;
-  void OnFirstFrame() override;
   const char* TypeName() const override { return "StartCounter"; }
+
+ private:
+  void CountLaunch();
 };
