@@ -20,6 +20,7 @@
 #include "platform/ui/UiDrawList.h"
 #include "tests/common/WindowShot.h"
 #include "tests/ui/PageTour.h"
+#include "tests/ui/TextLayout.h"
 
 namespace sparkbot::test {
 namespace {
@@ -27,18 +28,6 @@ namespace {
 bool HasLetter(const std::string& s) {
   return std::any_of(s.begin(), s.end(),
                      [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::vector<std::string> SplitOn(const std::string& s, char c) {
-  std::vector<std::string> out(1);
-  for (char ch : s) {
-    if (ch == c) {
-      out.emplace_back();
-    } else {
-      out.back() += ch;
-    }
-  }
-  return out;
 }
 
 // Reads the texts of the frames it is drawn after, as the player would see them.
@@ -98,32 +87,14 @@ class TextCheck : public platform::RenderOverlay {
     return std::nullopt;
   }
 
-  // Laid out as the renderer lays it out: hard breaks at '\n', soft ones at spaces to fit, the
-  // lines one line skip apart, the block placed in the box by the alignment.
+  // Whether the text, laid out as the renderer lays it out, fits its box (and a button's face).
   void Fit(platform::UIPainter& painter, const platform::UiDrawCommand& c, bool bold,
            std::optional<platform::Rect> face) {
     const std::string text(c.text);
-    const float space = painter.MeasureText(" ", c.fontSize, bold).x;
-    const float lineHeight = painter.MeasureText("Ag", c.fontSize, bold).y;
-    int lines = 0;
-    float widest = 0.0f;
-    for (const std::string& paragraph : SplitOn(text, '\n')) {
-      float x = 0.0f;
-      ++lines;
-      bool first = true;
-      for (const std::string& word : SplitOn(paragraph, ' ')) {
-        if (word.empty()) continue;
-        const float w = painter.MeasureText(word, c.fontSize, bold).x;
-        widest = std::max(widest, w);
-        if (!first && x + space + w > c.rect.width) {
-          ++lines;
-          x = w;
-        } else {
-          x += (first ? 0.0f : space) + w;
-        }
-        first = false;
-      }
-    }
+    const TextBlock block = LayOut(painter, c, bold);
+    const int lines = block.lines;
+    const float widest = block.widestWord;
+    const float lineHeight = block.lineHeight;
     // A pixel of slack each way for rounding; the font's line gap is not part of a box.
     const bool tooWide = widest > c.rect.width + 1.0f;
     const bool tooTall = static_cast<float>(lines - 1) * lineHeight + c.fontSize > c.rect.height + 1.0f;
@@ -131,12 +102,8 @@ class TextCheck : public platform::RenderOverlay {
     // be read, even inside the text's own box.
     bool offTheFace = false;
     if (face) {
-      const float block = static_cast<float>(lines) * lineHeight;
-      const int vertical = static_cast<int>(c.alignment) / 3;  // 0 top, 1 middle, 2 bottom
-      const float top = vertical == 0   ? c.rect.y + c.rect.height
-                        : vertical == 1 ? c.rect.y + (c.rect.height + block) * 0.5f
-                                        : c.rect.y + block;
-      offTheFace = top > face->y + face->height + 1.0f || top - block < face->y - 1.0f;
+      const float top = block.rect.y + block.rect.height;
+      offTheFace = top > face->y + face->height + 1.0f || block.rect.y < face->y - 1.0f;
     }
     if (tooWide || tooTall || offTheFace) {
       std::ostringstream why;
