@@ -461,7 +461,9 @@ class Page(PageCase):
 
     def test_the_sound_starts_at_the_first_touch(self):
         self.open()
-        # The browser holds the sound until the page is touched.
+        # The sound device opens a few frames after the menu on a busy machine; until the page is
+        # touched the browser holds it.
+        self.wait(lambda: self.audio() != [], 30, "the game's sound device")
         self.assertEqual(self.audio(), ["suspended"])
         left, top, width, height = self.canvas()
         self.tap(left + width / 2, top + 4)
