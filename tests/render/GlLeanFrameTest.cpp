@@ -72,6 +72,11 @@ struct Shot {
 constexpr const char* kMarginSvg =
     R"(<svg viewBox="0 0 200 120"><circle cx="90" cy="70" r="30" fill="#ff8800"/></svg>)";
 
+// Clear on the right and at the bottom, its shape running into the left and top edges: a
+// trimmed quad may stop short only on the sides that end in a clear border.
+constexpr const char* kEdgeSvg =
+    R"(<svg viewBox="0 0 90 70"><rect x="0" y="0" width="50" height="38" fill="#4060ff"/></svg>)";
+
 // Opaque all round a clear middle: what lies under the hole must stay in sight.
 constexpr const char* kRingSvg =
     R"(<svg viewBox="0 0 64 64"><circle cx="32" cy="32" r="22" fill="none" stroke="#33ddff" stroke-width="14"/></svg>)";
@@ -351,10 +356,26 @@ TEST_F(GlLeanFrameTest, OnlyAnOpaqueImageOverAllOfTheViewportCoversIt) {
 }
 
 TEST_F(GlLeanFrameTest, TrimmedSpritesDrawExactlyAsWholeOnesOnFewerPixels) {
+  // Over the others, turned and magnified: its edges cross many pixels.
+  auto edge = [](Engine& engine) {
+    std::string error;
+    auto sprite = MakeSprite("edge", kEdgeSvg, error);
+    ASSERT_TRUE(sprite) << error;
+    for (int i = 0; i < 3; ++i) {
+      GameObject* o = engine.CreateObject("edge");
+      o->transform.localPosition = {-2.9f + 2.7f * static_cast<float>(i),
+                                    1.3f - 1.9f * static_cast<float>(i)};
+      o->transform.localRotation = 23.0f - 31.0f * static_cast<float>(i);
+      o->transform.localScale = {i == 1 ? -3.1f : 2.4f, 2.4f + 0.7f * static_cast<float>(i)};
+      auto* r = o->AddComponent<SpriteRenderer>();
+      r->sprite = sprite;
+      r->sortingOrder = 6;
+    }
+  };
   for (float scale : {0.5f, 1.0f}) {
     SCOPED_TRACE("render scale " + std::to_string(scale));
-    const Shot whole = Launch({.trim = false, .renderScale = scale});
-    const Shot trimmed = Launch({.trim = true, .renderScale = scale});
+    const Shot whole = Launch({.trim = false, .renderScale = scale, .setup = edge});
+    const Shot trimmed = Launch({.trim = true, .renderScale = scale, .setup = edge});
     ASSERT_FALSE(whole.rgba.empty());
     // The trimmed quad's texture coordinates are the whole quad's up to float rounding, which
     // may round a filtered channel the other way.
