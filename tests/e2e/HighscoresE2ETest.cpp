@@ -34,6 +34,15 @@ std::vector<std::string> Rows(const nlohmann::json& table, const char* column) {
   return out;
 }
 
+// Points the program's data folder at the loopback score service.
+void PointAt(sparkbot::test::ProgramRunner& runner, const stub::Server& service) {
+  std::filesystem::create_directories(runner.DataDir());
+  std::ofstream(runner.DataDir() / "game.json") << nlohmann::json{
+      {"webURL", service.Url("/lb/")},
+      {"privateCode", kPrivate},
+      {"publicCode", kPublic}}.dump();
+}
+
 TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   std::atomic<int> lists{0};
   std::mutex mutex;
@@ -51,11 +60,7 @@ TEST(HighscoresEndToEnd, UploadListFailAndKeepTheCodesOutOfTheLog) {
   });
 
   sparkbot::test::ProgramRunner runner("highscores");
-  std::filesystem::create_directories(runner.DataDir());
-  std::ofstream(runner.DataDir() / "game.json") << nlohmann::json{
-      {"webURL", service.Url("/lb/")},
-      {"privateCode", kPrivate},
-      {"publicCode", kPublic}}.dump();
+  PointAt(runner, service);
 
   // Three hits 3.2 s apart end the run (each after the invincibility the one before gave).
   auto r = runner.Run(
@@ -139,11 +144,7 @@ TEST(HighscoresEndToEnd, TheTableShowsOnlyRowsWithAnEntryAndSaysOnceWhyThereIsNo
     stub::Reply(x, 404, "", "Not Found");
   });
   sparkbot::test::ProgramRunner runner("highscores-empty");
-  std::filesystem::create_directories(runner.DataDir());
-  std::ofstream(runner.DataDir() / "game.json") << nlohmann::json{
-      {"webURL", service.Url("/lb/")},
-      {"privateCode", kPrivate},
-      {"publicCode", kPublic}}.dump();
+  PointAt(runner, service);
   auto r = runner.Run(
       "set deaths int 1\n"                    // 1
       "load MainMenuScreen\n"                 // 2
