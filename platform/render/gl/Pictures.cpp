@@ -279,27 +279,6 @@ Region Pictures::AddPart(int w, int h, const RasterCache::Extent& e, const std::
   reg.x1 = static_cast<float>(e.right + 1) / fw;
   reg.y0 = 1.0f - static_cast<float>(e.bottom + 1) / fh;
   reg.y1 = 1.0f - static_cast<float>(e.top) / fh;
-  // A side cut inside the picture ends in the kept clear column or row, and the atlas repeats
-  // it outward: a filtered sample in its outer half meets clear texels alone and adds nothing,
-  // so the quad stops half a texel short there and those pixels are never shaded.
-  const float du = (reg.u1 - reg.u0) * 0.5f / static_cast<float>(tw);
-  const float dv = (reg.v1 - reg.v0) * 0.5f / static_cast<float>(th);
-  if (e.left > 0) {
-    reg.x0 += 0.5f / fw;
-    reg.u0 += du;
-  }
-  if (e.right < w - 1) {
-    reg.x1 -= 0.5f / fw;
-    reg.u1 -= du;
-  }
-  if (e.top > 0) {  // texture rows start at the top, v0 is the picture's top
-    reg.y1 -= 0.5f / fh;
-    reg.v0 += dv;
-  }
-  if (e.bottom < h - 1) {
-    reg.y0 += 0.5f / fh;
-    reg.v1 -= dv;
-  }
   return reg;
 }
 
