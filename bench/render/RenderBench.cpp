@@ -174,6 +174,9 @@ class SdlSide {
       SDL_Texture* t = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
       if (surface) SDL_FreeSurface(surface);
       if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      // Smooth filtering, as the game's atlas samples: SDL's default is nearest, which would
+      // have the two sides draw different pictures of the same turned sprites.
+      if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
       textures_.push_back(t);
     }
     vertices_.reserve(static_cast<std::size_t>(kSprites) * 4);
