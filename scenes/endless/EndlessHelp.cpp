@@ -98,10 +98,7 @@ constexpr float kRowHeight = 96.0f;
 // One hint: a dark plate and its line, fading on its own.
 GameObject* HintRow(Engine& engine, GameObject* parent, const std::string& name, float y, float width) {
   GameObject* o = ui::AddRect(engine, parent, name, ui::FromTop(0, y, width, kRowHeight));
-  platform::Image* plate = ui::Panel(engine, o, "Plate", ui::Stretch());
-  plate->color = platform::Color{0.1f, 0.08f, 0.22f, 0.82f};
-  plate->raycastTarget = false;
-  plate->border = {40, 40, 40, 40};
+  ui::HintPlate(engine, o, "Plate", ui::Stretch());
   o->AddComponent<platform::CanvasGroup>();
   o->AddComponent<HintFade>();
   o->SetActive(false);

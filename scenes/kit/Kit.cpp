@@ -23,6 +23,14 @@ platform::Image* BlockingPanel(Engine& engine, GameObject* parent, const std::st
   return img;
 }
 
+platform::Image* HintPlate(Engine& engine, GameObject* parent, const std::string& name, const Place& place) {
+  platform::Image* img = Panel(engine, parent, name, place);
+  img->color = platform::Color{0.1f, 0.08f, 0.22f, 0.82f};
+  img->border = {40, 40, 40, 40};
+  img->raycastTarget = false;
+  return img;
+}
+
 platform::Button* WideButton(Engine& engine, GameObject* parent, const std::string& name,
                              const std::string& label, const Place& place, float fontSize) {
   platform::Button* b = AddButton(engine, parent, name, "button_wide", place, label, fontSize);

@@ -21,6 +21,9 @@ platform::Image* Panel(platform::Engine& engine, platform::GameObject* parent, c
                        const Place& place);
 platform::Image* BlockingPanel(platform::Engine& engine, platform::GameObject* parent,
                                const std::string& name, platform::Vec2 size);
+// The dark rounded plate a hint's line sits on, readable over any backdrop; touches go through.
+platform::Image* HintPlate(platform::Engine& engine, platform::GameObject* parent, const std::string& name,
+                           const Place& place);
 
 // A sliced "button_wide" button with a label.
 platform::Button* WideButton(platform::Engine& engine, platform::GameObject* parent, const std::string& name,

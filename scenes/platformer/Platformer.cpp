@@ -185,10 +185,7 @@ void AddInterface(Engine& engine, PlatformerRun* run) {
   pause->onClick.Subscribe<&PlatformerRun::Pause>(run);
   // A dark plate under the hint keeps it readable over any backdrop (the night one's moon sits
   // right under its end); drawn first, it lets touches through to the jump.
-  platform::Image* plate = ui::Panel(engine, hud, "HintPlate", ui::FromTop(0, -215, 1040, 124));
-  plate->color = platform::Color{0.1f, 0.08f, 0.22f, 0.82f};
-  plate->border = {40, 40, 40, 40};
-  plate->raycastTarget = false;
+  ui::HintPlate(engine, hud, "HintPlate", ui::FromTop(0, -215, 1040, 124));
   // The keys or pad buttons the player chose, of the device in use.
   ui::FollowDeviceWords(ui::AddText(engine, hud, "Hint", "", ui::FromTop(0, -215, 1000, 110), 36.0f,
                                     platform::Color{0.85f, 0.9f, 1.0f, 0.8f}),

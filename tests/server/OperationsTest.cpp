@@ -90,13 +90,8 @@ class PublicTable : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
   scores::ServerOptions Options() const {
-    scores::ServerOptions o;
+    scores::ServerOptions o = TestOptions();
     o.sqlitePath = (folder_ / "scores.sqlite").string();
-    o.privateCode = kPrivate;
-    o.publicCode = kPublic;
-    o.addsPerSecond = 0;
-    o.listsPerSecond = 0;
-    o.threads = 2;
     return o;
   }
   int Start(const scores::ServerOptions& o) {

@@ -308,14 +308,10 @@ TEST(SharedLimits, ServersOnOnePostgresDatabaseGiveAClientOneLimitBetweenThem) {
   ASSERT_TRUE(cluster->NewDatabase(conninfo, error)) << error;
   std::vector<std::unique_ptr<scores::ScoreServer>> servers;
   for (int i = 0; i < 3; ++i) {
-    scores::ServerOptions o;
+    scores::ServerOptions o = TestOptions();
     o.postgresConninfo = conninfo;
-    o.privateCode = kPrivate;
-    o.publicCode = kPublic;
-    o.threads = 2;
     o.addsPerSecond = 0.001;
     o.addBurst = 4;
-    o.listsPerSecond = 0;
     servers.push_back(std::make_unique<scores::ScoreServer>(o));
     ASSERT_TRUE(servers.back()->Start(error)) << error;
   }
@@ -332,14 +328,9 @@ TEST(PostgresConnections, AServerWhoseConnectionsWereCutReconnectsAndPreparesAne
   std::string conninfo, error;
   ASSERT_TRUE(PgCluster::Get(cluster, error)) << error;
   ASSERT_TRUE(cluster->NewDatabase(conninfo, error)) << error;
-  scores::ServerOptions o;
+  scores::ServerOptions o = TestOptions();
   o.postgresConninfo = conninfo;
-  o.privateCode = kPrivate;
-  o.publicCode = kPublic;
-  o.threads = 2;
   o.postgresConnections = 2;
-  o.addsPerSecond = 0;
-  o.listsPerSecond = 0;
   scores::ScoreServer server(o);
   ASSERT_TRUE(server.Start(error)) << error;
   const int port = server.Port();

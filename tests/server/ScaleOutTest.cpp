@@ -189,14 +189,10 @@ TEST(ScaleOut, ThreeServersBehindHaproxyKeepEveryAcknowledgedAddThroughAKillAndS
 TEST(ScaleOut, HaproxyInTcpModeNamesEachClientThroughTheProxyProtocol) {
   const TempFolder scratch;
   ASSERT_FALSE(scratch.path.empty());
-  scores::ServerOptions o;
+  scores::ServerOptions o = TestOptions();
   o.sqlitePath = (scratch.path / "scores.sqlite").string();
-  o.privateCode = kPrivate;
-  o.publicCode = kPublic;
-  o.threads = 2;
   o.addsPerSecond = 0.001;
   o.addBurst = 1;
-  o.listsPerSecond = 0;
   o.trustProxies = {"127.0.0.1"};
   o.proxyProtocol = true;
   scores::ScoreServer server(o);

@@ -101,17 +101,23 @@ void ServerOverStore::TearDown() {
   std::filesystem::remove_all(folder_, ec);
 }
 
-scores::ServerOptions ServerOverStore::Options() {
+scores::ServerOptions TestOptions() {
   scores::ServerOptions o;
+  o.privateCode = kPrivate;
+  o.publicCode = kPublic;
+  o.addsPerSecond = 0;
+  o.listsPerSecond = 0;
+  o.threads = 2;
+  return o;
+}
+
+scores::ServerOptions ServerOverStore::Options() {
+  scores::ServerOptions o = TestOptions();
   if (GetParam() == StoreKind::Sqlite) {
     o.sqlitePath = (folder_ / "scores.sqlite").string();
   } else {
     o.postgresConninfo = conninfo_;
   }
-  o.privateCode = kPrivate;
-  o.publicCode = kPublic;
-  o.addsPerSecond = 0;
-  o.listsPerSecond = 0;
   o.threads = 4;
   o.log = [this](const std::string& line) {
     std::lock_guard lock(logMutex_);

@@ -43,6 +43,10 @@ Reply Get(int port, const std::string& target);
 // server closed without one.
 std::string RawExchange(int port, const std::string& request);
 
+// A server's options on the test codes, with the rate limits off and two event loops; the test
+// adds its store and whatever else it tries.
+scores::ServerOptions TestOptions();
+
 enum class StoreKind { Sqlite, Postgres };
 std::string StoreName(const ::testing::TestParamInfo<StoreKind>& info);
 

@@ -33,13 +33,8 @@ class WebFolder : public ::testing::Test {
     std::filesystem::create_symlink(folder_ / "secret.txt", site / "secret.txt");
     std::filesystem::create_symlink("game.js", site / "alias.js");  // stays inside
 
-    scores::ServerOptions o;
+    scores::ServerOptions o = TestOptions();
     o.sqlitePath = (folder_ / "scores.sqlite").string();
-    o.privateCode = kPrivate;
-    o.publicCode = kPublic;
-    o.threads = 2;
-    o.addsPerSecond = 0;
-    o.listsPerSecond = 0;
     o.webFolder = site.string();
     o.allowOrigins = {"https://game.example", "http://localhost:8000"};
     server_ = std::make_unique<scores::ScoreServer>(o);
