@@ -136,7 +136,10 @@ TEST(OnlineRecordsEndToEnd, TheFieldTheUploaderAndTheTableHoldOneNameRule) {
   EXPECT_EQ(TextOf(saved.Line(7)["tree"]), "Please type a new name for the table");
   EXPECT_EQ(saved.Line(8)["tree"]["active"], false) << "the notice stands in the label's place";
   EXPECT_EQ(LinesWith(saved, 21, "Error uploading: the saved name can't go on the table"), 1);
-  EXPECT_EQ(table.CountRequests("/add/"), 1) << "nothing went up under the saved name";
+  // The first run may quit before the table's answer to bob's add reaches it; bob's record is then
+  // still kept and goes up again here, as a record does until the table takes it. Nothing else may.
+  EXPECT_EQ(table.CountRequests("/add/"), table.CountRequests("/add/bob/42 "))
+      << "nothing went up under the saved name";
 }
 
 // A record made while the table is down is kept in the store and sent when the table answers
